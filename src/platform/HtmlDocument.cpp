@@ -1,0 +1,649 @@
+#include "platform/HtmlDocument.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gumbo.h>
+
+namespace platform::html {
+
+namespace detail {
+
+// The parsed tree together with the bytes it points into. Gumbo's nodes keep pointers into the
+// source buffer (original tag text, attribute source text), so both live and die together.
+struct DocumentData {
+    std::string bytes;
+    GumboOutput* output = nullptr;
+
+    DocumentData() = default;
+    DocumentData(const DocumentData&) = delete;
+    DocumentData& operator=(const DocumentData&) = delete;
+    ~DocumentData()
+    {
+        if (output)
+            gumbo_destroy_output(&kGumboDefaultOptions, output);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+using Node = GumboNode;
+
+bool isElement(const Node* node)
+{
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+const GumboElement& elementOf(const Node* node)
+{
+    return node->v.element;
+}
+
+const Node* childAt(const GumboVector& children, unsigned int i)
+{
+    return static_cast<const Node*>(children.data[i]);
+}
+
+const GumboAttribute* attributeAt(const GumboVector& attributes, unsigned int i)
+{
+    return static_cast<const GumboAttribute*>(attributes.data[i]);
+}
+
+std::string_view view(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
+}
+
+bool isAsciiWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isAscii(std::string_view s)
+{
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// `lowered` must already be lower-case ASCII.
+bool asciiEqualsLowered(std::string_view text, std::string_view lowered)
+{
+    if (text.size() != lowered.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lowered[i])
+            return false;
+    }
+    return true;
+}
+
+// A value compared, letter case ignored, against many UTF-8 strings of the tree. When both
+// sides are ASCII the comparison is byte-wise and allocates nothing; anything else goes through
+// Qt's Unicode case folding, which also catches non-ASCII letters that fold to ASCII (the
+// Kelvin sign folds to "k").
+class CaselessValue {
+public:
+    explicit CaselessValue(const QString& value) : m_text(value)
+    {
+        const QList<uint> codePoints = value.toUcs4();
+        m_folded.reserve(static_cast<size_t>(codePoints.size()));
+        for (const uint codePoint : codePoints) {
+            const char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(codePoint));
+            if (folded >= 0x80) {
+                m_foldIsAscii = false;
+                m_folded.clear();
+                break;
+            }
+            m_folded.push_back(static_cast<char>(folded));
+        }
+        for (const QChar c : value) {
+            if (c.unicode() < 0x80 && isAsciiWhitespace(static_cast<char>(c.unicode())))
+                m_hasAsciiWhitespace = true;
+        }
+    }
+
+    bool hasAsciiWhitespace() const { return m_hasAsciiWhitespace; }
+
+    bool matches(std::string_view text) const
+    {
+        if (m_foldIsAscii && text.size() == m_folded.size() && asciiEqualsLowered(text, m_folded))
+            return true;
+        if (isAscii(text))
+            return false;
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                   .compare(m_text, Qt::CaseInsensitive)
+            == 0;
+    }
+
+private:
+    QString m_text;
+    std::string m_folded;  // the value case-folded, when that is all ASCII
+    bool m_foldIsAscii = true;
+    bool m_hasAsciiWhitespace = false;
+};
+
+// Visits `start` and its subtree in document order without recursion. `enter(node)` returns
+// whether to go into the node's children; for every node it returns true for, `leave(node)`
+// follows once its children are done. Only elements are ever descended into.
+template <class Enter, class Leave>
+void walk(const Node* start, Enter&& enter, Leave&& leave)
+{
+    if (!enter(start))
+        return;
+    struct Frame {
+        const Node* node;
+        unsigned int next;
+    };
+    std::vector<Frame> stack;
+    stack.reserve(32);
+    stack.push_back({start, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const Node* node = frame.node;
+        if (isElement(node) && frame.next < elementOf(node).children.length) {
+            const Node* child = childAt(elementOf(node).children, frame.next++);
+            if (enter(child))
+                stack.push_back({child, 0});
+        } else {
+            stack.pop_back();
+            leave(node);
+        }
+    }
+}
+
+template <class Match>
+std::vector<const Node*> collect(const Node* start, Match&& match)
+{
+    std::vector<const Node*> found;
+    found.reserve(16);
+    walk(
+        start,
+        [&](const Node* node) {
+            if (!isElement(node))
+                return false;
+            if (match(node))
+                found.push_back(node);
+            return true;
+        },
+        [](const Node*) {});
+    return found;
+}
+
+// The tag name as written in the source, for tags gumbo has no name of its own for.
+std::string_view originalTagName(const GumboElement& element)
+{
+    GumboStringPiece piece = element.original_tag;
+    if (!piece.data || piece.length < 2 || piece.data[0] != '<' || piece.data[piece.length - 1] != '>')
+        return {};
+    gumbo_tag_from_original_text(&piece);
+    return {piece.data, piece.length};
+}
+
+std::string_view tagNameOf(const GumboElement& element)
+{
+    if (element.tag == GUMBO_TAG_UNKNOWN)
+        return originalTagName(element);
+    return view(gumbo_normalized_tagname(element.tag));
+}
+
+const GumboAttribute* findAttribute(const GumboElement& element, const CaselessValue& name)
+{
+    const GumboVector& attributes = element.attributes;
+    for (unsigned int i = 0; i < attributes.length; ++i) {
+        const GumboAttribute* attribute = attributeAt(attributes, i);
+        if (name.matches(view(attribute->name)))
+            return attribute;
+    }
+    return nullptr;
+}
+
+// Attribute names gumbo has already lower-cased, looked up without building anything.
+const GumboAttribute* findLoweredAttribute(const GumboElement& element, std::string_view lowered)
+{
+    const GumboVector& attributes = element.attributes;
+    for (unsigned int i = 0; i < attributes.length; ++i) {
+        const GumboAttribute* attribute = attributeAt(attributes, i);
+        if (asciiEqualsLowered(view(attribute->name), lowered))
+            return attribute;
+    }
+    return nullptr;
+}
+
+bool classMatches(std::string_view classes, const CaselessValue& wanted)
+{
+    if (wanted.matches(classes))
+        return true;
+    // A class name never holds whitespace, so a value with whitespace can only match whole.
+    if (wanted.hasAsciiWhitespace())
+        return false;
+    size_t i = 0;
+    while (i < classes.size()) {
+        while (i < classes.size() && isAsciiWhitespace(classes[i]))
+            ++i;
+        const size_t begin = i;
+        while (i < classes.size() && !isAsciiWhitespace(classes[i]))
+            ++i;
+        if (i > begin && wanted.matches(classes.substr(begin, i - begin)))
+            return true;
+    }
+    return false;
+}
+
+template <size_t N>
+constexpr std::array<bool, GUMBO_TAG_LAST + 1> tagSet(const GumboTag (&tags)[N])
+{
+    std::array<bool, GUMBO_TAG_LAST + 1> set{};
+    for (const GumboTag tag : tags)
+        set[static_cast<size_t>(tag)] = true;
+    return set;
+}
+
+// Elements whose boundaries separate words in the visible text.
+constexpr GumboTag kBreakingTags[] = {
+    GUMBO_TAG_HTML,     GUMBO_TAG_HEAD,       GUMBO_TAG_TITLE,    GUMBO_TAG_BODY,
+    GUMBO_TAG_ADDRESS,  GUMBO_TAG_ARTICLE,    GUMBO_TAG_ASIDE,    GUMBO_TAG_BLOCKQUOTE,
+    GUMBO_TAG_BR,       GUMBO_TAG_CAPTION,    GUMBO_TAG_CENTER,   GUMBO_TAG_DD,
+    GUMBO_TAG_DETAILS,  GUMBO_TAG_DIR,        GUMBO_TAG_DIV,      GUMBO_TAG_DL,
+    GUMBO_TAG_DT,       GUMBO_TAG_FIELDSET,   GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
+    GUMBO_TAG_FOOTER,   GUMBO_TAG_FORM,       GUMBO_TAG_FRAMESET, GUMBO_TAG_H1,
+    GUMBO_TAG_H2,       GUMBO_TAG_H3,         GUMBO_TAG_H4,       GUMBO_TAG_H5,
+    GUMBO_TAG_H6,       GUMBO_TAG_HEADER,     GUMBO_TAG_HGROUP,   GUMBO_TAG_HR,
+    GUMBO_TAG_LEGEND,   GUMBO_TAG_LI,         GUMBO_TAG_LISTING,  GUMBO_TAG_MAIN,
+    GUMBO_TAG_MENU,     GUMBO_TAG_NAV,        GUMBO_TAG_OL,       GUMBO_TAG_OPTGROUP,
+    GUMBO_TAG_OPTION,   GUMBO_TAG_P,          GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE,
+    GUMBO_TAG_SECTION,  GUMBO_TAG_SUMMARY,    GUMBO_TAG_TABLE,    GUMBO_TAG_TBODY,
+    GUMBO_TAG_TD,       GUMBO_TAG_TFOOT,      GUMBO_TAG_TH,       GUMBO_TAG_THEAD,
+    GUMBO_TAG_TR,       GUMBO_TAG_UL,         GUMBO_TAG_XMP,
+};
+constexpr auto kBreaking = tagSet(kBreakingTags);
+
+// Elements whose content is never visible text.
+constexpr GumboTag kHiddenTags[] = {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TEMPLATE,
+                                    GUMBO_TAG_NOSCRIPT};
+constexpr auto kHidden = tagSet(kHiddenTags);
+
+constexpr GumboTag kVoidTags[] = {GUMBO_TAG_AREA, GUMBO_TAG_BASE,  GUMBO_TAG_BR,     GUMBO_TAG_COL,
+                                  GUMBO_TAG_EMBED, GUMBO_TAG_HR,   GUMBO_TAG_IMG,    GUMBO_TAG_INPUT,
+                                  GUMBO_TAG_LINK, GUMBO_TAG_META,  GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK,
+                                  GUMBO_TAG_WBR};
+constexpr auto kVoid = tagSet(kVoidTags);
+
+// Content of these is written as it is, never escaped.
+constexpr GumboTag kRawTextTags[] = {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE};
+constexpr auto kRawText = tagSet(kRawTextTags);
+
+bool inSet(const std::array<bool, GUMBO_TAG_LAST + 1>& set, GumboTag tag)
+{
+    const auto index = static_cast<size_t>(tag);
+    return index < set.size() && set[index];
+}
+
+// Builds normalised visible text: whitespace runs collapse to one space, none at either end.
+class TextBuilder {
+public:
+    void separate() { m_pendingSpace = true; }
+
+    void append(std::string_view text)
+    {
+        size_t i = 0;
+        const size_t n = text.size();
+        while (i < n) {
+            const char c = text[i];
+            if (isAsciiWhitespace(c)) {
+                m_pendingSpace = true;
+                ++i;
+                continue;
+            }
+            if (c == '\xC2' && i + 1 < n && text[i + 1] == '\xA0') {  // U+00A0 no-break space
+                m_pendingSpace = true;
+                i += 2;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < n && !isAsciiWhitespace(text[end]) && text[end] != '\xC2')
+                ++end;
+            if (m_pendingSpace && !m_out.empty())
+                m_out.push_back(' ');
+            m_pendingSpace = false;
+            m_out.append(text.data() + i, end - i);
+            i = end;
+        }
+    }
+
+    QString result() const
+    {
+        return QString::fromUtf8(m_out.data(), static_cast<qsizetype>(m_out.size()));
+    }
+
+private:
+    std::string m_out;
+    bool m_pendingSpace = false;
+};
+
+void appendEscaped(std::string& out, std::string_view text, bool attributeValue)
+{
+    size_t runStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* replacement = nullptr;
+        size_t consumed = 1;
+        switch (c) {
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '"':
+            if (attributeValue)
+                replacement = "&quot;";
+            break;
+        case '<':
+            if (!attributeValue)
+                replacement = "&lt;";
+            break;
+        case '>':
+            if (!attributeValue)
+                replacement = "&gt;";
+            break;
+        case '\xC2':
+            if (i + 1 < text.size() && text[i + 1] == '\xA0') {
+                replacement = "&nbsp;";
+                consumed = 2;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!replacement)
+            continue;
+        out.append(text.data() + runStart, i - runStart);
+        out.append(replacement);
+        i += consumed - 1;
+        runStart = i + 1;
+    }
+    out.append(text.data() + runStart, text.size() - runStart);
+}
+
+std::string_view attributePrefix(const GumboAttribute& attribute)
+{
+    switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+        return "xlink:";
+    case GUMBO_ATTR_NAMESPACE_XML:
+        return "xml:";
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+        return view(attribute.name) == "xmlns" ? std::string_view() : std::string_view("xmlns:");
+    case GUMBO_ATTR_NAMESPACE_NONE:
+        break;
+    }
+    return {};
+}
+
+void appendStartTag(std::string& out, const GumboElement& element)
+{
+    out.push_back('<');
+    out.append(tagNameOf(element));
+    const GumboVector& attributes = element.attributes;
+    for (unsigned int i = 0; i < attributes.length; ++i) {
+        const GumboAttribute* attribute = attributeAt(attributes, i);
+        out.push_back(' ');
+        out.append(attributePrefix(*attribute));
+        out.append(view(attribute->name));
+        out.append("=\"");
+        appendEscaped(out, view(attribute->value), true);
+        out.push_back('"');
+    }
+    out.push_back('>');
+}
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Error emptySelectorError()
+{
+    return Error{QStringLiteral("The selector value is empty")};
+}
+
+}  // namespace
+
+// ---- Document --------------------------------------------------------------------------------
+
+Result<Document> Document::parse(const QByteArray& utf8)
+{
+    // Gumbo records source positions in 32-bit fields and cannot take larger buffers.
+    if (static_cast<quint64>(utf8.size()) >= std::numeric_limits<std::uint32_t>::max())
+        return Error{QStringLiteral("The page is too large to parse (%1 bytes)").arg(utf8.size())};
+
+    auto data = std::make_shared<detail::DocumentData>();
+    data->bytes.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+    data->output = gumbo_parse_with_options(&kGumboDefaultOptions, data->bytes.data(), data->bytes.size());
+    if (!data->output || !data->output->root)
+        return Error{QStringLiteral("The page could not be parsed as HTML")};
+    return Document(std::move(data));
+}
+
+Element Document::root() const
+{
+    if (!m_data || !m_data->output)
+        return {};
+    return Element(m_data, m_data->output->root);
+}
+
+// ---- Element ---------------------------------------------------------------------------------
+
+QString Element::tagName() const
+{
+    if (!m_node || !isElement(m_node))
+        return {};
+    return fromUtf8(tagNameOf(elementOf(m_node)));
+}
+
+Result<Elements> Element::selectClass(const QString& className) const
+{
+    if (className.isEmpty())
+        return emptySelectorError();
+    Elements result;
+    result.m_doc = m_doc;
+    if (!m_node)
+        return result;
+    const CaselessValue wanted(className);
+    result.m_nodes = collect(m_node, [&](const Node* node) {
+        const GumboAttribute* classes = findLoweredAttribute(elementOf(node), "class");
+        return classes && classMatches(view(classes->value), wanted);
+    });
+    return result;
+}
+
+Result<Elements> Element::selectTag(const QString& tag) const
+{
+    const QString name = tag.trimmed();
+    if (name.isEmpty())
+        return emptySelectorError();
+    Elements result;
+    result.m_doc = m_doc;
+    if (!m_node)
+        return result;
+    const QByteArray utf8 = name.toUtf8();
+    const GumboTag known = gumbo_tagn_enum(utf8.constData(), static_cast<unsigned int>(utf8.size()));
+    if (known != GUMBO_TAG_UNKNOWN) {
+        result.m_nodes = collect(m_node, [&](const Node* node) { return elementOf(node).tag == known; });
+    } else {
+        const CaselessValue wanted(name);
+        result.m_nodes = collect(m_node, [&](const Node* node) {
+            const GumboElement& element = elementOf(node);
+            return element.tag == GUMBO_TAG_UNKNOWN && wanted.matches(originalTagName(element));
+        });
+    }
+    return result;
+}
+
+Result<Elements> Element::selectAttribute(const QString& name) const
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return emptySelectorError();
+    Elements result;
+    result.m_doc = m_doc;
+    if (!m_node)
+        return result;
+    const CaselessValue wanted(trimmed);
+    result.m_nodes = collect(m_node, [&](const Node* node) { return findAttribute(elementOf(node), wanted) != nullptr; });
+    return result;
+}
+
+Result<std::optional<Element>> Element::firstById(const QString& id) const
+{
+    if (id.isEmpty())
+        return emptySelectorError();
+    if (!m_node)
+        return std::optional<Element>();
+    const QByteArray wanted = id.toUtf8();
+    const std::string_view wantedView(wanted.constData(), static_cast<size_t>(wanted.size()));
+    const Node* found = nullptr;
+    walk(
+        m_node,
+        [&](const Node* node) {
+            if (found || !isElement(node))
+                return false;
+            const GumboAttribute* attribute = findLoweredAttribute(elementOf(node), "id");
+            if (attribute && view(attribute->value) == wantedView) {
+                found = node;
+                return false;
+            }
+            return true;
+        },
+        [](const Node*) {});
+    if (!found)
+        return std::optional<Element>();
+    return std::optional<Element>(Element(m_doc, found));
+}
+
+QString Element::text() const
+{
+    if (!m_node)
+        return {};
+    TextBuilder builder;
+    walk(
+        m_node,
+        [&](const Node* node) {
+            switch (node->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_CDATA:
+            case GUMBO_NODE_WHITESPACE:
+                builder.append(view(node->v.text.text));
+                return false;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                const GumboTag tag = elementOf(node).tag;
+                if (node->type == GUMBO_NODE_TEMPLATE || inSet(kHidden, tag))
+                    return false;
+                if (inSet(kBreaking, tag))
+                    builder.separate();
+                return true;
+            }
+            case GUMBO_NODE_DOCUMENT:
+            case GUMBO_NODE_COMMENT:
+                break;
+            }
+            return false;
+        },
+        [&](const Node* node) {
+            if (inSet(kBreaking, elementOf(node).tag))
+                builder.separate();
+        });
+    return builder.result();
+}
+
+std::optional<QString> Element::attribute(const QString& name) const
+{
+    if (!m_node || !isElement(m_node) || name.isEmpty())
+        return std::nullopt;
+    const GumboAttribute* found = findAttribute(elementOf(m_node), CaselessValue(name));
+    if (!found)
+        return std::nullopt;
+    return fromUtf8(view(found->value));
+}
+
+bool Element::hasAttribute(const QString& name) const
+{
+    if (!m_node || !isElement(m_node) || name.isEmpty())
+        return false;
+    return findAttribute(elementOf(m_node), CaselessValue(name)) != nullptr;
+}
+
+QString Element::outerHtml() const
+{
+    if (!m_node)
+        return {};
+    std::string out;
+    out.reserve(256);
+    walk(
+        m_node,
+        [&](const Node* node) {
+            switch (node->type) {
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE:
+                appendStartTag(out, elementOf(node));
+                return true;
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE: {
+                const Node* parent = node->parent;
+                const bool raw = parent && isElement(parent) && inSet(kRawText, elementOf(parent).tag);
+                if (raw)
+                    out.append(view(node->v.text.text));
+                else
+                    appendEscaped(out, view(node->v.text.text), false);
+                return false;
+            }
+            case GUMBO_NODE_CDATA:
+                out.append("<![CDATA[");
+                out.append(view(node->v.text.text));
+                out.append("]]>");
+                return false;
+            case GUMBO_NODE_COMMENT:
+                out.append("<!--");
+                out.append(view(node->v.text.text));
+                out.append("-->");
+                return false;
+            case GUMBO_NODE_DOCUMENT:
+                break;
+            }
+            return false;
+        },
+        [&](const Node* node) {
+            const GumboElement& element = elementOf(node);
+            if (inSet(kVoid, element.tag))
+                return;
+            out.append("</");
+            out.append(tagNameOf(element));
+            out.push_back('>');
+        });
+    return fromUtf8(out);
+}
+
+// ---- Elements --------------------------------------------------------------------------------
+
+QString Elements::text() const
+{
+    QStringList texts;
+    texts.reserve(size());
+    for (const Element element : *this)
+        texts.append(element.text());
+    return texts.join(QLatin1Char(' '));
+}
+
+}  // namespace platform::html

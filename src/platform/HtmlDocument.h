@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+struct GumboInternalNode;
+
+namespace platform::html {
+
+namespace detail {
+struct DocumentData;
+}
+
+class Elements;
+
+// One element of a parsed page. It keeps the whole parsed page (and the text it was parsed
+// from) alive, so an element can be handed around and outlive the Document object itself.
+class Element {
+public:
+    Element() = default;
+
+    bool isNull() const { return m_node == nullptr; }
+
+    // Lower-case tag name; unknown and custom tags by the text they were written with.
+    QString tagName() const;
+
+    // Every element of this element's subtree, the element itself included, in document order:
+    // - whose class attribute, letter case ignored, equals `className` as a whole or holds it
+    //   as one of its whitespace-separated names;
+    // - whose tag name equals `tag` (trimmed, letter case ignored);
+    // - that carries the attribute `name` (trimmed), whatever its value.
+    // An empty (or all-blank) value is refused with an error.
+    Result<Elements> selectClass(const QString& className) const;
+    Result<Elements> selectTag(const QString& tag) const;
+    Result<Elements> selectAttribute(const QString& name) const;
+
+    // The first element of the subtree whose id attribute equals `id` exactly; std::nullopt when
+    // there is none. An empty id is refused with an error.
+    Result<std::optional<Element>> firstById(const QString& id) const;
+
+    // The visible text of the element and its descendants: runs of whitespace (no-break space
+    // included) become one space, the result is trimmed; block elements and <br> separate
+    // words; script, style and template contribute nothing.
+    QString text() const;
+
+    // The value of attribute `name` (letter case ignored); std::nullopt when it is absent.
+    std::optional<QString> attribute(const QString& name) const;
+    bool hasAttribute(const QString& name) const;
+
+    // The element serialised as HTML: start tag with its attributes in their order (values in
+    // double quotes), content and end tag.
+    QString outerHtml() const;
+
+    bool operator==(const Element& other) const { return m_node == other.m_node; }
+
+private:
+    friend class Document;
+    friend class Elements;
+    Element(std::shared_ptr<const detail::DocumentData> doc, const GumboInternalNode* node)
+        : m_doc(std::move(doc)), m_node(node)
+    {
+    }
+
+    std::shared_ptr<const detail::DocumentData> m_doc;
+    const GumboInternalNode* m_node = nullptr;
+};
+
+// A list of elements of one page, in document order.
+class Elements {
+public:
+    Elements() = default;
+
+    qsizetype size() const { return static_cast<qsizetype>(m_nodes.size()); }
+    bool isEmpty() const { return m_nodes.empty(); }
+    Element at(qsizetype i) const { return Element(m_doc, m_nodes[static_cast<size_t>(i)]); }
+    std::optional<Element> first() const
+    {
+        if (m_nodes.empty())
+            return std::nullopt;
+        return at(0);
+    }
+
+    // The texts of the elements joined by single spaces; empty for an empty list.
+    QString text() const;
+
+    class const_iterator {
+    public:
+        using difference_type = std::ptrdiff_t;
+        using value_type = Element;
+        const_iterator(const Elements* list, size_t i) : m_list(list), m_i(i) {}
+        Element operator*() const { return Element(m_list->m_doc, m_list->m_nodes[m_i]); }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+
+    private:
+        const Elements* m_list;
+        size_t m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_nodes.size()}; }
+
+private:
+    friend class Element;
+    std::shared_ptr<const detail::DocumentData> m_doc;
+    std::vector<const GumboInternalNode*> m_nodes;
+};
+
+// A parsed HTML page. The document keeps its own copy of the text; the tree lives exactly as
+// long as the document or any element taken from it.
+class Document {
+public:
+    static Result<Document> parse(const QByteArray& utf8);
+    static Result<Document> parse(const QString& html) { return parse(html.toUtf8()); }
+
+    // The document node's element view: the <html> element, whose subtree is the whole page.
+    Element root() const;
+
+private:
+    explicit Document(std::shared_ptr<const detail::DocumentData> data) : m_data(std::move(data)) {}
+    std::shared_ptr<const detail::DocumentData> m_data;
+};
+
+}  // namespace platform::html

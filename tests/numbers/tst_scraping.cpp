@@ -1,0 +1,437 @@
+// The scraping configuration's JSON form and the engine's selectors, on small pages made for
+// each rule and on the saved pages of the first website.
+#include "numbers/ScrapingUtils.h"
+#include "platform/Bundle.h"
+#include "platform/JsonCoding.h"
+#include "support/ConsoleCapture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
+
+using platform::html::Document;
+using platform::html::Element;
+
+namespace {
+
+Element parse(const QString& html)
+{
+    platform::Result<Document> doc = Document::parse(html);
+    if (!doc)
+        qFatal("parse failed");
+    return doc.value().root();
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(QStringLiteral(FERROW_FIXTURES "/pages/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+QJsonObject defaultJson()
+{
+    return ScrapingUtils::defaultConfig().toJson();
+}
+
+// Puts a configuration in force for one test and restores the previous one afterwards.
+class ConfigScope {
+public:
+    explicit ConfigScope(ScrapingConfig config) : m_previous(*ScrapingUtils::config())
+    {
+        ScrapingUtils::setConfig(std::move(config));
+    }
+    ~ConfigScope() { ScrapingUtils::setConfig(m_previous); }
+    ConfigScope(const ConfigScope&) = delete;
+    ConfigScope& operator=(const ConfigScope&) = delete;
+
+private:
+    ScrapingConfig m_previous;
+};
+
+class BundleScope {
+public:
+    explicit BundleScope(QVariantMap info) { platform::Bundle::overrideMain(platform::Bundle(std::move(info))); }
+    ~BundleScope() { platform::Bundle::overrideMain(std::nullopt); }
+    BundleScope(const BundleScope&) = delete;
+    BundleScope& operator=(const BundleScope&) = delete;
+};
+
+ScrapingConfig withItem(ScrapingItem ScrapingConfig::*field, ScrapingItem item)
+{
+    ScrapingConfig c = ScrapingUtils::defaultConfig();
+    c.*field = std::move(item);
+    return c;
+}
+
+}  // namespace
+
+class TestScraping : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // --- configuration document ---
+
+    void defaultValuesAreExact()
+    {
+        const ScrapingConfig& c = ScrapingUtils::defaultConfig();
+        QCOMPARE(c.messages_element.id, QStringLiteral("shadow-sm bg-light rounded border-start border-info border-5"));
+        QCOMPARE(c.message_should_remove.size(), 6);
+        QCOMPARE(c.message_should_remove.at(5), QString::fromUtf8("s2 < \" >"));
+        QCOMPARE(c.message_should_remove.at(5).size(), 8);
+        QCOMPARE(c.sender_should_remove,
+                 (QStringList{QStringLiteral("From: "), QStringLiteral("From:"), QStringLiteral("From "), QStringLiteral("From")}));
+        QCOMPARE(c.message_time_slice.from.size(), 14);
+        QCOMPARE(c.message_time_slice.to, QStringLiteral("\">"));
+        QVERIFY(c.country_should_remove.isEmpty() && c.phone_number_should_remove.isEmpty() && c.time_should_remove.isEmpty());
+        // The engine starts from it.
+        QCOMPARE(*ScrapingUtils::config(), c);
+    }
+
+    void documentDecoding_data()
+    {
+        QTest::addColumn<QJsonObject>("document");
+        QTest::addColumn<bool>("decodes");
+
+        QJsonObject extra = defaultJson();
+        extra.insert(QStringLiteral("unused"), 7);
+        QJsonObject item = extra.value(QStringLiteral("country_name")).toObject();
+        item.insert(QStringLiteral("note"), QStringLiteral("ignored too"));
+        extra.insert(QStringLiteral("country_name"), item);
+        QTest::newRow("one more key at each level") << extra << true;
+
+        QJsonObject empties = defaultJson();
+        for (const char* key : {"country_should_remove", "phone_number_should_remove", "message_should_remove",
+                                "sender_should_remove", "time_should_remove"})
+            empties.insert(QLatin1String(key), QJsonArray());
+        QTest::newRow("all lists empty") << empties << true;
+
+        QJsonObject missing = defaultJson();
+        missing.remove(QStringLiteral("time_should_remove"));
+        QTest::newRow("list missing") << missing << false;
+
+        QJsonObject nullType = defaultJson();
+        nullType.insert(QStringLiteral("message_sender"), QJsonObject{{QStringLiteral("type"), QJsonValue::Null}, {QStringLiteral("id"), QStringLiteral("mb-1")}});
+        QTest::newRow("type null in one item") << nullType << false;
+
+        QJsonObject sliceMissing = defaultJson();
+        sliceMissing.insert(QStringLiteral("message_time_slice"), QJsonObject{{QStringLiteral("from"), QStringLiteral("x")}});
+        QTest::newRow("slice without to") << sliceMissing << false;
+
+        QJsonObject badList = defaultJson();
+        badList.insert(QStringLiteral("sender_should_remove"), QJsonArray{QStringLiteral("From"), 3});
+        QTest::newRow("number inside a list") << badList << false;
+
+        QJsonObject itemAsText = defaultJson();
+        itemAsText.insert(QStringLiteral("phone_number"), QStringLiteral("class"));
+        QTest::newRow("item as text") << itemAsText << false;
+    }
+    void documentDecoding()
+    {
+        QFETCH(QJsonObject, document);
+        QFETCH(bool, decodes);
+        const platform::Result<ScrapingConfig> c = ScrapingConfig::fromJson(platform::json::serialize(document));
+        QCOMPARE(c.ok(), decodes);
+    }
+
+    void emptyListsRemoveNothing()
+    {
+        ScrapingConfig c = ScrapingUtils::defaultConfig();
+        c.sender_should_remove.clear();
+        c.message_should_remove.clear();
+        const ConfigScope scope(c);
+        const Element page = parse(QStringLiteral(
+            "<div class='m'><p class='mb-1'>From: Bank</p><p class='placeholder text-break'>From: code #> 1</p></div>"));
+        QCOMPARE(ScrapingUtils::messageSender(page), QStringLiteral("From: Bank"));
+        QCOMPARE(ScrapingUtils::messageContent(page), QStringLiteral("From: code #> 1"));
+    }
+
+    void equalityFollowsListOrder()
+    {
+        ScrapingConfig a = ScrapingUtils::defaultConfig();
+        ScrapingConfig b = a;
+        std::swap(b.sender_should_remove[0], b.sender_should_remove[1]);
+        QVERIFY(a != b);
+        const platform::Result<ScrapingConfig> again = ScrapingConfig::fromJson(platform::json::serialize(a.toJson()));
+        QVERIFY(again.ok());
+        QCOMPARE(again.value(), a);
+    }
+
+    // --- selection ---
+
+    void selectionKinds_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("tag") << QStringLiteral("tag") << QStringLiteral("div")
+                             << QStringList{QStringLiteral("one two"), QStringLiteral("one"), QStringLiteral("two")};
+        QTest::newRow("tag trimmed, any case") << QStringLiteral("tag") << QStringLiteral(" DIV ")
+                                               << QStringList{QStringLiteral("one two"), QStringLiteral("one"), QStringLiteral("two")};
+        QTest::newRow("kind name is exact: TAG selects by class") << QStringLiteral("TAG") << QStringLiteral("div")
+                                                                  << QStringList{QStringLiteral("classy")};
+        QTest::newRow("' class' selects by class too") << QStringLiteral(" class") << QStringLiteral("div")
+                                                       << QStringList{QStringLiteral("classy")};
+        QTest::newRow("attribute") << QStringLiteral("attribute") << QStringLiteral("data-x")
+                                   << QStringList{QStringLiteral("one")};
+        QTest::newRow("id in a list selects by class") << QStringLiteral("id") << QStringLiteral("div")
+                                                       << QStringList{QStringLiteral("classy")};
+    }
+    void selectionKinds()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, id);
+        QFETCH(QStringList, texts);
+        const Element page = parse(QStringLiteral(
+            "<div><div data-x=''>one</div><div id='div'>two</div></div><span class='div'>classy</span>"));
+        QStringList got;
+        for (const Element& e : ScrapingUtils::elements(page, ScrapingItem{type, id}))
+            got << e.text();
+        QCOMPARE(got, texts);
+    }
+
+    void idKindAsListSelectorUsesClass()
+    {
+        const ConfigScope scope(withItem(&ScrapingConfig::country_element, {QStringLiteral("id"), QStringLiteral("c")}));
+        const Element page = parse(QStringLiteral("<div id='c'>by id</div><p class='c'>a</p><p class='c x'>b</p>"));
+        QCOMPARE(ScrapingUtils::countryElements(page).text(), QStringLiteral("a b"));
+    }
+
+    void mainContentById()
+    {
+        const ConfigScope scope(withItem(&ScrapingConfig::countries_main_content, {QStringLiteral("id"), QStringLiteral("main")}));
+        ConsoleCapture console;
+        QVERIFY(!ScrapingUtils::countriesMainContent(parse(QStringLiteral("<div class='main'>x</div>"))).has_value());
+        const std::optional<Element> found =
+            ScrapingUtils::countriesMainContent(parse(QStringLiteral("<p>a</p><section id='main'>list</section>")));
+        QVERIFY(found.has_value());
+        QCOMPARE(found->text(), QStringLiteral("list"));
+        QVERIFY(console.lines().isEmpty());
+    }
+
+    void multiNameClassMatchesWholeAttributeOnly_data()
+    {
+        QTest::addColumn<QString>("classAttribute");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("exact") << QStringLiteral("placeholder h5") << true;
+        QTest::newRow("other case") << QStringLiteral("Placeholder H5") << true;
+        QTest::newRow("further names") << QStringLiteral("placeholder h5 bold") << false;
+        QTest::newRow("one of the names") << QStringLiteral("h5") << false;
+    }
+    void multiNameClassMatchesWholeAttributeOnly()
+    {
+        QFETCH(QString, classAttribute);
+        QFETCH(bool, matches);
+        const Element country = parse(QStringLiteral("<div class='%1'>France</div>").arg(classAttribute));
+        QCOMPARE(ScrapingUtils::countryName(country), matches ? QStringLiteral("France") : QString());
+    }
+
+    void emptySelectorValueIsReportedNotThrown()
+    {
+        const ConfigScope scope(withItem(&ScrapingConfig::message_sender, {QStringLiteral("class"), QString()}));
+        ConsoleCapture console;
+        QCOMPARE(ScrapingUtils::messageSender(parse(QStringLiteral("<p class='mb-1'>x</p>"))), QString());
+        QCOMPARE(console.lines().size(), 1);
+        QVERIFY(console.lines().first().startsWith(QLatin1String("Failed to fetch data ")));
+
+        const ConfigScope byId(withItem(&ScrapingConfig::message_content, {QStringLiteral("id"), QString()}));
+        QCOMPARE(ScrapingUtils::messageContent(parse(QStringLiteral("<p id=''>x</p>"))), QString());
+        QCOMPARE(console.lines().size(), 2);
+    }
+
+    // --- texts and clean-up ---
+
+    void senderCleanUp_data()
+    {
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("sender");
+        const QString app = QStringLiteral("My App");
+        QTest::newRow("From: ") << app << QStringLiteral("From: Bank") << QStringLiteral("Bank");
+        QTest::newRow("From:") << app << QStringLiteral("From:Bank") << QStringLiteral("Bank");
+        QTest::newRow("From ") << app << QStringLiteral("From Bank") << QStringLiteral("Bank");
+        QTest::newRow("From") << app << QStringLiteral("FromBank") << QStringLiteral("Bank");
+        QTest::newRow("brand") << app << QStringLiteral("SMS24") << QStringLiteral("My App");
+        QTest::newRow("brand in a name") << app << QStringLiteral("SMS24 Info") << QStringLiteral("My App Info");
+        QTest::newRow("lower brand") << app << QStringLiteral("sms24") << QStringLiteral("My App");
+        QTest::newRow("mixed-case brand untouched") << app << QStringLiteral("Sms24") << QStringLiteral("Sms24");
+        QTest::newRow("sms") << app << QStringLiteral("sms") << QStringLiteral("SMS");
+        QTest::newRow("Sms") << app << QStringLiteral("Sms") << QStringLiteral("SMS");
+        QTest::newRow("no name in the app information") << QString() << QStringLiteral("SMS24") << QStringLiteral("App");
+    }
+    void senderCleanUp()
+    {
+        QFETCH(QString, displayName);
+        QFETCH(QString, raw);
+        QFETCH(QString, sender);
+        QVariantMap info;
+        if (!displayName.isNull())
+            info.insert(platform::Bundle::kDisplayNameKey, displayName);
+        const BundleScope bundle(info);
+        const Element message = parse(QStringLiteral("<div><p class='mb-1'>%1</p></div>").arg(raw.toHtmlEscaped()));
+        QCOMPARE(ScrapingUtils::messageSender(message), sender);
+    }
+
+    void contentCleanUp_data()
+    {
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("brand slug") << QStringLiteral("My App") << QStringLiteral("Your sms24 code")
+                                    << QStringLiteral("Your my-app code");
+        QTest::newRow("upper brand slug") << QStringLiteral("My App") << QStringLiteral("SMS24: 1234")
+                                          << QStringLiteral("my-app: 1234");
+        QTest::newRow("fallback name") << QString() << QStringLiteral("SMS24") << QStringLiteral("app");
+        QTest::newRow("removal list in order") << QStringLiteral("My App") << QStringLiteral("From: #> code s2 < \" >")
+                                               << QStringLiteral("code ");
+        QTest::newRow("not trimmed") << QStringLiteral("My App") << QStringLiteral("s2 < \" > hello") << QStringLiteral(" hello");
+    }
+    void contentCleanUp()
+    {
+        QFETCH(QString, displayName);
+        QFETCH(QString, raw);
+        QFETCH(QString, content);
+        QVariantMap info;
+        if (!displayName.isNull())
+            info.insert(platform::Bundle::kDisplayNameKey, displayName);
+        const BundleScope bundle(info);
+        // The content element holds the raw text as one text node.
+        const Element message =
+            parse(QStringLiteral("<div><p class='placeholder text-break'>%1</p></div>").arg(raw.toHtmlEscaped()));
+        QCOMPARE(ScrapingUtils::messageContent(message), content);
+    }
+
+    void severalSenderElementsJoinWithOneSpace()
+    {
+        const Element message = parse(QStringLiteral("<div><p class='mb-1'>From: Bank</p><p class='MB-1'>Alerts</p></div>"));
+        QCOMPARE(ScrapingUtils::messageSender(message), QStringLiteral("Bank Alerts"));
+    }
+
+    void timeSlice_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("timeRemovals");
+        QTest::addColumn<QString>("time");  // null: absent
+        QTest::newRow("default slice") << QStringLiteral("<div class='mt-3' data-created='2026-12-01T10:15:30.123456Z'>x</div>")
+                                       << QStringList{} << QStringLiteral("2026-12-01T10:15:30.123456Z");
+        QTest::newRow("removal list") << QStringLiteral("<div class='mt-3' data-created='2026-12-01T10:15:30.123456Z'>x</div>")
+                                      << QStringList{QStringLiteral("Z"), QStringLiteral(".123456")}
+                                      << QStringLiteral("2026-12-01T10:15:30");
+        QTest::newRow("no marker") << QStringLiteral("<div class='mt-3' data-time='1'>x</div>") << QStringList{} << QString();
+        // The slice runs to the first quote-and-bracket, wherever that is.
+        QTest::newRow("attribute not last") << QStringLiteral("<div data-created='2026' class='mt-3'>x</div>")
+                                            << QStringList{} << QStringLiteral("2026\" class=\"mt-3");
+    }
+    void timeSlice()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, timeRemovals);
+        QFETCH(QString, time);
+        ScrapingConfig c = ScrapingUtils::defaultConfig();
+        c.time_should_remove = timeRemovals;
+        const ConfigScope scope(c);
+        const std::optional<Element> element = ScrapingUtils::messageTimeElements(parse(html)).first();
+        QVERIFY(element.has_value());
+        const std::optional<QString> got = ScrapingUtils::messageTime(element);
+        QCOMPARE(got.has_value(), !time.isNull());
+        if (got)
+            QCOMPARE(*got, time);
+    }
+
+    void noTimeElementGivesNoTime()
+    {
+        QCOMPARE(ScrapingUtils::describe(std::nullopt), QStringLiteral("nil"));
+        QCOMPARE(ScrapingUtils::messageTime(std::nullopt), std::nullopt);
+        const Element e = parse(QStringLiteral("<b>x</b>")).selectTag(QStringLiteral("b")).value().at(0);
+        QCOMPARE(ScrapingUtils::describe(e), QStringLiteral("Optional(Element <b>x</b>)"));
+    }
+
+    // --- the configuration is swapped whole ---
+
+    void readersNeverSeeAMixOfTwoConfigurations()
+    {
+        const ScrapingConfig previous = *ScrapingUtils::config();
+        ScrapingConfig a = ScrapingUtils::defaultConfig();
+        ScrapingConfig b = a;
+        for (ScrapingConfig* c : {&a, &b}) {
+            const QString mark = c == &a ? QStringLiteral("a") : QStringLiteral("b");
+            c->country_name.id = mark;
+            c->message_sender.id = mark;
+            c->time_should_remove = {mark};
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> mixed{0};
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        for (int t = 0; t < 4; ++t)
+            pool.start([&] {
+                while (!stop) {
+                    const std::shared_ptr<const ScrapingConfig> c = ScrapingUtils::config();
+                    if (c->country_name.id != c->message_sender.id && c->country_name.id != previous.country_name.id)
+                        ++mixed;
+                }
+            });
+        for (int i = 0; i < 2000; ++i)
+            ScrapingUtils::setConfig(i % 2 ? a : b);
+        stop = true;
+        pool.waitForDone();
+        ScrapingUtils::setConfig(previous);
+        QCOMPARE(mixed.load(), 0);
+    }
+
+    // --- saved pages of the first website ---
+
+    void savedCountryList()
+    {
+        const Document doc = Document::parse(fixture(QStringLiteral("sms24_countries.html"))).value();
+        const std::optional<Element> main = ScrapingUtils::countriesMainContent(doc.root());
+        QVERIFY(main.has_value());
+        QStringList names;
+        QStringList links;
+        for (const Element& country : ScrapingUtils::countryElements(*main)) {
+            names << ScrapingUtils::countryName(country);
+            links << country.selectTag(QStringLiteral("a")).value().at(0).attribute(QStringLiteral("href")).value_or(QString());
+        }
+        QVERIFY(names.size() >= 5);
+        QVERIFY(names.contains(QStringLiteral("United States")));
+        for (const QString& link : links)
+            QVERIFY2(link.startsWith(QLatin1String("/en/")), qPrintable(link));
+    }
+
+    void savedCountryPageNumbers()
+    {
+        const Document doc = Document::parse(fixture(QStringLiteral("sms24_country_united-states.html"))).value();
+        const ScrapingUtils::Elements numbers = ScrapingUtils::phoneNumberElements(doc.root());
+        QVERIFY(numbers.size() >= 4);
+        for (const Element& n : numbers)
+            QVERIFY(!n.text().isEmpty());
+    }
+
+    void savedNumberPages()
+    {
+        for (const QString& name : {QStringLiteral("sms24_number_page1.html"), QStringLiteral("sms24_number_page2.html")}) {
+            const Document doc = Document::parse(fixture(name)).value();
+            const ScrapingUtils::Elements messages = ScrapingUtils::messageElements(doc.root());
+            const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(doc.root());
+            QVERIFY(!messages.isEmpty());
+            QCOMPARE(times.size(), messages.size());
+            for (qsizetype i = 0; i < messages.size(); ++i) {
+                const QString sender = ScrapingUtils::messageSender(messages.at(i));
+                QVERIFY2(!sender.isEmpty() && !sender.startsWith(QLatin1String("From")), qPrintable(sender));
+                QVERIFY(!ScrapingUtils::messageContent(messages.at(i)).isEmpty());
+                const std::optional<QString> time = ScrapingUtils::messageTime(times.at(i));
+                QVERIFY(time.has_value());
+                QVERIFY2(time->endsWith(QLatin1Char('Z')) && time->size() == 27, qPrintable(*time));
+            }
+            if (name.endsWith(QLatin1String("page1.html")))
+                QVERIFY(messages.size() > 7);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScraping)
+#include "tst_scraping.moc"

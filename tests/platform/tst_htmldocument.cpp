@@ -1,0 +1,518 @@
+#include "platform/HtmlDocument.h"
+
+#include <QFile>
+#include <QtTest>
+
+using platform::html::Document;
+using platform::html::Element;
+using platform::html::Elements;
+
+namespace {
+
+Element parseRoot(const QByteArray& html)
+{
+    const auto document = Document::parse(html);
+    if (!document.ok())
+        qFatal("parse failed: %s", qPrintable(document.error().message));
+    return document->root();
+}
+
+// The id attributes of a selection, in its order ("?" for an element without one).
+QStringList ids(const Elements& elements)
+{
+    QStringList result;
+    for (const Element element : elements)
+        result << element.attribute(QStringLiteral("id")).value_or(QStringLiteral("?"));
+    return result;
+}
+
+Element byId(const Element& root, const QString& id)
+{
+    const auto found = root.firstById(id);
+    if (!found.ok() || !found.value())
+        qFatal("no element with id %s", qPrintable(id));
+    return *found.value();
+}
+
+QByteArray readFixture(const QString& name)
+{
+    QFile file(QStringLiteral(FERROW_FIXTURES "/pages/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot open fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+}  // namespace
+
+class TestHtmlDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectClass_data();
+    void selectClass();
+    void selectTag_data();
+    void selectTag();
+    void selectAttribute_data();
+    void selectAttribute();
+    void firstById_data();
+    void firstById();
+    void selectionIncludesTheElementAndKeepsDocumentOrder();
+    void emptySelectorIsAnError_data();
+    void emptySelectorIsAnError();
+    void text_data();
+    void text();
+    void elementsText_data();
+    void elementsText();
+    void attribute();
+    void tagName_data();
+    void tagName();
+    void outerHtml_data();
+    void outerHtml();
+    void elementOutlivesItsDocument();
+    void malformedInputParses_data();
+    void malformedInputParses();
+    void deeplyNestedPage();
+    void savedPagesHaveTheScrapedShape_data();
+    void savedPagesHaveTheScrapedShape();
+};
+
+void TestHtmlDocument::selectClass_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray multi = R"(<div id="whole" class="Placeholder H5"></div>
+        <div id="more" class="placeholder h5 bold"></div>
+        <div id="single" class="h5"></div>)";
+    QTest::newRow("several names match the whole value only")
+        << multi << QStringLiteral("placeholder h5") << QStringList{"whole"};
+    QTest::newRow("one name matches any element holding it")
+        << multi << QStringLiteral("h5") << QStringList{"whole", "more", "single"};
+    QTest::newRow("letter case ignored both ways")
+        << QByteArray(R"(<p id="a" class="x FW-bold y"></p><p id="b" class="fw-bold"></p>)")
+        << QStringLiteral("Fw-Bold") << QStringList{"a", "b"};
+    QTest::newRow("names split on any whitespace")
+        << QByteArray("<p id=\"a\" class=\"one\ttwo\nthree\r\nfour\"></p>")
+        << QStringLiteral("three") << QStringList{"a"};
+    QTest::newRow("part of a name is no match")
+        << QByteArray(R"(<p id="a" class="placeholder"></p><p id="b" class="mt-30"></p>)")
+        << QStringLiteral("place") << QStringList{};
+    QTest::newRow("prefix of a name is no match")
+        << QByteArray(R"(<p id="a" class="mt-30 p-0"></p>)") << QStringLiteral("mt-3") << QStringList{};
+    QTest::newRow("value is not trimmed")
+        << QByteArray(R"(<p id="a" class="h5"></p><p id="b" class=" h5"></p>)")
+        << QStringLiteral(" h5") << QStringList{"b"};
+    QTest::newRow("non-ASCII letters fold")
+        << QByteArray(R"(<p id="a" class="ÉCOLE"></p><p id="b" class="école"></p><p id="c" class="ecole"></p>)")
+        << QStringLiteral("École") << QStringList{"a", "b"};
+    QTest::newRow("non-ASCII letter folding to ASCII")  // U+212A KELVIN SIGN folds to 'k'
+        << QByteArray("<p id=\"a\" class=\"x \xE2\x84\xAA\"></p><p id=\"b\" class=\"K\"></p>")
+        << QStringLiteral("k") << QStringList{"a", "b"};
+    QTest::newRow("element without class attribute")
+        << QByteArray(R"(<p id="a" data-class="h5"></p>)") << QStringLiteral("h5") << QStringList{};
+}
+
+void TestHtmlDocument::selectClass()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, className);
+    QFETCH(QStringList, expected);
+
+    const auto found = parseRoot(html).selectClass(className);
+    QVERIFY(found.ok());
+    QCOMPARE(ids(*found), expected);
+}
+
+void TestHtmlDocument::selectTag_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray page = R"(<DIV id="d1"><span id="s1"></span></DIV>
+        <my-widget id="w1">x</my-widget><My-Widget id="w2"/><other-widget id="o1"></other-widget>
+        <div id="d2"></div>)";
+    QTest::newRow("known tag, case ignored") << page << QStringLiteral("dIv") << QStringList{"d1", "d2"};
+    QTest::newRow("trimmed") << page << QStringLiteral("  span\n") << QStringList{"s1"};
+    QTest::newRow("custom tag") << page << QStringLiteral("my-widget") << QStringList{"w1", "w2"};
+    QTest::newRow("custom tag, case ignored") << page << QStringLiteral("MY-WIDGET") << QStringList{"w1", "w2"};
+    QTest::newRow("unknown tag absent") << page << QStringLiteral("my-gadget") << QStringList{};
+    QTest::newRow("known tag absent") << page << QStringLiteral("table") << QStringList{};
+}
+
+void TestHtmlDocument::selectTag()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, expected);
+
+    const auto found = parseRoot(html).selectTag(tag);
+    QVERIFY(found.ok());
+    QCOMPARE(ids(*found), expected);
+}
+
+void TestHtmlDocument::selectAttribute_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("with a value") << QStringLiteral("href") << QStringList{"a"};
+    QTest::newRow("without a value") << QStringLiteral("disabled") << QStringList{"b"};
+    QTest::newRow("empty value, case ignored") << QStringLiteral("DATA-Created") << QStringList{"c"};
+    QTest::newRow("trimmed") << QStringLiteral(" href\t") << QStringList{"a"};
+    QTest::newRow("absent") << QStringLiteral("title") << QStringList{};
+    QTest::newRow("prefix is not the name") << QStringLiteral("data") << QStringList{};
+}
+
+void TestHtmlDocument::selectAttribute()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, expected);
+
+    const auto root = parseRoot(R"(<a id="a" href="/x">x</a><input id="b" disabled><p id="c" data-created=""></p>)");
+    const auto found = root.selectAttribute(name);
+    QVERIFY(found.ok());
+    QCOMPARE(ids(*found), expected);
+}
+
+void TestHtmlDocument::firstById_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("expectedText");  // empty: no element expected
+
+    QTest::newRow("hit") << QStringLiteral("main") << QStringLiteral("first");
+    QTest::newRow("first of duplicates") << QStringLiteral("dup") << QStringLiteral("one");
+    QTest::newRow("case matters") << QStringLiteral("Main") << QString();
+    QTest::newRow("miss") << QStringLiteral("nowhere") << QString();
+    QTest::newRow("not trimmed") << QStringLiteral(" main") << QString();
+}
+
+void TestHtmlDocument::firstById()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, expectedText);
+
+    const auto root = parseRoot(R"(<div id="main">first</div><p id="dup">one</p><p id="dup">two</p>)");
+    const auto found = root.firstById(id);
+    QVERIFY(found.ok());
+    QCOMPARE(found->has_value(), !expectedText.isEmpty());
+    if (found->has_value())
+        QCOMPARE(found->value().text(), expectedText);
+}
+
+void TestHtmlDocument::selectionIncludesTheElementAndKeepsDocumentOrder()
+{
+    const auto root = parseRoot(R"(<div id="before" class="m"></div>
+        <div id="outer" class="m"><div id="x" class="m"><span id="y" class="M"></span></div>
+        <p>t</p><p id="z" class="m"></p></div><div id="after" class="m"></div>)");
+    const Element outer = byId(root, QStringLiteral("outer"));
+
+    QCOMPARE(ids(*outer.selectClass(QStringLiteral("m"))), (QStringList{"outer", "x", "y", "z"}));
+    QCOMPARE(ids(*outer.selectTag(QStringLiteral("div"))), (QStringList{"outer", "x"}));
+    QCOMPARE(ids(*outer.selectAttribute(QStringLiteral("class"))), (QStringList{"outer", "x", "y", "z"}));
+    QCOMPARE(outer.firstById(QStringLiteral("outer"))->value(), outer);
+    QVERIFY(!outer.firstById(QStringLiteral("after"))->has_value());
+    QCOMPARE(ids(*root.selectClass(QStringLiteral("m"))),
+             (QStringList{"before", "outer", "x", "y", "z", "after"}));
+}
+
+void TestHtmlDocument::emptySelectorIsAnError_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("class empty") << QStringLiteral("class") << QString() << true;
+    QTest::newRow("class blank is a value") << QStringLiteral("class") << QStringLiteral("  ") << false;
+    QTest::newRow("tag empty") << QStringLiteral("tag") << QStringLiteral("") << true;
+    QTest::newRow("tag blank") << QStringLiteral("tag") << QStringLiteral(" \t\n") << true;
+    QTest::newRow("attribute empty") << QStringLiteral("attribute") << QString() << true;
+    QTest::newRow("attribute blank") << QStringLiteral("attribute") << QStringLiteral("   ") << true;
+    QTest::newRow("id empty") << QStringLiteral("id") << QString() << true;
+}
+
+void TestHtmlDocument::emptySelectorIsAnError()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+
+    const auto root = parseRoot(R"(<p class="  " id="p" title="">x</p>)");
+    std::optional<platform::Error> error;
+    if (kind == QLatin1String("class")) {
+        const auto r = root.selectClass(value);
+        if (!r.ok())
+            error = r.error();
+        else
+            QCOMPARE(ids(*r), QStringList{"p"});  // the whole-value rule still applies
+    } else if (kind == QLatin1String("tag")) {
+        const auto r = root.selectTag(value);
+        if (!r.ok())
+            error = r.error();
+    } else if (kind == QLatin1String("attribute")) {
+        const auto r = root.selectAttribute(value);
+        if (!r.ok())
+            error = r.error();
+    } else {
+        const auto r = root.firstById(value);
+        if (!r.ok())
+            error = r.error();
+    }
+    QCOMPARE(error.has_value(), refused);
+    if (error)
+        QCOMPARE(error->message, QStringLiteral("The selector value is empty"));
+}
+
+void TestHtmlDocument::text_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("whitespace runs collapse, ends trimmed")
+        << QByteArray("<div id=\"t\">\n  a \t\r\n b\f c  </div>") << QStringLiteral("a b c");
+    QTest::newRow("no-break spaces are whitespace")
+        << QByteArray("<div id=\"t\">&nbsp;a&nbsp;&nbsp;\xC2\xA0 b&nbsp;</div>") << QStringLiteral("a b");
+    QTest::newRow("inline elements add no space")
+        << QByteArray("<div id=\"t\">a<b>b</b><span><i>c</i></span>d</div>") << QStringLiteral("abcd");
+    QTest::newRow("blocks separate words")
+        << QByteArray("<div id=\"t\"><p>one</p><p>two</p><div>three</div>four<h5>five</h5></div>")
+        << QStringLiteral("one two three four five");
+    QTest::newRow("line break separates words") << QByteArray("<div id=\"t\">a<br>b<br/>c</div>")
+                                                << QStringLiteral("a b c");
+    QTest::newRow("lists and tables")
+        << QByteArray("<div id=\"t\"><ul><li>x</li><li>y</li></ul><table><tr><td>1</td><td>2</td></tr>"
+                      "<tr><th>3</th></tr></table></div>")
+        << QStringLiteral("x y 1 2 3");
+    QTest::newRow("script, style, template and noscript are not text")
+        << QByteArray("<div id=\"t\">a<script>var s = 'x';</script><style>.b{}</style>"
+                      "<template>tpl</template><noscript>ns</noscript>b</div>")
+        << QStringLiteral("ab");
+    QTest::newRow("comments are not text") << QByteArray("<div id=\"t\">a<!-- hidden -->b</div>")
+                                           << QStringLiteral("ab");
+    QTest::newRow("entities decoded") << QByteArray("<div id=\"t\">5 &lt; 6 &amp;&amp; &quot;x&quot; &#x263A;</div>")
+                                      << QStringLiteral("5 < 6 && \"x\" \u263A");
+    QTest::newRow("non-ASCII kept") << QByteArray("<div id=\"t\">Zürich\xC2\xA3 5</div>")
+                                    << QStringLiteral("Zürich\u00A3 5");
+    QTest::newRow("empty element") << QByteArray("<div id=\"t\"> <span> </span> </div>") << QString();
+    QTest::newRow("script element itself") << QByteArray("<script id=\"t\">var a = 1;</script>") << QString();
+}
+
+void TestHtmlDocument::text()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, expected);
+
+    QCOMPARE(byId(parseRoot(html), QStringLiteral("t")).text(), expected);
+}
+
+void TestHtmlDocument::elementsText_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("joined by single spaces")
+        << QByteArray(R"(<p class="m"> a </p><p class="m">b <b>c</b></p><p class="m">d</p>)")
+        << QStringLiteral("a b c d");
+    QTest::newRow("empty text keeps its separator")
+        << QByteArray(R"(<p class="m">a</p><p class="m"></p><p class="m">b</p>)") << QStringLiteral("a  b");
+    QTest::newRow("empty list") << QByteArray(R"(<p class="x">a</p>)") << QString();
+}
+
+void TestHtmlDocument::elementsText()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, expected);
+
+    QCOMPARE(parseRoot(html).selectClass(QStringLiteral("m"))->text(), expected);
+}
+
+void TestHtmlDocument::attribute()
+{
+    const auto root = parseRoot(R"(<a id="l" HREF="/en?a=1&amp;b=2" Data-Created="2026" hidden>x</a>)");
+    const Element link = byId(root, QStringLiteral("l"));
+
+    QCOMPARE(link.attribute(QStringLiteral("href")), std::optional<QString>(QStringLiteral("/en?a=1&b=2")));
+    QCOMPARE(link.attribute(QStringLiteral("data-CREATED")), std::optional<QString>(QStringLiteral("2026")));
+    QCOMPARE(link.attribute(QStringLiteral("hidden")), std::optional<QString>(QString()));
+    QCOMPARE(link.attribute(QStringLiteral("title")), std::nullopt);
+    QVERIFY(link.hasAttribute(QStringLiteral("HIDDEN")));
+    QVERIFY(!link.hasAttribute(QStringLiteral("hid")));
+    QVERIFY(!link.hasAttribute(QString()));
+}
+
+void TestHtmlDocument::tagName_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("known tag lower-cased") << QByteArray(R"(<DiV id="t"></DiV>)") << QStringLiteral("div");
+    QTest::newRow("custom tag as written") << QByteArray(R"(<My-Widget id="t"></My-Widget>)")
+                                           << QStringLiteral("My-Widget");
+    QTest::newRow("custom self-closing tag") << QByteArray(R"(<x-a/ id="t">)") << QStringLiteral("x-a");
+}
+
+void TestHtmlDocument::tagName()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, expected);
+
+    QCOMPARE(byId(parseRoot(html), QStringLiteral("t")).tagName(), expected);
+}
+
+void TestHtmlDocument::outerHtml_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("attributes in source order, double quotes")
+        << QByteArray(R"(<A ID=t href='/x?a=1&amp;b=2' title='say "hi"' data-x=1>Go</A>)")
+        << QStringLiteral(R"(<a id="t" href="/x?a=1&amp;b=2" title="say &quot;hi&quot;" data-x="1">Go</a>)");
+    QTest::newRow("text escaped")
+        << QByteArray("<p id=\"t\">1 &lt; 2 &amp;&amp; 3 &gt; 2&nbsp;\xC2\xA0! \"q\" 'a'</p>")
+        << QStringLiteral("<p id=\"t\">1 &lt; 2 &amp;&amp; 3 &gt; 2&nbsp;&nbsp;! \"q\" 'a'</p>");
+    QTest::newRow("attribute value escaping")
+        << QByteArray("<p id=\"t\" title=\"a&nbsp;b <c> &amp; d\"></p>")
+        << QStringLiteral("<p id=\"t\" title=\"a&nbsp;b <c> &amp; d\"></p>");
+    QTest::newRow("void elements and boolean attributes")
+        << QByteArray(R"(<div id="t"><img src="a.png" alt><br/><input type=checkbox checked><hr></div>)")
+        << QStringLiteral(R"(<div id="t"><img src="a.png" alt=""><br><input type="checkbox" checked=""><hr></div>)");
+    QTest::newRow("script and style raw")
+        << QByteArray(R"(<div id="t"><script>if (a < b && c > d) {}</script><style>a > b {}</style></div>)")
+        << QStringLiteral(R"(<div id="t"><script>if (a < b && c > d) {}</script><style>a > b {}</style></div>)");
+    QTest::newRow("comments and nesting")
+        << QByteArray("<ul id=\"t\">\n <li>a<!-- n --></li>\n <li><b>b</b></li>\n</ul>")
+        << QStringLiteral("<ul id=\"t\">\n <li>a<!-- n --></li>\n <li><b>b</b></li>\n</ul>");
+    QTest::newRow("custom tag by its written name")
+        << QByteArray(R"(<My-Widget id="t">x</My-Widget>)") << QStringLiteral(R"(<My-Widget id="t">x</My-Widget>)");
+    QTest::newRow("time element, marker attribute last")
+        << QByteArray(R"(<div id="t" class="mt-3" data-created="2026-12-01T10:15:30.123456Z"></div>)")
+        << QStringLiteral(R"(<div id="t" class="mt-3" data-created="2026-12-01T10:15:30.123456Z"></div>)");
+}
+
+void TestHtmlDocument::outerHtml()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, expected);
+
+    QCOMPARE(byId(parseRoot(html), QStringLiteral("t")).outerHtml(), expected);
+}
+
+void TestHtmlDocument::elementOutlivesItsDocument()
+{
+    Element kept;
+    Elements list;
+    {
+        // The source buffer goes away too: the document must hold its own copy.
+        QByteArray html("<div id=\"m\" class=\"msg\"><my-tag>Hello <b>there</b></my-tag></div>"
+                        "<p class=\"msg\">second</p>");
+        const auto document = Document::parse(html);
+        QVERIFY(document.ok());
+        kept = byId(document->root(), QStringLiteral("m"));
+        list = *document->root().selectClass(QStringLiteral("msg"));
+        html.fill('X');
+    }
+    QCOMPARE(kept.text(), QStringLiteral("Hello there"));
+    QCOMPARE(kept.outerHtml(), QStringLiteral(R"(<div id="m" class="msg"><my-tag>Hello <b>there</b></my-tag></div>)"));
+    QCOMPARE(kept.selectTag(QStringLiteral("my-tag"))->size(), 1);
+    QCOMPARE(list.text(), QStringLiteral("Hello there second"));
+    kept = Element();
+    QCOMPARE(list.at(1).text(), QStringLiteral("second"));
+}
+
+void TestHtmlDocument::malformedInputParses_data()
+{
+    QTest::addColumn<QByteArray>("html");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("lone bracket") << QByteArray("<");
+    QTest::newRow("brackets") << QByteArray("<<<>>></></ >< div class=>");
+    QTest::newRow("unclosed") << QByteArray("<div class='a'><p><b>x<i>y");
+    QTest::newRow("stray end tags") << QByteArray("</p></div></html></body>x");
+    QTest::newRow("misnested") << QByteArray("<b><i>x</b>y</i><p>z<table><b>q<tr><td>w</table>");
+    QTest::newRow("custom tag cut off") << QByteArray("<div><my-widget class=\"a");
+    QTest::newRow("NUL bytes and invalid UTF-8")
+        << QByteArray("<p class=\"\xFF\xFE\">a\0b\xC3\x28\xE2\x82</p>\xC2", 32);
+    QTest::newRow("unterminated comment and script") << QByteArray("<div><!-- x <script>var a = '<");
+    QTest::newRow("svg and math") << QByteArray("<svg><clipPath id=c><![CDATA[x<y]]></clipPath><a xlink:href=#c/></svg>"
+                                                "<math><mi>x</mi></math>");
+}
+
+void TestHtmlDocument::malformedInputParses()
+{
+    QFETCH(QByteArray, html);
+
+    const auto document = Document::parse(html);
+    QVERIFY(document.ok());
+    const Element root = document->root();
+    QCOMPARE(root.tagName(), QStringLiteral("html"));
+    // Every operation walks the whole tree; none may crash or produce broken UTF-8.
+    const QString text = root.text();
+    QCOMPARE(QString::fromUtf8(text.toUtf8()), text);
+    QVERIFY(root.outerHtml().startsWith(QLatin1String("<html>")));
+    QVERIFY(root.selectClass(QStringLiteral("a")).ok());
+    QVERIFY(root.selectTag(QStringLiteral("my-widget")).ok());
+    QVERIFY(root.selectAttribute(QStringLiteral("class")).ok());
+    QVERIFY(root.firstById(QStringLiteral("c")).ok());
+}
+
+void TestHtmlDocument::deeplyNestedPage()
+{
+    constexpr int depth = 20000;
+    QByteArray html;
+    for (int i = 0; i < depth; ++i)
+        html += "<div class=\"d\">";
+    html += "<span id=\"leaf\">deep</span>";
+
+    const auto document = Document::parse(html);
+    QVERIFY(document.ok());
+    const Element root = document->root();
+    QCOMPARE(root.selectClass(QStringLiteral("d"))->size(), depth);
+    QCOMPARE(root.text(), QStringLiteral("deep"));
+    QVERIFY(root.firstById(QStringLiteral("leaf"))->has_value());
+    QVERIFY(root.outerHtml().contains(QLatin1String("<span id=\"leaf\">deep</span></div></div>")));
+}
+
+void TestHtmlDocument::savedPagesHaveTheScrapedShape_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("countries: main content") << "sms24_countries.html" << "container-fluid mt-3 p-0" << 1;
+    QTest::newRow("countries: country elements") << "sms24_countries.html" << "col-sm-12 col-md-6 col-lg-4" << 6;
+    QTest::newRow("countries: names") << "sms24_countries.html" << "placeholder h5" << 6;
+    QTest::newRow("country: numbers and decoy") << "sms24_country_united-states.html"
+                                                << "fw-bold text-primary placeholder" << 5;
+    QTest::newRow("page 1: messages") << "sms24_number_page1.html"
+                                      << "shadow-sm bg-light rounded border-start border-info border-5" << 10;
+    QTest::newRow("page 1: times") << "sms24_number_page1.html" << "mt-3" << 10;
+    QTest::newRow("page 1: senders") << "sms24_number_page1.html" << "mb-1" << 10;
+    QTest::newRow("page 1: contents") << "sms24_number_page1.html" << "placeholder text-break" << 10;
+    QTest::newRow("page 2: messages") << "sms24_number_page2.html"
+                                      << "shadow-sm bg-light rounded border-start border-info border-5" << 3;
+    QTest::newRow("page 2: times") << "sms24_number_page2.html" << "mt-3" << 3;
+}
+
+void TestHtmlDocument::savedPagesHaveTheScrapedShape()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, className);
+    QFETCH(int, count);
+
+    const Element root = parseRoot(readFixture(file));
+    const Elements found = *root.selectClass(className);
+    QCOMPARE(found.size(), count);
+    for (const Element element : found) {
+        if (className == QLatin1String("mt-3"))
+            QVERIFY(element.outerHtml().contains(QRegularExpression(QStringLiteral("data-created=\"[^\"]+Z\">"))));
+        else if (className == QLatin1String("col-sm-12 col-md-6 col-lg-4"))
+            QVERIFY(element.selectAttribute(QStringLiteral("href"))->first()->attribute(QStringLiteral("href"))
+                        ->startsWith(QLatin1String("/en/countries/")));
+        else if (className != QLatin1String("container-fluid mt-3 p-0"))
+            QVERIFY(!element.text().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHtmlDocument)
+#include "tst_htmldocument.moc"
