@@ -1,2 +1,431 @@
+// Parsing and message extraction on generated number pages of 10, 100 and 1000 messages.
+//
+//   bench_scraping --benchmark_filter=Parse
+//
+// Besides time and throughput, the parse+extraction benchmarks report the peak of memory
+// allocated while one page is parsed and its messages extracted ("peak_bytes"), and that peak
+// over the page size ("peak_over_page").
+
+#include "numbers/ScrapingUtils.h"
+#include "platform/HtmlDocument.h"
+
 #include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <malloc.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+
+// ---- Allocation tracking ------------------------------------------------------------------------
+//
+// Gumbo allocates with malloc, Qt's containers with malloc, and the standard library's
+// operator new ends in malloc too, so replacing operator new would miss most of a parse. Instead
+// this binary defines the malloc family itself: the dynamic linker resolves every library's
+// malloc/free (libgumbo, Qt, libstdc++) to these, and they forward to glibc's own entry points
+// (__libc_malloc & co.). While tracking is on, each block's usable size is added on allocation
+// and taken off on release, and the highest running total is the peak. Frees of blocks that were
+// allocated before tracking started take the total below zero rather than being ignored, so the
+// figure is the peak of net new memory during the measured call, never an overestimate of it.
+// (mallinfo2() only gives the current total, and VmHWM in /proc is a whole-process high-water
+// mark that never comes down between runs, so neither can give a per-call peak.) When tracking is
+// off the hooks cost one relaxed atomic load.
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+std::atomic<bool> g_tracking{false};
+std::atomic<long long> g_current{0};
+std::atomic<long long> g_peak{0};
+
+void noteAllocated(void* block)
+{
+    if (!block || !g_tracking.load(std::memory_order_relaxed))
+        return;
+    const auto size = static_cast<long long>(malloc_usable_size(block));
+    const long long now = g_current.fetch_add(size, std::memory_order_relaxed) + size;
+    long long peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+void noteReleased(void* block)
+{
+    if (!block || !g_tracking.load(std::memory_order_relaxed))
+        return;
+    g_current.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+
+// Runs `work` once with tracking on and returns the peak of net allocated bytes during it.
+template <class Work>
+long long peakAllocatedDuring(Work&& work)
+{
+    g_current.store(0);
+    g_peak.store(0);
+    g_tracking.store(true);
+    work();
+    g_tracking.store(false);
+    return g_peak.load();
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) noexcept
+{
+    void* block = __libc_malloc(size);
+    noteAllocated(block);
+    return block;
+}
+
+void* calloc(size_t count, size_t size) noexcept
+{
+    void* block = __libc_calloc(count, size);
+    noteAllocated(block);
+    return block;
+}
+
+void* realloc(void* block, size_t size) noexcept
+{
+    noteReleased(block);
+    void* moved = __libc_realloc(block, size);
+    if (moved)
+        noteAllocated(moved);
+    else if (size != 0)
+        noteAllocated(block);  // failed: the old block is still there
+    return moved;
+}
+
+void free(void* block) noexcept
+{
+    noteReleased(block);
+    __libc_free(block);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept
+{
+    void* block = __libc_memalign(alignment, size);
+    noteAllocated(block);
+    return block;
+}
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept
+{
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** result, size_t alignment, size_t size) noexcept
+{
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return 22;  // EINVAL
+    void* block = memalign(alignment, size);
+    if (!block)
+        return 12;  // ENOMEM
+    *result = block;
+    return 0;
+}
+}
+
+// ---- Generated pages --------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::array kSenders = {"Bankly", "Parcelo", "Zentro", "Loopa", "Fitmo", "Rydr", "Gramly", "Nimbus Pay",
+                                 "Quillo", "55501"};
+
+constexpr std::array kContents = {
+    "Your %1 verification code is %2. It expires in 10 minutes. Never share it with anyone.",
+    "%1: parcel 7Q-%2 is out for delivery today between 14:00 &amp; 16:00.",
+    "%1 code: %2",
+    "%1: %2 is your login code. Don&#39;t recognise this request? Ignore this message.",
+    "%1 &lt;3 Your sign-in code is %2",
+    "Your code: %2<br>Reply STOP to end messages from %1",
+    "%1: your driver is arriving in a silver hatchback (ZX-%2).",
+    "G-%2 is your %1 confirmation code.",
+    "%1: payment of $12.40 to Caf&eacute; Lumen approved. Ref %2.",
+};
+
+QByteArray pageHead()
+{
+    QByteArray html = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+  <meta charset="utf-8">
+  <meta name="viewport" content="width=device-width, initial-scale=1">
+  <meta name="robots" content="noindex">
+  <meta name="description" content="Receive SMS online with this free temporary number. Messages appear on this page.">
+  <title>+1 555 010 0001 &ndash; Receive SMS Online | SMS24</title>
+  <link rel="canonical" href="/en/countries/united-states/15550100001">
+  <link rel="icon" href="/static/favicon.ico">
+  <link rel="preconnect" href="https://cdn.example.net">
+  <link rel="stylesheet" href="/static/css/site.min.css?v=3.2.1">
+  <style>
+)";
+    for (int i = 0; i < 40; ++i) {
+        html += QByteArray("    .u-") + QByteArray::number(i)
+            + " { margin: " + QByteArray::number(i % 6) + "px " + QByteArray::number(i % 4)
+            + "px; padding: .25rem .5rem; color: rgba(33, 37, 41, .85); border-radius: .25rem; }\n";
+    }
+    html += R"(  </style>
+  <script>
+    window.siteConfig = { lang: "en", number: "15550100001", page: 1, refreshSeconds: 60, ads: false };
+    (function () {
+      var theme = localStorage.getItem("theme");
+      if (theme === "dark" && window.matchMedia && 1 < 2) { document.documentElement.dataset.theme = "dark"; }
+    })();
+  </script>
+</head>
+<body>
+  <nav class="navbar navbar-expand-lg navbar-dark bg-primary">
+    <div class="container">
+      <a class="navbar-brand fw-bold" href="/en">SMS24</a>
+      <button class="navbar-toggler" type="button" data-bs-toggle="collapse" data-bs-target="#mainNav" aria-controls="mainNav" aria-expanded="false" aria-label="Toggle navigation"><span class="navbar-toggler-icon"></span></button>
+      <div class="collapse navbar-collapse" id="mainNav">
+        <ul class="navbar-nav ms-auto">
+          <li class="nav-item"><a class="nav-link" href="/en">Countries</a></li>
+          <li class="nav-item"><a class="nav-link" href="/en/faq">FAQ</a></li>
+          <li class="nav-item"><a class="nav-link" href="/en/blog">Blog</a></li>
+          <li class="nav-item dropdown">
+            <a class="nav-link dropdown-toggle" href="#" role="button" data-bs-toggle="dropdown">English</a>
+            <ul class="dropdown-menu">
+)";
+    for (const char* language : {"de", "fr", "es", "it", "nl", "pl", "pt", "sv", "fi", "da"}) {
+        html += QByteArray("              <li><a class=\"dropdown-item\" href=\"/") + language + "\">"
+            + QByteArray(language).toUpper() + "</a></li>\n";
+    }
+    html += R"(            </ul>
+          </li>
+        </ul>
+      </div>
+    </div>
+  </nav>
+  <div class="container py-4">
+    <nav aria-label="breadcrumb">
+      <ol class="breadcrumb">
+        <li class="breadcrumb-item"><a href="/en">Countries</a></li>
+        <li class="breadcrumb-item"><a href="/en/countries/united-states">United States</a></li>
+        <li class="breadcrumb-item active" aria-current="page">+1 555 010 0001</li>
+      </ol>
+    </nav>
+    <div class="d-flex align-items-center justify-content-between flex-wrap gap-2 mb-4">
+      <h1 class="h3 m-0">+1 555 010 0001</h1>
+      <button class="btn btn-outline-primary btn-sm copy-btn" type="button" data-copy="+15550100001">Copy number</button>
+    </div>
+    <div class="alert alert-info small" role="alert">This page refreshes every minute. Messages older than 7 days are removed.</div>
+    <div class="row">
+      <div class="col-lg-8" id="messages">
+)";
+    return html;
+}
+
+QByteArray pageTail()
+{
+    QByteArray html = R"(        <nav aria-label="Message pages">
+          <ul class="pagination justify-content-center">
+            <li class="page-item active" aria-current="page"><span class="page-link">1</span></li>
+            <li class="page-item"><a class="page-link" href="/en/countries/united-states/15550100001/2">2</a></li>
+            <li class="page-item"><a class="page-link" href="/en/countries/united-states/15550100001/2">Older &raquo;</a></li>
+          </ul>
+        </nav>
+      </div>
+      <aside class="col-lg-4 d-none d-lg-block">
+        <div class="card shadow-sm">
+          <div class="card-body">
+            <h2 class="h6">Other United States numbers</h2>
+            <ul class="list-unstyled small m-0">
+)";
+    for (int i = 2; i < 42; ++i) {
+        const QByteArray digits = QByteArray::number(100 + i).right(2);
+        html += "              <li class=\"d-flex justify-content-between\"><a href=\"/en/countries/united-states/155501000"
+            + digits + "\">+1 555 010 00" + digits + "</a><span class=\"text-muted\">" + QByteArray::number(i % 9 + 1)
+            + " min ago</span></li>\n";
+    }
+    html += R"(            </ul>
+          </div>
+        </div>
+      </aside>
+    </div>
+  </div>
+  <footer class="footer bg-dark text-light py-5">
+    <div class="container">
+      <div class="row">
+)";
+    for (const char* column : {"Product", "Company", "Resources", "Legal"}) {
+        html += QByteArray("        <div class=\"col-6 col-md-3\"><h3 class=\"h6\">") + column
+            + "</h3><ul class=\"list-unstyled\">\n";
+        for (int i = 0; i < 6; ++i) {
+            html += QByteArray("          <li><a class=\"link-light\" href=\"/en/") + QByteArray(column).toLower() + "/"
+                + QByteArray::number(i) + "\">" + column + " link " + QByteArray::number(i) + "</a></li>\n";
+        }
+        html += "        </ul></div>\n";
+    }
+    html += R"(      </div>
+      <p class="small text-secondary">&copy; 2026 SMS24 &middot; Example Hosting Co. Numbers are public: never use them for anything private.</p>
+    </div>
+  </footer>
+  <script src="/static/js/bundle.min.js?v=3.2.1" defer></script>
+  <script>
+    document.querySelectorAll(".copy-btn").forEach(function (b) {
+      b.addEventListener("click", function () { navigator.clipboard.writeText(b.dataset.copy); });
+    });
+    var timer = setTimeout(function () {
+      if (document.visibilityState === "visible" && timer > 0) { location.reload(); }
+    }, 60000);
+)";
+    for (int i = 0; i < 20; ++i) {
+        html += "    window.dataLayer = window.dataLayer || []; window.dataLayer.push({ event: \"view\", slot: "
+            + QByteArray::number(i) + ", value: " + QByteArray::number(i * 37 % 101) + " });\n";
+    }
+    html += R"(  </script>
+</body>
+</html>
+)";
+    return html;
+}
+
+QByteArray messageHtml(int i)
+{
+    const QString sender = QString::fromLatin1(kSenders[static_cast<size_t>(i) % kSenders.size()]);
+    const QString code = QString::number(100000 + (i * 7919) % 900000);
+    const QString content =
+        QString::fromLatin1(kContents[static_cast<size_t>(i) % kContents.size()]).arg(sender, code);
+    const int seconds = 86400 - 1 - i * 37 % 86400;
+    const QString created = QStringLiteral("2026-12-01T%1:%2:%3.%4Z")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                                .arg(i * 104729 % 1000000, 6, 10, QLatin1Char('0'));
+    const QString senderHtml = i % 3 == 0
+        ? QStringLiteral("<span class=\"text-muted\">From:</span> <strong>%1</strong>").arg(sender)
+        : QStringLiteral("From: %1").arg(sender);
+    return QStringLiteral(R"(        <div class="shadow-sm bg-light rounded border-start border-info border-5">
+          <div class="d-flex justify-content-between align-items-start">
+            <div class="mb-1">%1</div>
+            <span class="badge bg-secondary">SMS</span>
+          </div>
+          <div class="placeholder text-break">%2</div>
+          <div class="mt-3" data-created="%3">
+            <small class="text-muted">%4 minutes ago</small>
+          </div>
+        </div>
+)")
+        .arg(senderHtml, content, created, QString::number(i + 1))
+        .toUtf8();
+}
+
+QByteArray numberPage(int messages)
+{
+    QByteArray html = pageHead();
+    for (int i = 0; i < messages; ++i)
+        html += messageHtml(i);
+    html += pageTail();
+    return html;
+}
+
+struct Extracted {
+    qsizetype messages = 0;
+    qsizetype textBytes = 0;
+};
+
+// What the numbers hub does with a fetched number page.
+Extracted parseAndExtract(const QByteArray& page)
+{
+    const auto document = platform::html::Document::parse(page);
+    if (!document)
+        return {};
+    const platform::html::Element root = document->root();
+    const ScrapingUtils::Elements messages = ScrapingUtils::messageElements(root);
+    const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
+    Extracted result;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ScrapingUtils::Element message = messages.at(i);
+        const QString sender = ScrapingUtils::messageSender(message);
+        const QString content = ScrapingUtils::messageContent(message);
+        const std::optional<ScrapingUtils::Element> timeElement =
+            i < times.size() ? std::optional(times.at(i)) : std::nullopt;
+        const std::optional<QString> time = ScrapingUtils::messageTime(timeElement);
+        result.textBytes += sender.size() + content.size() + (time ? time->size() : 0);
+        ++result.messages;
+    }
+    return result;
+}
+
+void reportThroughput(benchmark::State& state, const QByteArray& page, int messages)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * page.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * messages);
+    state.counters["page_bytes"] = static_cast<double>(page.size());
+}
+
+void reportPeak(benchmark::State& state, const QByteArray& page, long long peak)
+{
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["peak_over_page"] = static_cast<double>(peak) / static_cast<double>(page.size());
+}
+
+void BM_Parse(benchmark::State& state)
+{
+    const int messages = static_cast<int>(state.range(0));
+    const QByteArray page = numberPage(messages);
+    for (auto _ : state) {
+        auto document = platform::html::Document::parse(page);
+        benchmark::DoNotOptimize(document);
+    }
+    reportThroughput(state, page, messages);
+    reportPeak(state, page, peakAllocatedDuring([&] {
+        auto document = platform::html::Document::parse(page);
+        benchmark::DoNotOptimize(document);
+    }));
+}
+
+void BM_ParseAndExtract(benchmark::State& state)
+{
+    const int messages = static_cast<int>(state.range(0));
+    const QByteArray page = numberPage(messages);
+    if (parseAndExtract(page).messages != messages) {
+        state.SkipWithError("the generated page does not give the expected messages");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseAndExtract(page));
+    reportThroughput(state, page, messages);
+    reportPeak(state, page, peakAllocatedDuring([&] { benchmark::DoNotOptimize(parseAndExtract(page)); }));
+}
+
+// The extraction alone on an already parsed page: the share of the work that is ours.
+void BM_ExtractOnly(benchmark::State& state)
+{
+    const int messages = static_cast<int>(state.range(0));
+    const QByteArray page = numberPage(messages);
+    const auto document = platform::html::Document::parse(page);
+    const platform::html::Element root = document->root();
+    for (auto _ : state) {
+        const ScrapingUtils::Elements found = ScrapingUtils::messageElements(root);
+        const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            benchmark::DoNotOptimize(ScrapingUtils::messageSender(found.at(i)));
+            benchmark::DoNotOptimize(ScrapingUtils::messageContent(found.at(i)));
+            benchmark::DoNotOptimize(ScrapingUtils::messageTime(times.at(i)));
+        }
+    }
+    reportThroughput(state, page, messages);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ParseAndExtract)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ExtractOnly)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
+
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "platform/HtmlDocument.h"
 
-#include <QStringList>
+#include <QList>
+
 
 #include <array>
 #include <cstdint>
@@ -13,10 +14,24 @@ namespace platform::html {
 
 namespace detail {
 
+// Gumbo's defaults, except that parse errors are not recorded. Nothing here reads them, and
+// gumbo copies the whole open-element stack into every error: on a page of unclosed nested
+// elements that grows with the square of the depth (a 750 KB page of unclosed <div>s took
+// about 20 GB). Allocation stays with gumbo's default malloc/free.
+const GumboOptions& parseOptions()
+{
+    static const GumboOptions options = [] {
+        GumboOptions o = kGumboDefaultOptions;
+        o.max_errors = 0;
+        return o;
+    }();
+    return options;
+}
+
 // The parsed tree together with the bytes it points into. Gumbo's nodes keep pointers into the
 // source buffer (original tag text, attribute source text), so both live and die together.
 struct DocumentData {
-    std::string bytes;
+    QByteArray bytes;  // never modified, so never detached from the caller's shared buffer
     GumboOutput* output = nullptr;
 
     DocumentData() = default;
@@ -25,7 +40,7 @@ struct DocumentData {
     ~DocumentData()
     {
         if (output)
-            gumbo_destroy_output(&kGumboDefaultOptions, output);
+            gumbo_destroy_output(&parseOptions(), output);
     }
 };
 
@@ -99,24 +114,24 @@ class CaselessValue {
 public:
     explicit CaselessValue(const QString& value) : m_text(value)
     {
-        const QList<uint> codePoints = value.toUcs4();
-        m_folded.reserve(static_cast<size_t>(codePoints.size()));
-        for (const uint codePoint : codePoints) {
-            const char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(codePoint));
-            if (folded >= 0x80) {
+        m_folded.reserve(static_cast<size_t>(value.size()));
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
                 m_foldIsAscii = false;
-                m_folded.clear();
                 break;
             }
-            m_folded.push_back(static_cast<char>(folded));
+            m_folded.push_back(asciiLower(static_cast<char>(u)));
+            m_hasAsciiWhitespace = m_hasAsciiWhitespace || isAsciiWhitespace(static_cast<char>(u));
         }
-        for (const QChar c : value) {
-            if (c.unicode() < 0x80 && isAsciiWhitespace(static_cast<char>(c.unicode())))
-                m_hasAsciiWhitespace = true;
-        }
+        if (!m_foldIsAscii)
+            foldUnicode();
     }
 
     bool hasAsciiWhitespace() const { return m_hasAsciiWhitespace; }
+    // The case-folded value when it is all ASCII; empty otherwise.
+    bool foldIsAscii() const { return m_foldIsAscii; }
+    std::string_view folded() const { return m_folded; }
 
     bool matches(std::string_view text) const
     {
@@ -124,14 +139,38 @@ public:
             return true;
         if (isAscii(text))
             return false;
+        return matchesUnicode(text);
+    }
+
+    // The slow path, for text with non-ASCII characters.
+    bool matchesUnicode(std::string_view text) const
+    {
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                    .compare(m_text, Qt::CaseInsensitive)
             == 0;
     }
 
 private:
+    void foldUnicode()
+    {
+        m_foldIsAscii = true;
+        m_folded.clear();
+        m_hasAsciiWhitespace = false;
+        for (const uint codePoint : m_text.toUcs4()) {
+            const char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(codePoint));
+            if (folded >= 0x80) {
+                m_foldIsAscii = false;
+                m_folded.clear();
+            } else if (m_foldIsAscii) {
+                m_folded.push_back(static_cast<char>(folded));
+            }
+            if (codePoint < 0x80 && isAsciiWhitespace(static_cast<char>(codePoint)))
+                m_hasAsciiWhitespace = true;
+        }
+    }
+
     QString m_text;
-    std::string m_folded;  // the value case-folded, when that is all ASCII
+    std::string m_folded;
     bool m_foldIsAscii = true;
     bool m_hasAsciiWhitespace = false;
 };
@@ -148,18 +187,32 @@ void walk(const Node* start, Enter&& enter, Leave&& leave)
         const Node* node;
         unsigned int next;
     };
-    std::vector<Frame> stack;
-    stack.reserve(32);
-    stack.push_back({start, 0});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
+    // Pages rarely nest deeper than a few dozen levels: the frames live on the call stack until
+    // a deeper page moves them to the heap.
+    constexpr size_t kInline = 64;
+    std::array<Frame, kInline> inlineFrames;
+    std::vector<Frame> heapFrames;
+    Frame* frames = inlineFrames.data();
+    size_t capacity = kInline;
+    size_t depth = 0;
+    frames[depth++] = {start, 0};
+    while (depth > 0) {
+        Frame& frame = frames[depth - 1];
         const Node* node = frame.node;
         if (isElement(node) && frame.next < elementOf(node).children.length) {
             const Node* child = childAt(elementOf(node).children, frame.next++);
-            if (enter(child))
-                stack.push_back({child, 0});
+            if (!enter(child))
+                continue;
+            if (depth == capacity) {
+                if (heapFrames.empty())
+                    heapFrames.assign(frames, frames + depth);
+                heapFrames.resize(capacity * 2);
+                frames = heapFrames.data();
+                capacity = heapFrames.size();
+            }
+            frames[depth++] = {child, 0};
         } else {
-            stack.pop_back();
+            --depth;
             leave(node);
         }
     }
@@ -211,13 +264,24 @@ const GumboAttribute* findAttribute(const GumboElement& element, const CaselessV
     return nullptr;
 }
 
-// Attribute names gumbo has already lower-cased, looked up without building anything.
+// Whether the NUL-terminated `name` equals `lowered` (lower-case ASCII), letter case ignored.
+bool nameEquals(const char* name, std::string_view lowered)
+{
+    for (const char c : lowered) {
+        if (asciiLower(*name) != c)
+            return false;
+        ++name;
+    }
+    return *name == '\0';
+}
+
+// Attribute lookup by a lower-case ASCII name, without building anything.
 const GumboAttribute* findLoweredAttribute(const GumboElement& element, std::string_view lowered)
 {
     const GumboVector& attributes = element.attributes;
     for (unsigned int i = 0; i < attributes.length; ++i) {
         const GumboAttribute* attribute = attributeAt(attributes, i);
-        if (asciiEqualsLowered(view(attribute->name), lowered))
+        if (nameEquals(attribute->name, lowered))
             return attribute;
     }
     return nullptr;
@@ -225,10 +289,34 @@ const GumboAttribute* findLoweredAttribute(const GumboElement& element, std::str
 
 bool classMatches(std::string_view classes, const CaselessValue& wanted)
 {
-    if (wanted.matches(classes))
-        return true;
     // A class name never holds whitespace, so a value with whitespace can only match whole.
-    if (wanted.hasAsciiWhitespace())
+    const bool byName = !wanted.hasAsciiWhitespace();
+    if (wanted.foldIsAscii()) {
+        const std::string_view folded = wanted.folded();
+        if (classes.size() == folded.size() && asciiEqualsLowered(classes, folded))
+            return true;
+        // One pass over the attribute: compare the names of the right length, and note whether
+        // anything non-ASCII calls for the Unicode comparison.
+        unsigned char seen = 0;
+        size_t i = 0;
+        const size_t n = classes.size();
+        while (i < n) {
+            while (i < n && isAsciiWhitespace(classes[i]))
+                ++i;
+            const size_t begin = i;
+            while (i < n && !isAsciiWhitespace(classes[i]))
+                seen |= static_cast<unsigned char>(classes[i++]);
+            if (byName && i - begin == folded.size() && asciiEqualsLowered(classes.substr(begin, i - begin), folded))
+                return true;
+        }
+        if (seen < 0x80)
+            return false;
+    } else if (isAscii(classes)) {
+        return false;  // the value folds to non-ASCII text, which ASCII text never equals
+    }
+    if (wanted.matchesUnicode(classes))
+        return true;
+    if (!byName)
         return false;
     size_t i = 0;
     while (i < classes.size()) {
@@ -237,7 +325,8 @@ bool classMatches(std::string_view classes, const CaselessValue& wanted)
         const size_t begin = i;
         while (i < classes.size() && !isAsciiWhitespace(classes[i]))
             ++i;
-        if (i > begin && wanted.matches(classes.substr(begin, i - begin)))
+        const std::string_view name = classes.substr(begin, i - begin);
+        if (!name.empty() && !isAscii(name) && wanted.matchesUnicode(name))
             return true;
     }
     return false;
@@ -292,9 +381,12 @@ bool inSet(const std::array<bool, GUMBO_TAG_LAST + 1>& set, GumboTag tag)
     return index < set.size() && set[index];
 }
 
-// Builds normalised visible text: whitespace runs collapse to one space, none at either end.
+// Appends normalised visible text to `out`: whitespace runs collapse to one space, with none
+// before or after what this builder appends.
 class TextBuilder {
 public:
+    explicit TextBuilder(std::string& out) : m_out(out), m_start(out.size()) {}
+
     void separate() { m_pendingSpace = true; }
 
     void append(std::string_view text)
@@ -316,7 +408,7 @@ public:
             size_t end = i + 1;
             while (end < n && !isAsciiWhitespace(text[end]) && text[end] != '\xC2')
                 ++end;
-            if (m_pendingSpace && !m_out.empty())
+            if (m_pendingSpace && m_out.size() > m_start)
                 m_out.push_back(' ');
             m_pendingSpace = false;
             m_out.append(text.data() + i, end - i);
@@ -324,15 +416,44 @@ public:
         }
     }
 
-    QString result() const
-    {
-        return QString::fromUtf8(m_out.data(), static_cast<qsizetype>(m_out.size()));
-    }
-
 private:
-    std::string m_out;
+    std::string& m_out;
+    size_t m_start;
     bool m_pendingSpace = false;
 };
+
+void appendVisibleText(std::string& out, const Node* start)
+{
+    TextBuilder builder(out);
+    walk(
+        start,
+        [&](const Node* node) {
+            switch (node->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_CDATA:
+            case GUMBO_NODE_WHITESPACE:
+                builder.append(view(node->v.text.text));
+                return false;
+            case GUMBO_NODE_ELEMENT: {
+                const GumboTag tag = elementOf(node).tag;
+                if (inSet(kHidden, tag))
+                    return false;
+                if (inSet(kBreaking, tag))
+                    builder.separate();
+                return true;
+            }
+            case GUMBO_NODE_TEMPLATE:
+            case GUMBO_NODE_DOCUMENT:
+            case GUMBO_NODE_COMMENT:
+                break;
+            }
+            return false;
+        },
+        [&](const Node* node) {
+            if (inSet(kBreaking, elementOf(node).tag))
+                builder.separate();
+        });
+}
 
 void appendEscaped(std::string& out, std::string_view text, bool attributeValue)
 {
@@ -429,8 +550,14 @@ Result<Document> Document::parse(const QByteArray& utf8)
         return Error{QStringLiteral("The page is too large to parse (%1 bytes)").arg(utf8.size())};
 
     auto data = std::make_shared<detail::DocumentData>();
-    data->bytes.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
-    data->output = gumbo_parse_with_options(&kGumboDefaultOptions, data->bytes.data(), data->bytes.size());
+    // Sharing the caller's buffer is safe: it is never written through, and a writer on the
+    // caller's side detaches first. Bytes the array does not own (QByteArray::fromRawData, which
+    // reports no capacity) are copied, as the caller may free them while the tree lives.
+    data->bytes = utf8;
+    if (data->bytes.capacity() < data->bytes.size())
+        data->bytes.detach();
+    data->output = gumbo_parse_with_options(&detail::parseOptions(), data->bytes.constData(),
+                                            static_cast<size_t>(data->bytes.size()));
     if (!data->output || !data->output->root)
         return Error{QStringLiteral("The page could not be parsed as HTML")};
     return Document(std::move(data));
@@ -536,36 +663,9 @@ QString Element::text() const
 {
     if (!m_node)
         return {};
-    TextBuilder builder;
-    walk(
-        m_node,
-        [&](const Node* node) {
-            switch (node->type) {
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_CDATA:
-            case GUMBO_NODE_WHITESPACE:
-                builder.append(view(node->v.text.text));
-                return false;
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE: {
-                const GumboTag tag = elementOf(node).tag;
-                if (node->type == GUMBO_NODE_TEMPLATE || inSet(kHidden, tag))
-                    return false;
-                if (inSet(kBreaking, tag))
-                    builder.separate();
-                return true;
-            }
-            case GUMBO_NODE_DOCUMENT:
-            case GUMBO_NODE_COMMENT:
-                break;
-            }
-            return false;
-        },
-        [&](const Node* node) {
-            if (inSet(kBreaking, elementOf(node).tag))
-                builder.separate();
-        });
-    return builder.result();
+    std::string out;
+    appendVisibleText(out, m_node);
+    return fromUtf8(out);
 }
 
 std::optional<QString> Element::attribute(const QString& name) const
@@ -639,11 +739,13 @@ QString Element::outerHtml() const
 
 QString Elements::text() const
 {
-    QStringList texts;
-    texts.reserve(size());
-    for (const Element element : *this)
-        texts.append(element.text());
-    return texts.join(QLatin1Char(' '));
+    std::string out;
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        if (i > 0)
+            out.push_back(' ');
+        appendVisibleText(out, m_nodes[i]);
+    }
+    return fromUtf8(out);
 }
 
 }  // namespace platform::html

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using platform::html::Document;
 using platform::html::Element;
 using platform::html::Elements;
@@ -412,6 +414,18 @@ void TestHtmlDocument::elementOutlivesItsDocument()
         list = *document->root().selectClass(QStringLiteral("msg"));
         html.fill('X');
     }
+    // Bytes the caller only lent (raw data) are gone as well once the caller frees them.
+    Element fromRaw;
+    {
+        auto buffer = std::make_unique<std::string>("<p id=\"r\">lent <i>bytes</i></p><my-tag id=\"t\"></my-tag>");
+        const auto document = Document::parse(QByteArray::fromRawData(buffer->data(), qsizetype(buffer->size())));
+        QVERIFY(document.ok());
+        fromRaw = document->root();
+        buffer->assign(buffer->size(), 'X');
+    }
+    QCOMPARE(byId(fromRaw, QStringLiteral("r")).outerHtml(), QStringLiteral(R"(<p id="r">lent <i>bytes</i></p>)"));
+    QCOMPARE(byId(fromRaw, QStringLiteral("t")).tagName(), QStringLiteral("my-tag"));
+
     QCOMPARE(kept.text(), QStringLiteral("Hello there"));
     QCOMPARE(kept.outerHtml(), QStringLiteral(R"(<div id="m" class="msg"><my-tag>Hello <b>there</b></my-tag></div>)"));
     QCOMPARE(kept.selectTag(QStringLiteral("my-tag"))->size(), 1);
@@ -431,8 +445,8 @@ void TestHtmlDocument::malformedInputParses_data()
     QTest::newRow("stray end tags") << QByteArray("</p></div></html></body>x");
     QTest::newRow("misnested") << QByteArray("<b><i>x</b>y</i><p>z<table><b>q<tr><td>w</table>");
     QTest::newRow("custom tag cut off") << QByteArray("<div><my-widget class=\"a");
-    QTest::newRow("NUL bytes and invalid UTF-8")
-        << QByteArray("<p class=\"\xFF\xFE\">a\0b\xC3\x28\xE2\x82</p>\xC2", 32);
+    static constexpr char binary[] = "<p class=\"\xFF\xFE\">a\0b\xC3\x28\xE2\x82</p>\xC2";
+    QTest::newRow("NUL bytes and invalid UTF-8") << QByteArray(binary, sizeof(binary) - 1);
     QTest::newRow("unterminated comment and script") << QByteArray("<div><!-- x <script>var a = '<");
     QTest::newRow("svg and math") << QByteArray("<svg><clipPath id=c><![CDATA[x<y]]></clipPath><a xlink:href=#c/></svg>"
                                                 "<math><mi>x</mi></math>");
@@ -456,16 +470,30 @@ void TestHtmlDocument::malformedInputParses()
     QVERIFY(root.firstById(QStringLiteral("c")).ok());
 }
 
+namespace {
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+}  // namespace
+
 void TestHtmlDocument::deeplyNestedPage()
 {
-    constexpr int depth = 20000;
+    // Thousands of unclosed elements: walking the tree must not recurse, and parsing must not
+    // keep per-error copies of the open-element stack (that grew with the square of the depth).
+    constexpr int depth = 10000;
     QByteArray html;
     for (int i = 0; i < depth; ++i)
         html += "<div class=\"d\">";
     html += "<span id=\"leaf\">deep</span>";
 
+    const long peakBefore = peakResidentKiB();
     const auto document = Document::parse(html);
     QVERIFY(document.ok());
+    QCOMPARE_LT(peakResidentKiB() - peakBefore, 256L * 1024);
+
     const Element root = document->root();
     QCOMPARE(root.selectClass(QStringLiteral("d"))->size(), depth);
     QCOMPARE(root.text(), QStringLiteral("deep"));

@@ -1,0 +1,237 @@
+#include "app/NotificationManager.h"
+
+#include "platform/Console.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// How long the service may take to answer before the notification stays in the app.
+constexpr int kCallTimeoutMs = 5000;
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Writes the bundled sound into `folder` unless an identical copy is already there.
+QString writeSound(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    QFile resource(NotificationManager::kSoundResource);
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = resource.readAll();
+    const QString dir = folder + QStringLiteral("/Ferrow");
+    const QString path = dir + QLatin1Char('/') + NotificationManager::kSoundName;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return path;
+    existing.close();
+    if (!QDir().mkpath(dir))
+        return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        platform::Console::print(QStringLiteral("Notification sound could not be written to %1").arg(path));
+        return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+NotificationManager& NotificationManager::shared()
+{
+    static NotificationManager* const instance = [] {
+        auto* manager = new NotificationManager;
+        if (const QCoreApplication* app = QCoreApplication::instance())
+            manager->moveToThread(app->thread());
+        return manager;
+    }();
+    return *instance;
+}
+
+NotificationManager::NotificationManager(QObject* parent)
+    : NotificationManager(QDBusConnection::sessionBus(), parent)
+{
+}
+
+NotificationManager::NotificationManager(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_bus(bus)
+{
+    qRegisterMetaType<LocalNotification>();
+    platform::dispatch::onMain(this, [this] { clearDelivered(); });
+}
+
+QString NotificationManager::soundFilePath()
+{
+    static const QString path = [] {
+        QString written = writeSound(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+        if (written.isEmpty())
+            written = writeSound(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+        return written;
+    }();
+    return path;
+}
+
+void NotificationManager::scheduleNotification(const QString& identifier, const QString& title, const QString& body)
+{
+    const LocalNotification notification{identifier, title, body, kSoundName};
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_recorded.append(notification);
+    }
+    emit notificationScheduled(notification);
+
+    // The delay counts from this call, whichever thread it came from.
+    const auto due = std::chrono::steady_clock::now() + kDeliveryDelay;
+    platform::dispatch::onMain(this, [this, notification, due] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        platform::dispatch::after(std::max(left, std::chrono::milliseconds(0)), this,
+                                  [this, notification] { addRequest(notification); });
+    });
+}
+
+void NotificationManager::requestAuthorization(AuthorizationOptions options, AuthorizationCompletion completion)
+{
+    // The answer covers every option alike.
+    Q_UNUSED(options);
+    const bool granted = authorizationStatus() != AuthorizationStatus::Denied;
+    platform::dispatch::onMain(this, [granted, completion = std::move(completion)] {
+        if (completion)
+            completion(granted, std::nullopt);
+    });
+}
+
+NotificationManager::AuthorizationStatus NotificationManager::authorizationStatus() const
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (!defaults.contains(kAuthorizationKey))
+        return AuthorizationStatus::NotDetermined;
+    return defaults.boolValue(kAuthorizationKey) ? AuthorizationStatus::Granted : AuthorizationStatus::Denied;
+}
+
+void NotificationManager::setAuthorization(bool granted)
+{
+    platform::UserDefaults::standard().setBool(kAuthorizationKey, granted);
+}
+
+void NotificationManager::clearDelivered()
+{
+    if (m_bus.isConnected()) {
+        for (const uint serverId : std::as_const(m_serverIds)) {
+            QDBusMessage close = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                                QStringLiteral("CloseNotification"));
+            close << serverId;
+            m_bus.asyncCall(close, kCallTimeoutMs);
+        }
+    }
+    m_serverIds.clear();
+    m_inApp.clear();
+    emit deliveredCleared();
+}
+
+void NotificationManager::addRequest(const LocalNotification& notification)
+{
+    if (!onMainThread()) {
+        platform::dispatch::onMain(this, [this, notification] { addRequest(notification); });
+        return;
+    }
+    // A refusal silently drops what would have been shown.
+    if (authorizationStatus() == AuthorizationStatus::Denied)
+        return;
+    sendToDesktop(notification);
+}
+
+void NotificationManager::sendToDesktop(const LocalNotification& notification)
+{
+    if (!m_bus.isConnected()) {
+        keepInApp(notification);
+        return;
+    }
+    if (m_bodyMarkup) {
+        notify(notification);
+        return;
+    }
+    const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                            QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notification](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *call;
+        if (reply.isError()) {
+            keepInApp(notification);
+            return;
+        }
+        m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+        notify(notification);
+    });
+}
+
+void NotificationManager::notify(const LocalNotification& notification)
+{
+    QVariantMap hints;
+    const QString sound = soundFilePath();
+    if (!sound.isEmpty())
+        hints.insert(QStringLiteral("sound-file"), sound);
+    // A service that reads markup in the body would take our text for markup.
+    const QString body = m_bodyMarkup.value_or(false) ? notification.body.toHtmlEscaped() : notification.body;
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << kAppName << m_serverIds.value(notification.identifier, 0u) << QString() << notification.title << body
+         << QStringList() << hints << qint32(-1);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notification](QDBusPendingCallWatcher* pending) {
+        pending->deleteLater();
+        const QDBusPendingReply<uint> reply = *pending;
+        if (reply.isError()) {
+            platform::Console::print(QStringLiteral("Notification not shown on the desktop: %1").arg(reply.error().message()));
+            keepInApp(notification);
+            return;
+        }
+        m_serverIds.insert(notification.identifier, reply.value());
+        emit notificationDelivered(notification, reply.value());
+    });
+}
+
+void NotificationManager::keepInApp(const LocalNotification& notification)
+{
+    auto same = std::find_if(m_inApp.begin(), m_inApp.end(), [&](const LocalNotification& kept) {
+        return kept.identifier == notification.identifier;
+    });
+    if (same != m_inApp.end())
+        *same = notification;
+    else
+        m_inApp.append(notification);
+    emit notificationKeptInApp(notification);
+}
+
+QList<LocalNotification> NotificationManager::recorded() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_recorded;
+}
+
+QList<LocalNotification> NotificationManager::inAppNotifications() const
+{
+    return m_inApp;
+}

@@ -1,0 +1,708 @@
+#include "numbers/RequestViewModel.h"
+
+#include "app/Constants.h"
+#include "app/InternetViewModel.h"
+#include "app/NotificationManager.h"
+#include "numbers/ScrapingUtils.h"
+#include "numbers/TPNService.h"
+#include "platform/Console.h"
+#include "platform/Dispatch.h"
+#include "platform/Haptics.h"
+#include "platform/Http.h"
+#include "platform/JsonCoding.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/UserDefaults.h"
+#include "ui/StringEx.h"
+#include "ui/Theme.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace std::chrono_literals;
+using platform::Console::print;
+using platform::UserDefaults;
+namespace dispatch = platform::dispatch;
+namespace json = platform::json;
+
+// The avatar gradient counter, shared by the decoration on the main thread and by scrapes
+// still running on the global queue.
+struct RequestViewModel::Gradient {
+    QMutex mutex;
+    qint64 index = 0;
+};
+
+namespace {
+
+UserDefaults& defaults()
+{
+    return UserDefaults::standard();
+}
+
+QString configAddress(const QString& path)
+{
+    return platform::RemoteAddresses::textFor(platform::Remote::ConfigServer, path);
+}
+
+bool nativeAdsOn()
+{
+    return Constants::appConfiguration().admob.native_ad_enabled;
+}
+
+// A stored list of records, decoded one record at a time: a record that no longer decodes is
+// left out (and reported), never the whole list.
+template <class T>
+struct StoredList {
+    QList<T> records;
+    bool present = false;   // the key holds data
+    bool damaged = false;   // some of it did not decode
+    QString problem;
+    QByteArray raw;
+};
+
+template <class T>
+StoredList<T> readStoredList(const QString& key)
+{
+    StoredList<T> out;
+    const std::optional<QByteArray> data = defaults().data(key);
+    if (!data)
+        return out;
+    out.present = true;
+    out.raw = *data;
+    const platform::Result<QJsonValue> doc = json::parse(*data);
+    if (!doc || !doc.value().isArray()) {
+        out.damaged = true;
+        out.problem = doc ? QStringLiteral("Expected an array") : doc.error().localizedDescription();
+        return out;
+    }
+    const QJsonArray array = doc.value().toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        platform::Result<T> record = T::fromJson(array.at(i));
+        if (record) {
+            out.records.append(std::move(record).value());
+        } else if (!out.damaged) {
+            out.damaged = true;
+            out.problem = QStringLiteral("[%1]: %2").arg(i).arg(record.error().localizedDescription());
+        }
+    }
+    return out;
+}
+
+// Writes a list over `key`; when what it replaces held records that no longer decode, the old
+// value is kept under the backup key first, so nothing stored is lost to one bad record.
+template <class T>
+void writeStoredList(const QString& key, const StoredList<T>& previous, const QList<T>& records)
+{
+    if (previous.damaged)
+        defaults().setData(RequestViewModel::backupKey(key), previous.raw);
+    defaults().setData(key, json::serialize(json::encodeArray(records)));
+}
+
+const NotificationManager::AuthorizationOptions kNotifyOptions = NotificationManager::AuthorizationOption::Alert |
+                                                                 NotificationManager::AuthorizationOption::Sound |
+                                                                 NotificationManager::AuthorizationOption::Badge;
+
+double nowSeconds()
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+}  // namespace
+
+RequestViewModel::RequestViewModel(QObject* parent) : QObject(parent), m_gradient(std::make_shared<Gradient>())
+{
+    loadLocalCountries();
+    loadChosenNumber();
+}
+
+RequestViewModel::~RequestViewModel() = default;
+
+template <class T>
+bool RequestViewModel::publish(T& field, T value, void (RequestViewModel::*changed)())
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+    return true;
+}
+
+void RequestViewModel::setMessages(QList<Message> messages)
+{
+    publish(m_messages, std::move(messages), &RequestViewModel::messagesChanged);
+}
+
+void RequestViewModel::setSavedIdentities(QList<IdentityHistory> identities)
+{
+    publish(m_savedIdentities, std::move(identities), &RequestViewModel::savedIdentitiesChanged);
+}
+
+void RequestViewModel::setSelectedTab(Tab tab)
+{
+    publish(m_selectedTab, tab, &RequestViewModel::selectedTabChanged);
+}
+
+void RequestViewModel::setConversation_isPresented(bool presented)
+{
+    publish(m_conversation_isPresented, presented, &RequestViewModel::conversation_isPresentedChanged);
+}
+
+void RequestViewModel::setSelectedConversation(std::optional<SMSSender> sender)
+{
+    publish(m_selectedConversation, std::move(sender), &RequestViewModel::selectedConversationChanged);
+}
+
+qint64 RequestViewModel::gradientColorIndex() const
+{
+    QMutexLocker lock(&m_gradient->mutex);
+    return m_gradient->index;
+}
+
+// --- countries and numbers ---
+
+void RequestViewModel::loadLocalCountries()
+{
+    fetchIcons();
+    QFile file(QStringLiteral(":/resources/countries.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    platform::Result<QList<Country>> catalogue = json::decodeArray<Country>(file.readAll());
+    if (!catalogue) {
+        print(QStringLiteral("Failed to fetch local countries: ") + catalogue.error().localizedDescription());
+        return;
+    }
+    publish(m_localCountries, std::move(catalogue).value(), &RequestViewModel::localCountriesChanged);
+    fetchCountries();
+}
+
+void RequestViewModel::fetchIcons()
+{
+    if (!InternetViewModel::shared().checkConnection())
+        return;
+    const QUrl address(configAddress(QStringLiteral("/Pold/Inboxly/icons.json")));
+    if (!address.isValid())
+        return;
+    dispatch::async(
+        this,
+        [address]() -> std::optional<QStringList> {
+            platform::Result<platform::http::Response> reply = platform::http::get(address);
+            if (!reply) {
+                print(QStringLiteral("Failed to fetch icons: ") + reply.error().localizedDescription());
+                return std::nullopt;
+            }
+            platform::Result<QJsonValue> doc = json::parse(reply.value().body);
+            QStringList names;
+            bool ok = doc && doc.value().isArray();
+            if (ok) {
+                for (const QJsonValue v : doc.value().toArray()) {
+                    if (!v.isString()) {
+                        ok = false;
+                        break;
+                    }
+                    names << v.toString();
+                }
+            }
+            if (!ok) {
+                print(QStringLiteral("Failed to fetch icons: ") +
+                      (doc ? QStringLiteral("Expected an array of strings") : doc.error().localizedDescription()));
+                return std::nullopt;
+            }
+            return names;
+        },
+        [this](std::optional<QStringList> names) {
+            if (!names)
+                return;
+            publish(m_icons, std::move(*names), &RequestViewModel::iconsChanged);
+            TPNService::shared().setIcons(m_icons);
+        });
+}
+
+void RequestViewModel::fetchCountries()
+{
+    if (!InternetViewModel::shared().checkConnection())
+        return;
+    fetchTPNCountries();
+    const QUrl address(Constants::makeSitePageURL(QStringLiteral("/en")));
+    if (!address.isValid() || !m_countries.isEmpty())
+        return;
+
+    // The list is built off the main thread from a copy of the catalogue and published once,
+    // so two scrapes running at once (at launch and after a new scraping configuration) never
+    // interleave their writes; the last to finish wins.
+    dispatch::async(
+        this,
+        [address, catalogue = m_localCountries]() -> std::optional<QList<Country>> {
+            platform::Result<QString> page = platform::http::getText(address);
+            platform::Result<platform::html::Document> doc =
+                page ? platform::html::Document::parse(page.value()) : platform::Result<platform::html::Document>(page.error());
+            if (!doc) {
+                print(QStringLiteral("Failed to fetch countries from server: ") + doc.error().localizedDescription());
+                return catalogue;
+            }
+            const std::optional<platform::html::Element> main = ScrapingUtils::countriesMainContent(doc.value().root());
+            if (!main)
+                return std::nullopt;
+            QList<Country> found;
+            for (const platform::html::Element& element : ScrapingUtils::countryElements(*main)) {
+                std::optional<QString> link;
+                platform::Result<platform::html::Elements> anchors = element.selectTag(QStringLiteral("a"));
+                if (!anchors) {
+                    print(QStringLiteral("Failed to fetch countries from server: ") + anchors.error().localizedDescription());
+                    return catalogue;
+                }
+                if (!anchors.value().isEmpty())
+                    link = anchors.value().at(0).attribute(QStringLiteral("href")).value_or(QString());
+                const QString scraped = ScrapingUtils::countryName(element).toLower();
+                for (const Country& entry : catalogue) {
+                    if (entry.name.isEmpty() || !scraped.contains(entry.name.toLower()))
+                        continue;
+                    Country copy = entry;
+                    if (link)
+                        copy.domain = *link;
+                    found.append(std::move(copy));
+                }
+            }
+            return found;
+        },
+        [this](std::optional<QList<Country>> found) {
+            if (found)
+                publish(m_countries, std::move(*found), &RequestViewModel::countriesChanged);
+        });
+}
+
+void RequestViewModel::fetchTPNCountries()
+{
+    const QUrl address(configAddress(QStringLiteral("/Pold/Android/tpnsite_countries.json")));
+    if (!address.isValid() || !m_tpnCountriesList.isEmpty())
+        return;
+    dispatch::async(
+        this,
+        [address]() -> std::optional<QList<Country>> {
+            platform::Result<platform::http::Response> reply = platform::http::get(address);
+            platform::Result<QList<Country>> list =
+                reply ? json::decodeArray<Country>(reply.value().body) : platform::Result<QList<Country>>(reply.error());
+            if (!list) {
+                print(QStringLiteral("Failed to fetch TPN Countries: ") + list.error().localizedDescription());
+                return std::nullopt;
+            }
+            return std::move(list).value();
+        },
+        [this](std::optional<QList<Country>> list) {
+            if (list)
+                publish(m_tpnCountriesList, std::move(*list), &RequestViewModel::tpnCountriesListChanged);
+        });
+}
+
+bool RequestViewModel::isPhoneNumberText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A\\+?[0-9\\s\\-\\(\\)]{9,15}\\z"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+void RequestViewModel::fetchPhoneNumbers(const Country& country, std::function<void(const QList<PhoneNumber>&)> completion)
+{
+    const std::optional<QUrl> address = Constants::countryPageURL(country.domain);
+    if (!address) {
+        // Nothing to read: say so rather than leave the caller waiting for ever.
+        dispatch::onMain(this, [completion] { completion({}); });
+        return;
+    }
+    std::optional<Country> tpnCountry;
+    for (const Country& c : m_tpnCountriesList) {
+        if (c.name == country.name) {
+            tpnCountry = c;
+            break;
+        }
+    }
+    dispatch::async(
+        this,
+        [address = *address]() -> platform::Result<QList<PhoneNumber>> {
+            platform::Result<QString> page = platform::http::getText(address);
+            if (!page)
+                return page.error();
+            platform::Result<platform::html::Document> doc = platform::html::Document::parse(page.value());
+            if (!doc)
+                return doc.error();
+            const QStringList removals = ScrapingUtils::config()->phone_number_should_remove;
+            QList<PhoneNumber> numbers;
+            for (const platform::html::Element& element : ScrapingUtils::phoneNumberElements(doc.value().root())) {
+                const QString text = ScrapingUtils::removingAll(element.text(), removals);
+                if (isPhoneNumberText(text))
+                    numbers.append(PhoneNumber(text, WebsiteService::SMS24));
+            }
+            return numbers;
+        },
+        [this, completion, tpnCountry](platform::Result<QList<PhoneNumber>> result) {
+            if (!result) {
+                completion({});
+                print(QStringLiteral("Failed to fetch phone numbers: ") + result.error().localizedDescription());
+                return;
+            }
+            const QList<PhoneNumber> numbers = result.value();
+            publish(m_currentCountryNumbers, numbers, &RequestViewModel::currentCountryNumbersChanged);
+            completion(numbers);
+            if (!tpnCountry)
+                return;
+            TPNService::shared().fetchNumbers(tpnCountry->domain, this, [this, completion, numbers](const QList<PhoneNumber>& more) {
+                dispatch::onMain(this, [completion, all = numbers + more] { completion(all); });
+            });
+        });
+}
+
+// --- messages ---
+
+SMSSender RequestViewModel::nativeAdRow(qsizetype position)
+{
+    SMSSender row;
+    row.id = QStringLiteral("inside_chat_") + QString::number(position);
+    row.name = QStringLiteral("native_ad");
+    return row;
+}
+
+Message RequestViewModel::nativeAdMessage()
+{
+    Message m;
+    m.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m.content = QStringLiteral("NativeAd");
+    m.time = QString(QLatin1String(""));
+    m.sender.id = QStringLiteral("NativeAd");
+    m.sender.name = QStringLiteral("NativeAd");
+    return m;
+}
+
+QString RequestViewModel::senderIconAddress(const QString& iconName)
+{
+    // The name comes from a downloaded list: keep it one path segment.
+    return configAddress(QStringLiteral("/Pold/Inboxly/SendersIcon/") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(iconName)) + QStringLiteral(".jpg"));
+}
+
+SMSSender RequestViewModel::decorate(Gradient& gradient, SMSSender sender)
+{
+    const QList<ThemeColors::GradientPair>& pairs = ThemeColors::gradientPairs();
+    {
+        // One count decides both the wrap-around and the advance.
+        QMutexLocker lock(&gradient.mutex);
+        const qint64 count = pairs.size();
+        if (gradient.index < 0 || gradient.index >= count)
+            gradient.index = 0;
+        const ThemeColors::GradientPair& pair = pairs.at(gradient.index);
+        sender.light = pair.first;
+        sender.dark = pair.second;
+        gradient.index = (gradient.index + 1) % count;
+    }
+    QList<uint> letters = QString(sender.name).remove(QLatin1Char(' ')).toUcs4();
+    if (letters.size() <= 1)
+        letters << ' ' << ' ';
+    sender.iconText = QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData()), 2).toUpper();
+    return sender;
+}
+
+SMSSender RequestViewModel::decorateSender(SMSSender sender)
+{
+    return decorate(*m_gradient, std::move(sender));
+}
+
+void RequestViewModel::fetchMessages(bool force)
+{
+    dispatch::after(100ms, this, [this, force] {
+        if (!m_currentNumber || !m_currentCountry)
+            return;
+        const PhoneNumber number = *m_currentNumber;
+        if (number.website == WebsiteService::SMS24) {
+            fetchSMS24FirstPage(number, force);
+            return;
+        }
+        for (const Country& c : m_tpnCountriesList) {
+            if (c.name != m_currentCountry->name)
+                continue;
+            TPNService::shared().fetchMessages(number, c.domain, this,
+                                               [this, number, force](const std::optional<QList<Message>>& list) {
+                                                   // A failed read keeps what is shown.
+                                                   if (list && isCurrent(number))
+                                                       applyTPNMessages(number, *list, force);
+                                               });
+            return;
+        }
+    });
+}
+
+bool RequestViewModel::isCurrent(const PhoneNumber& number) const
+{
+    return m_currentNumber && m_currentNumber->id == number.id && m_currentNumber->number == number.number;
+}
+
+QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const QString& storedNumber,
+                                                     const QStringList& icons, const std::shared_ptr<Gradient>& gradient)
+{
+    platform::Result<QString> page = platform::http::getText(address);
+    platform::Result<platform::html::Document> doc =
+        page ? platform::html::Document::parse(page.value()) : platform::Result<platform::html::Document>(page.error());
+    if (!doc) {
+        print(QStringLiteral("Failed to fetch messages for this number ") + storedNumber + QStringLiteral(": ") +
+              doc.error().localizedDescription() + QLatin1Char(' ') + address.toString());
+        return {};
+    }
+    const platform::html::Element root = doc.value().root();
+    const ScrapingUtils::Elements elements = ScrapingUtils::messageElements(root);
+    const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
+    const bool paired = times.size() >= elements.size();
+    QList<Message> list;
+    list.reserve(elements.size());
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const platform::html::Element element = elements.at(i);
+        Message message;
+        message.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString name = ScrapingUtils::messageSender(element);
+        message.time = ScrapingUtils::messageTime(paired ? std::optional(times.at(i)) : std::nullopt);
+        message.content = ScrapingUtils::messageContent(element);
+        if (message.content.startsWith(QLatin1Char(' ')))
+            message.content.remove(0, 1);
+
+        SMSSender sender;
+        sender.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        sender.name = name;
+        const QString lower = name.toLower();
+        for (const QString& icon : icons) {
+            if (icon == lower) {
+                sender.icon = senderIconAddress(icon);
+                break;
+            }
+        }
+        message.sender = sender.icon ? sender : decorate(*gradient, sender);
+        list.append(std::move(message));
+    }
+    return list;
+}
+
+void RequestViewModel::fetchSMS24FirstPage(const PhoneNumber& number, bool force)
+{
+    const QString text = QString(number.number).remove(QLatin1Char('+')).remove(QLatin1Char(' '));
+    const std::optional<QUrl> address = Constants::numberPageURL(text);
+    if (!address) {
+        handleFirstSMS24Page(number, QUrl(), {}, force);
+        return;
+    }
+    dispatch::async(
+        this,
+        [address = *address, stored = number.number, icons = m_icons, gradient = m_gradient] {
+            return scrapeSMS24Messages(address, stored, icons, gradient);
+        },
+        [this, number, address = *address, force](QList<Message> page) {
+            handleFirstSMS24Page(number, address, std::move(page), force);
+        });
+}
+
+void RequestViewModel::handleFirstSMS24Page(const PhoneNumber& number, const QUrl& address, QList<Message> firstPage,
+                                            bool force)
+{
+    if (!isCurrent(number))
+        return;  // the user has chosen another number meanwhile
+    if (firstPage.size() <= kSecondPageThreshold) {
+        finishSMS24Pages(number, std::move(firstPage), force);
+        return;
+    }
+    const QUrl second(address.toString() + QStringLiteral("/2"));
+    if (!second.isValid()) {
+        finishSMS24Pages(number, std::move(firstPage), force);
+        return;
+    }
+    dispatch::async(
+        this,
+        [second, stored = number.number, icons = m_icons, gradient = m_gradient] {
+            return scrapeSMS24Messages(second, stored, icons, gradient);
+        },
+        [this, number, firstPage = std::move(firstPage), force](QList<Message> secondPage) {
+            if (isCurrent(number))
+                finishSMS24Pages(number, firstPage + secondPage, force);
+        });
+}
+
+void RequestViewModel::finishSMS24Pages(const PhoneNumber& number, QList<Message> collected, bool force)
+{
+    applySMS24Messages(number, collected, force);
+    groupMessages(collected);
+    // The check sees the merged list of both pages.
+    askToNotify(number, collected);
+}
+
+void RequestViewModel::askToNotify(const PhoneNumber& number, const QList<Message>& collected)
+{
+    QPointer<RequestViewModel> self(this);
+    NotificationManager::shared().requestAuthorization(
+        kNotifyOptions,
+        [self, number, collected](bool granted, const std::optional<QString>&) {
+            if (self && granted && self->isCurrent(number))
+                self->checkNewMessages(collected);
+        });
+}
+
+void RequestViewModel::applySMS24Messages(const PhoneNumber& number, const QList<Message>& list, bool force)
+{
+    if (list.isEmpty())
+        return;
+    if (m_messages.isEmpty() || m_messages.first().content != list.first().content || force)
+        dispatch::onMain(this, [this, number, list] { publishMessages(number, list); });
+}
+
+void RequestViewModel::applyTPNMessages(const PhoneNumber& number, const QList<Message>& list, bool force)
+{
+    groupMessages(list);
+    const std::optional<QString> shown = m_messages.isEmpty() ? std::nullopt : std::optional(m_messages.first().content);
+    const std::optional<QString> fetched = list.isEmpty() ? std::nullopt : std::optional(list.first().content);
+    if (shown != fetched || force)
+        dispatch::onMain(this, [this, number, list] { publishMessages(number, list); });
+}
+
+void RequestViewModel::publishMessages(const PhoneNumber& number, QList<Message> list)
+{
+    if (!isCurrent(number))
+        return;
+    if (!list.isEmpty() && nativeAdsOn())
+        list.insert(1, nativeAdMessage());
+    setMessages(std::move(list));
+}
+
+void RequestViewModel::groupMessages(const QList<Message>& list)
+{
+    if (list.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_gradient->mutex);
+        m_gradient->index = 0;
+    }
+    const bool ads = nativeAdsOn();
+    QList<SMSSender> rows;
+    for (const Message& message : list) {
+        auto existing = std::find_if(rows.begin(), rows.end(), [&](const SMSSender& r) { return r.name == message.sender.name; });
+        if (existing != rows.end()) {
+            existing->messages.append(message);
+            continue;
+        }
+        SMSSender row;
+        row.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        row.name = message.sender.name;
+        row.messages = {message};
+        const QString lower = row.name.toLower();
+        for (const QString& icon : std::as_const(m_icons)) {
+            if (icon == lower) {
+                row.icon = senderIconAddress(icon);
+                break;
+            }
+        }
+        if (!row.icon)
+            row = decorateSender(std::move(row));
+        if (ads && rows.size() % kNativeAdPeriod == 0)
+            rows.append(nativeAdRow(rows.size()));
+        rows.append(std::move(row));
+    }
+    publish(m_senders, std::move(rows), &RequestViewModel::sendersChanged);
+}
+
+void RequestViewModel::checkNewMessages(const QList<Message>& list)
+{
+    if (!Constants::messageSoundEnabled())
+        return;
+    // An empty result says nothing about what is new: keep the baseline, so messages that
+    // arrived meanwhile still notify on the next good read.
+    if (list.isEmpty())
+        return;
+    std::optional<double> recorded;
+    if (m_lastMessageChecked && m_lastMessageChecked->time)
+        recorded = StringEx::isoDateToSeconds(*m_lastMessageChecked->time);
+    const bool compares = m_allowNotifications && recorded && list.first().time != m_lastMessageChecked->time;
+    if (compares) {
+        for (const Message& message : list) {
+            if (!message.time)
+                continue;
+            const std::optional<double> seconds = StringEx::isoDateToSeconds(*message.time);
+            if (!seconds || !(*recorded < *seconds))
+                continue;
+            platform::Haptics::impact(platform::Haptics::Impact::Medium);
+            NotificationManager::shared().requestAuthorization(
+                kNotifyOptions, [](bool, const std::optional<QString>&) {});
+            NotificationManager::shared().scheduleNotification(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                                               message.sender.name, kNotificationBody);
+        }
+    }
+    m_allowNotifications = true;
+    m_lastMessageChecked = list.first();
+}
+
+// --- choices, history, identities ---
+
+void RequestViewModel::loadChosenNumber()
+{
+    const std::optional<QByteArray> countryData = defaults().data(kChosenCountryKey);
+    if (!countryData)
+        return;
+    platform::Result<Country> country = json::decode<Country>(*countryData);
+    if (!country)
+        return;
+    const std::optional<QByteArray> numberData = defaults().data(kChosenNumberKey);
+    if (!numberData)
+        return;
+    platform::Result<PhoneNumber> number = json::decode<PhoneNumber>(*numberData);
+    if (!number)
+        return;
+    publish(m_currentCountry, std::optional(country.value()), &RequestViewModel::currentCountryChanged);
+    publish(m_currentNumber, std::optional(number.value()), &RequestViewModel::currentNumberChanged);
+}
+
+void RequestViewModel::chooseNumber(const Country& country, const PhoneNumber& number, bool switchTab)
+{
+    m_allowNotifications = false;
+    defaults().setData(kChosenCountryKey, json::serialize(country.toJson()));
+    defaults().setData(kChosenNumberKey, json::serialize(number.toJson()));
+    publish(m_currentCountry, std::optional(country), &RequestViewModel::currentCountryChanged);
+    publish(m_currentNumber, std::optional(number), &RequestViewModel::currentNumberChanged);
+
+    // Read, prepend and write in one step on the main thread, so two choices in one turn both
+    // land in the stored history.
+    const History record{country, number, std::nullopt, nowSeconds()};
+    const StoredList<History> stored = readStoredList<History>(kHistoryKey);
+    if (stored.damaged)
+        print(QStringLiteral("Failed to update history: ") + stored.problem);
+    QList<History> history = stored.records;
+    history.prepend(record);
+    writeStoredList(kHistoryKey, stored, history);
+    publish(m_historyList, std::move(history), &RequestViewModel::historyListChanged);
+
+    if (switchTab)
+        dispatch::after(200ms, this, [this] { setSelectedTab(Tab::home); });
+
+    const qint64 count = defaults().integer(kChosenCountKey) + 1;
+    defaults().setInteger(kChosenCountKey, count);
+    Constants::setChosenNumbersCount(count);
+}
+
+void RequestViewModel::loadHistory(std::function<void(const QList<History>&)> completion)
+{
+    // The store is in memory, so the read is cheap; doing it when the answer is delivered (not
+    // earlier on another thread) means a choice made meanwhile is never overwritten by a
+    // stale read.
+    dispatch::onMain(this, [this, completion] {
+        StoredList<History> stored = readStoredList<History>(kHistoryKey);
+        if (stored.damaged)
+            print(QStringLiteral("Failed to update history: ") + stored.problem);
+        completion(stored.records);
+        if (stored.present && (!stored.damaged || !stored.records.isEmpty()))
+            publish(m_historyList, std::move(stored.records), &RequestViewModel::historyListChanged);
+    });
+}
+
+void RequestViewModel::saveIdentity(const QString& name, const FakeIdentity& identity)
+{
+    const IdentityHistory record{name, nowSeconds(), identity};
+    const StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(kIdentityHistoryKey);
+    if (stored.damaged)
+        print(QStringLiteral("Some saved identities could not be read: ") + stored.problem);
+    QList<IdentityHistory> list = stored.records;
+    if (stored.present)
+        setSavedIdentities(list);
+    list.prepend(record);
+    setSavedIdentities(list);
+    writeStoredList(kIdentityHistoryKey, stored, list);
+}

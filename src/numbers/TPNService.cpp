@@ -1,0 +1,325 @@
+#include "numbers/TPNService.h"
+
+#include "numbers/ScrapingUtils.h"
+#include "platform/Console.h"
+#include "platform/Dispatch.h"
+#include "platform/HtmlDocument.h"
+#include "platform/Http.h"
+#include "platform/JsonCoding.h"
+#include "platform/RemoteAddresses.h"
+#include "ui/StringEx.h"
+#include "ui/Theme.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+using platform::html::Document;
+using platform::html::Element;
+using platform::html::Elements;
+
+namespace {
+
+// The fixed class texts of the second website's pages.
+const QString kNumberBlock = QStringLiteral("col-sm-6 col-md-4 col-lg-3 col-xs-12");
+const QString kNumberText = QStringLiteral("info-box-number");
+const QString kMessageBlock = QStringLiteral("direct-chat-msg left");
+const QString kSenderName = QStringLiteral("direct-chat-name");
+const QString kSenderFallback = QStringLiteral("pull-right");
+const QString kMessageTime = QStringLiteral("timeago direct-chat-timestamp pull-left");
+const QString kMessageText = QStringLiteral("direct-chat-text");
+const QString kNumberPageTail = QStringLiteral("page1");
+
+// Characters a path segment may carry literally besides the unreserved ones.
+const QByteArray kSegmentLiterals = QByteArrayLiteral("!$&'()*+,;=:");
+
+// Whether a piece of an address taken from outside could lead the request elsewhere: to the
+// parent folder, to another host, or into a query or fragment.
+bool mayLeaveSite(const QString& piece)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*:"));
+    return piece.startsWith(QLatin1Char('/')) || piece.contains(QLatin1String("..")) ||
+           piece.contains(QLatin1Char('\\')) || piece.contains(QLatin1Char('?')) ||
+           piece.contains(QLatin1Char('#')) || piece.contains(QLatin1Char('@')) || scheme.match(piece).hasMatch();
+}
+
+QString encodeSegment(const QString& segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment, kSegmentLiterals));
+}
+
+// The country path with each of its "/"-separated segments percent-encoded.
+std::optional<QString> encodedCountryPath(const QString& countryPath)
+{
+    if (countryPath.isEmpty() || mayLeaveSite(countryPath))
+        return std::nullopt;
+    QStringList segments = countryPath.split(QLatin1Char('/'));
+    for (QString& s : segments)
+        s = encodeSegment(s);
+    return segments.join(QLatin1Char('/'));
+}
+
+// base + path, kept only when it still names the base's scheme and host.
+std::optional<QUrl> onSite(const QString& path)
+{
+    const QUrl base = platform::RemoteAddresses::base(platform::Remote::SecondSite);
+    const QUrl url(base.toString(QUrl::FullyEncoded) + path, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port())
+        return std::nullopt;
+    return url;
+}
+
+QString selectionText(const Element& element, const QString& className, bool& ok, QString& error)
+{
+    platform::Result<Elements> found = element.selectClass(className);
+    if (!found) {
+        ok = false;
+        error = found.error().message;
+        return {};
+    }
+    return found.value().text();
+}
+
+// The end positions of the first `limit` grapheme clusters of `text`.
+QList<qsizetype> graphemeEnds(const QString& text, qsizetype limit)
+{
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (ends.size() < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next <= 0)
+            break;
+        ends.append(next);
+    }
+    return ends;
+}
+
+}  // namespace
+
+TPNService& TPNService::shared()
+{
+    // Never destroyed: page work on the global queue may still use it at exit.
+    static TPNService* const instance = new TPNService;
+    return *instance;
+}
+
+// --- fetches ---
+
+bool TPNService::fetchNumbers(const QString& countryPath, QObject* context, NumbersCompletion completion)
+{
+    const std::optional<QUrl> url = countryPageAddress(countryPath);
+    if (!url || !context)
+        return false;
+    platform::dispatch::async(
+        context,
+        [url = *url]() -> QList<PhoneNumber> {
+            platform::Result<QString> page = platform::http::getText(url);
+            if (!page) {
+                platform::Console::print(QStringLiteral("Failed to fetch TPN numbers: ") +
+                                         page.error().localizedDescription());
+                return {};
+            }
+            platform::Result<QList<PhoneNumber>> numbers = parseNumbers(page.value());
+            if (!numbers) {
+                platform::Console::print(QStringLiteral("Failed to fetch TPN numbers: ") +
+                                         numbers.error().localizedDescription());
+                return {};
+            }
+            return std::move(numbers).value();
+        },
+        [completion = std::move(completion)](QList<PhoneNumber> numbers) { completion(std::move(numbers)); });
+    return true;
+}
+
+bool TPNService::fetchMessages(const PhoneNumber& phoneNumber, const QString& countryPath, QObject* context,
+                               MessagesCompletion completion)
+{
+    const std::optional<QUrl> url = numberPageAddress(phoneNumber.number, countryPath);
+    if (!url || !context)
+        return false;
+    platform::dispatch::async(
+        context,
+        [this, url = *url]() -> std::optional<QList<Message>> {
+            platform::Result<QString> page = platform::http::getText(url);
+            if (!page) {
+                platform::Console::print(QStringLiteral("Failed to fetch TPN messages: ") +
+                                         page.error().localizedDescription());
+                return std::nullopt;
+            }
+            platform::Result<QList<Message>> messages = parseMessages(page.value());
+            if (!messages) {
+                platform::Console::print(QStringLiteral("Failed to fetch TPN messages: ") +
+                                         messages.error().localizedDescription());
+                return std::nullopt;
+            }
+            return std::move(messages).value();
+        },
+        [completion = std::move(completion)](std::optional<QList<Message>> messages) {
+            completion(std::move(messages));
+        });
+    return true;
+}
+
+// --- shared state ---
+
+SMSSender TPNService::decorateSender(SMSSender sender)
+{
+    const QList<ThemeColors::GradientPair> pairs = ThemeColors::gradientPairs();
+    const int count = static_cast<int>(pairs.size());
+    int index = 0;
+    {
+        // One count for both the read and the advance, so the index can never point past the
+        // list whatever was stored before.
+        QMutexLocker lock(&m_mutex);
+        index = count > 0 ? m_gradientColorIndex % count : 0;
+        m_gradientColorIndex = count > 0 ? (index + 1) % count : 0;
+    }
+    if (count > 0) {
+        sender.light = pairs.at(index).first;
+        sender.dark = pairs.at(index).second;
+    }
+    sender.iconText = initials(sender.name);
+    return sender;
+}
+
+QStringList TPNService::icons() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_icons;
+}
+
+void TPNService::setIcons(QStringList icons)
+{
+    QMutexLocker lock(&m_mutex);
+    m_icons = std::move(icons);
+}
+
+int TPNService::gradientColorIndex() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_gradientColorIndex;
+}
+
+// --- addresses ---
+
+std::optional<QUrl> TPNService::countryPageAddress(const QString& countryPath)
+{
+    const std::optional<QString> path = encodedCountryPath(countryPath);
+    if (!path)
+        return std::nullopt;
+    return onSite(QLatin1Char('/') + *path + QLatin1Char('/'));
+}
+
+std::optional<QUrl> TPNService::numberPageAddress(const QString& number, const QString& countryPath)
+{
+    const std::optional<QString> path = encodedCountryPath(countryPath);
+    QString digits = number;
+    digits.remove(QLatin1Char(' ')).remove(QLatin1Char('+'));
+    if (!path || digits.isEmpty() || digits.contains(QLatin1Char('/')) || mayLeaveSite(digits))
+        return std::nullopt;
+    return onSite(QLatin1Char('/') + *path + QLatin1Char('/') + encodeSegment(digits) + QLatin1Char('/') +
+                  kNumberPageTail);
+}
+
+QString TPNService::iconAddress(const QString& iconName)
+{
+    return platform::RemoteAddresses::textFor(platform::Remote::ConfigServer,
+                                              QStringLiteral("/Pold/Inboxly/SendersIcon/") +
+                                                  QString::fromLatin1(QUrl::toPercentEncoding(iconName)) +
+                                                  QStringLiteral(".jpg"));
+}
+
+// --- page steps ---
+
+bool TPNService::isNumberText(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\+?[0-9\\s\\-\\(\\)]{9,15}")),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+platform::Result<QList<PhoneNumber>> TPNService::parseNumbers(const QString& html)
+{
+    platform::Result<Document> doc = Document::parse(html);
+    if (!doc)
+        return doc.error();
+    platform::Result<Elements> blocks = doc.value().root().selectClass(kNumberBlock);
+    if (!blocks)
+        return blocks.error();
+
+    QList<PhoneNumber> numbers;
+    for (const Element& block : blocks.value()) {
+        bool ok = true;
+        QString error;
+        const QString text = selectionText(block, kNumberText, ok, error);
+        if (!ok)
+            return platform::Error{error};
+        if (isNumberText(text))
+            numbers.append(PhoneNumber(text, WebsiteService::T_P_N));
+    }
+    return numbers;
+}
+
+platform::Result<QList<Message>> TPNService::parseMessages(const QString& html)
+{
+    return parseMessages(html, QDateTime::currentDateTime());
+}
+
+platform::Result<QList<Message>> TPNService::parseMessages(const QString& html, const QDateTime& now)
+{
+    platform::Result<Document> doc = Document::parse(html);
+    if (!doc)
+        return doc.error();
+    platform::Result<Elements> blocks = doc.value().root().selectClass(kMessageBlock);
+    if (!blocks)
+        return blocks.error();
+
+    const std::shared_ptr<const ScrapingConfig> config = ScrapingUtils::config();
+    const QStringList knownIcons = icons();
+
+    QList<Message> messages;
+    for (const Element& block : blocks.value()) {
+        bool ok = true;
+        QString error;
+        QString name = selectionText(block, kSenderName, ok, error);
+        if (ok && name.isEmpty())
+            name = selectionText(block, kSenderFallback, ok, error);
+        const QString timeText = selectionText(block, kMessageTime, ok, error);
+        QString content = selectionText(block, kMessageText, ok, error);
+        if (!ok)
+            return platform::Error{error};
+
+        name = ScrapingUtils::removingAll(name, config->sender_should_remove);
+        if (content.startsWith(QLatin1Char(' ')))
+            content.remove(0, 1);
+        content = ScrapingUtils::removingAll(content, config->message_should_remove);
+
+        SMSSender sender;
+        sender.id = platform::json::uuidText(QUuid::createUuid());
+        sender.name = name;
+        const QString iconName = name.toLower();
+        if (knownIcons.contains(iconName))
+            sender.icon = iconAddress(iconName);
+
+        Message message;
+        message.id = platform::json::uuidText(QUuid::createUuid());
+        message.content = content;
+        message.timeDateForTPN = StringEx::relativeTimeToDate(timeText, now);
+        // Decorated before the text is judged: a skipped message still uses up its gradient.
+        message.sender = decorateSender(std::move(sender));
+        if (!message.content.isEmpty())
+            messages.append(std::move(message));
+    }
+    return messages;
+}
+
+QString TPNService::initials(const QString& name)
+{
+    QString compact = name;
+    compact.remove(QLatin1Char(' '));
+    // Characters as a reader sees them, so an emoji or an accented letter stays whole.
+    if (graphemeEnds(compact, 2).size() < 2)
+        compact += QStringLiteral("  ");
+    return compact.left(graphemeEnds(compact, 2).at(1)).toUpper();
+}

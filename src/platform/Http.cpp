@@ -1,0 +1,154 @@
+#include "platform/Http.h"
+
+#include <QStringDecoder>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace platform::http {
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+// libcurl's global set-up is not thread-safe; it runs once, whichever thread reads first.
+bool globalInit()
+{
+    static std::once_flag once;
+    static CURLcode code = CURLE_OK;
+    std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return code == CURLE_OK;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Collects the (decoded) body and stops the transfer once it would pass the cap.
+struct BodySink {
+    QByteArray body;
+    qsizetype cap = 0;
+    bool overflow = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* context)
+{
+    auto* sink = static_cast<BodySink*>(context);
+    const size_t bytes = size * count;
+    const auto room = static_cast<size_t>(std::max<qsizetype>(0, sink->cap - sink->body.size()));
+    if (bytes > room) {
+        sink->overflow = true;
+        return 0;  // anything but `bytes` makes libcurl abort with CURLE_WRITE_ERROR
+    }
+    sink->body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString hostOf(const QUrl& url)
+{
+    const QString host = url.host();
+    return host.isEmpty() ? QStringLiteral("(no host)") : host;
+}
+
+Error transferError(CURLcode code, const char* detail, const QUrl& url)
+{
+    QString message = QStringLiteral("Could not read from %1: %2").arg(hostOf(url), QString::fromUtf8(curl_easy_strerror(code)));
+    const QString extra = QString::fromUtf8(detail).trimmed();
+    if (!extra.isEmpty())
+        message += QStringLiteral(" (%1)").arg(extra);
+    return Error{message};
+}
+
+}  // namespace
+
+Result<Response> get(const QUrl& url, const Options& options)
+{
+    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+        return Error{QStringLiteral("Only http and https addresses can be read: \"%1\"")
+                         .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))};
+    if (!globalInit())
+        return Error{QStringLiteral("The network library could not be initialised")};
+
+    EasyHandle handle(curl_easy_init());
+    if (!handle)
+        return Error{QStringLiteral("The network library could not start a transfer")};
+    CURL* const curl = handle.get();
+
+    BodySink sink;
+    sink.cap = std::max<qsizetype>(0, options.maxBodyBytes);
+    char errorDetail[CURL_ERROR_SIZE] = {};
+
+    const QByteArray address = url.toEncoded();
+    const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(options.timeout).count());
+
+    Slist headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    if (headers)
+        curl_slist_append(headers.get(), "Pragma: no-cache");
+
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorDetail);
+#if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: protocol lists as text
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Ferrow/" FERROW_VERSION);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode code = curl_easy_perform(curl);
+    if (sink.overflow)
+        return Error{QStringLiteral("The response is larger than %1 bytes").arg(sink.cap)};
+    if (code != CURLE_OK)
+        return transferError(code, errorDetail, url);
+
+    Response response;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        response.finalUrl = QUrl::fromEncoded(QByteArray(effective));
+    else
+        response.finalUrl = url;
+    response.body = std::move(sink.body);
+    return response;
+}
+
+Result<QString> getText(const QUrl& url, const Options& options)
+{
+    Result<Response> response = get(url, options);
+    if (!response)
+        return response.error();
+    // Stateless: a sequence cut off at the end of the body counts as invalid, not as pending.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(response->body);
+    if (decoder.hasError())
+        return Error{QStringLiteral("The response from %1 is not valid UTF-8 text").arg(hostOf(url))};
+    return text;
+}
+
+}  // namespace platform::http

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+// Blocking HTTP GET for work on the global queue (never on the main thread). Built on libcurl.
+// No cache; at most 5 redirects, to http and https only; bodies larger than the cap fail.
+// The HTTP status is reported but not judged: a 404 page is a successful read of its body.
+namespace platform::http {
+
+struct Options {
+    std::chrono::seconds timeout{30};                     // the whole transfer
+    qsizetype maxBodyBytes = qsizetype(8) * 1024 * 1024;  // a larger body is a failure
+};
+
+struct Response {
+    int status = 0;
+    QByteArray body;
+    QUrl finalUrl;  // after redirects
+};
+
+// Only http and https addresses are read; anything else fails at once.
+Result<Response> get(const QUrl& url, const Options& options = {});
+
+// The body read as UTF-8 text; invalid UTF-8 is a failure.
+Result<QString> getText(const QUrl& url, const Options& options = {});
+
+}  // namespace platform::http

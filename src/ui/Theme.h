@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHashFunctions>
+#include <QLinearGradient>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// The app's look as plain values: the palette, the avatar gradients, the fonts and the layout
+// constants. Every value is built once, on first read, and is immutable afterwards, so it may be
+// read from any thread. Nothing here needs a running GUI.
+
+// Light or dark appearance. Qt has no portable colour-scheme query, so the app keeps its own
+// switch: light until told otherwise. Reading and setting it are safe from any thread.
+enum class Appearance { Light, Dark };
+Appearance appearance();
+void setAppearance(Appearance appearance);
+
+// A colour that follows the appearance: one value for light, one for dark.
+struct AppearanceColor {
+    QColor light;
+    QColor dark;
+
+    QColor resolved(Appearance a) const { return a == Appearance::Dark ? dark : light; }
+    // The value for the appearance in force at the time of the call.
+    QColor resolved() const { return resolved(appearance()); }
+
+    bool operator==(const AppearanceColor&) const = default;
+};
+
+// The palette that nearly every view reads.
+struct ThemeColors {
+    AppearanceColor background;      // the screen background
+    AppearanceColor cardColor;       // the card background
+    AppearanceColor primary;
+    AppearanceColor secondary;
+    AppearanceColor accentColor;
+    AppearanceColor mainLightColor;  // light end of the app's main gradient
+    AppearanceColor mainDarkColor;   // dark end of the main gradient
+    AppearanceColor labelColor;      // body text
+    QColor grayColor;
+    QColor lightGrayColor;
+    QColor tealColor;
+    QColor orangeColor;
+    QColor yellowColor;
+    QColor amberColor;
+    // The eleven avatar gradients, each exactly two colours (first, second).
+    QList<QList<QColor>> gradientColors;
+
+    using GradientPair = std::pair<QColor, QColor>;
+
+    // One (first, second) pair per entry of `gradientColors`, in the same order; a new list on
+    // every call. Its size is the one count that avatar gradient indices wrap at.
+    static QList<GradientPair> gradientPairs();
+};
+
+// The one palette of the process.
+const ThemeColors& themeColors();
+
+// One font of the set, as data: family, size in points and weight.
+struct FontStyle {
+    QString family;
+    qreal pointSize = 0;
+    QFont::Weight weight = QFont::Normal;
+
+    QFont toFont() const;
+
+    bool operator==(const FontStyle&) const = default;
+};
+
+// The family that stands in for the platform's system font.
+QString systemFontFamily();
+
+// The fonts of the in-house banner.
+struct ThemeFonts {
+    FontStyle heavy24;
+    FontStyle bold20;
+    FontStyle bold16;
+    FontStyle heavy16;
+    FontStyle light12;
+    FontStyle regular14;
+    FontStyle regular15;
+};
+
+const ThemeFonts& themeFonts();
+
+// A pair of colours.
+struct GradientColor {
+    QColor color_1;
+    QColor color_2;
+
+    bool operator==(const GradientColor&) const = default;
+};
+size_t qHash(const GradientColor& g, size_t seed = 0) noexcept;
+
+// The orange button gradient: RGB 255, 195, 61 at the top to RGB 243, 129, 63 at the bottom, in
+// the painted object's own unit square. A new gradient on every call.
+QLinearGradient orangeGradient();
+
+// Horizontal padding of the number screens and the ad layouts, in points.
+inline constexpr double horizontalPadding = 16.0;

@@ -1,0 +1,221 @@
+// Blocking GET against the sandbox server on 127.0.0.1: statuses, redirects, the body cap,
+// the timeout, UTF-8 checking and the addresses that are refused before any request.
+#include "platform/Http.h"
+
+#include "Sandbox.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+namespace http = platform::http;
+
+class TestHttp : public QObject {
+    Q_OBJECT
+
+private:
+    sandbox::Sandbox m_server;
+
+    QUrl url(const QString& path) const { return QUrl(m_server.urlFor(path)); }
+
+    // "/hop/N" redirects to "/hop/N-1", and "/hop/0" to the page "/hop-end".
+    void makeRedirectChain(int length)
+    {
+        m_server.setPage(QStringLiteral("/hop-end"), QByteArrayLiteral("arrived"), QByteArrayLiteral("text/plain"));
+        m_server.setRedirect(QStringLiteral("/hop/0"), m_server.urlFor(QStringLiteral("/hop-end")));
+        for (int i = 1; i <= length; ++i)
+            m_server.setRedirect(QStringLiteral("/hop/%1").arg(i), m_server.urlFor(QStringLiteral("/hop/%1").arg(i - 1)), 301);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        makeRedirectChain(6);
+    }
+
+    void cleanupTestCase() { m_server.stop(); }
+
+    void readsBodyWithItsStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("200 page") << 200 << QByteArrayLiteral("<p>hello</p>") << QByteArrayLiteral("text/html; charset=utf-8");
+        QTest::newRow("404 page still read") << 404 << QByteArrayLiteral("<h1>gone</h1>") << QByteArrayLiteral("text/html");
+        QTest::newRow("500 page still read") << 500 << QByteArrayLiteral("oops") << QByteArrayLiteral("text/plain");
+        // Text is sent compressed to a client that accepts it; the body arrives decoded.
+        QTest::newRow("large compressible text") << 200 << QByteArray(200000, 'x') << QByteArrayLiteral("text/plain");
+        QTest::newRow("binary") << 200 << QByteArray("\x00\x01\xff\xfe", 4) << QByteArrayLiteral("application/octet-stream");
+        QTest::newRow("empty") << 200 << QByteArray() << QByteArrayLiteral("text/plain");
+    }
+
+    void readsBodyWithItsStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        const QString path = QStringLiteral("/body/") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        m_server.setPage(path, body, contentType, status);
+
+        const platform::Result<http::Response> response = http::get(url(path));
+        QVERIFY2(response.ok(), qPrintable(response.ok() ? QString() : response.error().message));
+        QCOMPARE(response->status, status);
+        QCOMPARE(response->body, body);
+        QCOMPARE(response->finalUrl, url(path));
+    }
+
+    void followsAtMostFiveRedirects_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+
+    void followsAtMostFiveRedirects()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, reached);
+        const platform::Result<http::Response> response = http::get(url(QStringLiteral("/hop/%1").arg(hops - 1)));
+        QCOMPARE(response.ok(), reached);
+        if (reached) {
+            QCOMPARE(response->status, 200);
+            QCOMPARE(response->body, QByteArrayLiteral("arrived"));
+            QCOMPARE(response->finalUrl, url(QStringLiteral("/hop-end")));
+        } else {
+            QVERIFY(response.error().message.contains(QStringLiteral("127.0.0.1")));
+        }
+    }
+
+    void refusesRedirectsAwayFromTheWeb_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("file") << QStringLiteral("file:///etc/hosts");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:1/x");
+        QTest::newRow("dict") << QStringLiteral("dict://127.0.0.1:1/x");
+    }
+
+    void refusesRedirectsAwayFromTheWeb()
+    {
+        QFETCH(QString, target);
+        m_server.setRedirect(QStringLiteral("/away"), target);
+        const platform::Result<http::Response> response = http::get(url(QStringLiteral("/away")));
+        QVERIFY(!response.ok());
+        QVERIFY(!response.error().message.isEmpty());
+    }
+
+    void capsTheBody_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<qsizetype>("cap");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exactly the cap") << qsizetype(4096) << qsizetype(4096) << true;
+        QTest::newRow("one byte over") << qsizetype(4097) << qsizetype(4096) << false;
+        // Compressed on the wire to a few hundred bytes: the cap counts the decoded body.
+        QTest::newRow("compressed over") << qsizetype(1'000'000) << qsizetype(100'000) << false;
+        QTest::newRow("nothing allowed") << qsizetype(1) << qsizetype(0) << false;
+    }
+
+    void capsTheBody()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(qsizetype, cap);
+        QFETCH(bool, accepted);
+        m_server.setPage(QStringLiteral("/big"), QByteArray(size, 'b'), QByteArrayLiteral("text/plain"));
+        http::Options options;
+        options.maxBodyBytes = cap;
+        const platform::Result<http::Response> response = http::get(url(QStringLiteral("/big")), options);
+        QCOMPARE(response.ok(), accepted);
+        if (accepted)
+            QCOMPARE(response->body.size(), size);
+        else
+            QCOMPARE(response.error().message, QStringLiteral("The response is larger than %1 bytes").arg(cap));
+    }
+
+    void timesOutOnASlowAnswer()
+    {
+        m_server.setPage(QStringLiteral("/slow"), QByteArrayLiteral("late"), QByteArrayLiteral("text/plain"));
+        m_server.setDelay(QStringLiteral("/slow"), 4000);
+        http::Options options;
+        options.timeout = 1s;
+        QElapsedTimer clock;
+        clock.start();
+        const platform::Result<http::Response> response = http::get(url(QStringLiteral("/slow")), options);
+        QVERIFY(!response.ok());
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY2(response.error().message.contains(QStringLiteral("127.0.0.1")), qPrintable(response.error().message));
+        m_server.setDelay(QStringLiteral("/slow"), 0);
+    }
+
+    void getTextChecksUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArrayLiteral("plain") << true;
+        QTest::newRow("accents and emoji") << QByteArrayLiteral("caf\xc3\xa9 \xf0\x9f\x87\xab\xf0\x9f\x87\xb7") << true;
+        QTest::newRow("stray byte") << QByteArrayLiteral("ab\xff" "cd") << false;
+        QTest::newRow("overlong slash") << QByteArrayLiteral("\xc0\xaf") << false;
+        QTest::newRow("surrogate") << QByteArrayLiteral("\xed\xa0\x80") << false;
+        QTest::newRow("cut off at the end") << QByteArrayLiteral("abc\xc3") << false;
+        QTest::newRow("latin-1") << QByteArrayLiteral("caf\xe9") << false;
+    }
+
+    void getTextChecksUtf8()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, valid);
+        m_server.setPage(QStringLiteral("/text"), body, QByteArrayLiteral("application/octet-stream"));
+        const platform::Result<QString> text = http::getText(url(QStringLiteral("/text")));
+        QCOMPARE(text.ok(), valid);
+        if (valid)
+            QCOMPARE(text.value(), QString::fromUtf8(body));
+    }
+
+    void refusesOtherAddressesUnsent_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:%1/text");
+        QTest::newRow("file") << QStringLiteral("file:///etc/hosts");
+        QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:%1/text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("http without host") << QStringLiteral("http:///text");
+    }
+
+    void refusesOtherAddressesUnsent()
+    {
+        QFETCH(QString, address);
+        if (address.contains(QLatin1String("%1")))
+            address = address.arg(m_server.port());
+        m_server.clearRequests();
+        QVERIFY(!http::get(QUrl(address)).ok());
+        QVERIFY(!http::getText(QUrl(address)).ok());
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    // Many first calls at once: the library is set up once and each call has its own handle.
+    void readsFromManyThreads()
+    {
+        m_server.setPage(QStringLiteral("/shared"), QByteArrayLiteral("same for all"), QByteArrayLiteral("text/plain"));
+        std::atomic<int> good{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                const platform::Result<http::Response> r = http::get(url(QStringLiteral("/shared")));
+                if (r.ok() && r->body == "same for all")
+                    ++good;
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(good.load(), 8);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttp)
+#include "tst_http.moc"

@@ -1,0 +1,284 @@
+// The sandbox server as the app reads it: the first website through the scraping engine, the
+// second website by its page classes, the configuration files through their decoders, and the
+// controls tests use (page replacement, 404, delay, request log, new messages).
+#include "Sandbox.h"
+
+#include "app/AppConfiguration.h"
+#include "numbers/Records.h"
+#include "numbers/ScrapingUtils.h"
+#include "platform/Http.h"
+#include "platform/JsonCoding.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+using platform::html::Document;
+using platform::html::Element;
+namespace http = platform::http;
+
+namespace {
+
+struct Sms {
+    QString sender;
+    QString content;
+    QDateTime created;
+};
+
+}  // namespace
+
+class TestSandbox : public QObject {
+    Q_OBJECT
+
+private:
+    sandbox::Sandbox m_server;
+
+    QByteArray fetch(const QString& path, int expectedStatus = 200)
+    {
+        const platform::Result<http::Response> r = http::get(QUrl(m_server.urlFor(path)));
+        if (!r.ok()) {
+            qWarning("GET %s failed: %s", qPrintable(path), qPrintable(r.error().message));
+            return {};
+        }
+        if (r->status != expectedStatus)
+            qWarning("GET %s answered %d", qPrintable(path), r->status);
+        return r->status == expectedStatus ? r->body : QByteArray();
+    }
+
+    static Element parse(const QByteArray& html)
+    {
+        platform::Result<Document> doc = Document::parse(html);
+        if (!doc)
+            qFatal("unparsable page");
+        return doc.value().root();
+    }
+
+    // The messages of a first-website number page, read the way the app reads them.
+    QList<Sms> messagesAt(const QString& path)
+    {
+        const Element page = parse(fetch(path));
+        const ScrapingUtils::Elements blocks = ScrapingUtils::messageElements(page);
+        const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(page);
+        QList<Sms> out;
+        if (blocks.size() != times.size()) {
+            qWarning("%s: %lld messages but %lld times", qPrintable(path), qlonglong(blocks.size()), qlonglong(times.size()));
+            return out;
+        }
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            const std::optional<QString> time = ScrapingUtils::messageTime(times.at(i));
+            out.append({ScrapingUtils::messageSender(blocks.at(i)).trimmed(), ScrapingUtils::messageContent(blocks.at(i)).trimmed(),
+                        time ? QDateTime::fromString(*time, Qt::ISODateWithMs) : QDateTime()});
+        }
+        return out;
+    }
+
+    QStringList firstSiteCountryNames()
+    {
+        const std::optional<Element> main = ScrapingUtils::countriesMainContent(parse(fetch(QStringLiteral("/site1/en"))));
+        QStringList names;
+        if (main)
+            for (const Element& e : ScrapingUtils::countryElements(*main))
+                names << ScrapingUtils::countryName(e).trimmed();
+        return names;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_server.start()); }
+    void cleanupTestCase() { m_server.stop(); }
+
+    void firstWebsiteReadsThroughTheScrapingEngine()
+    {
+        const std::optional<Element> main = ScrapingUtils::countriesMainContent(parse(fetch(QStringLiteral("/site1/en"))));
+        QVERIFY(main);
+        const ScrapingUtils::Elements countries = ScrapingUtils::countryElements(*main);
+        QVERIFY(countries.size() >= 5);
+
+        QStringList names;
+        int numbersSeen = 0;
+        int pagedNumbers = 0;
+        for (const Element& country : countries) {
+            names << ScrapingUtils::countryName(country).trimmed();
+            const platform::Result<ScrapingUtils::Elements> links = country.selectTag(QStringLiteral("a"));
+            QVERIFY(links && !links->isEmpty());
+            const QString href = links->at(0).attribute(QStringLiteral("href")).value_or(QString());
+            QVERIFY2(href.startsWith(QLatin1String("/en/countries/")), qPrintable(href));
+
+            // The app reads a country page at its site base followed by the scraped link.
+            const ScrapingUtils::Elements numbers = ScrapingUtils::phoneNumberElements(parse(fetch(QStringLiteral("/site1") + href)));
+            QVERIFY2(numbers.size() >= 2 && numbers.size() <= 4, qPrintable(href));
+            for (const Element& number : numbers) {
+                const QString text = number.text().trimmed();
+                QVERIFY2(QRegularExpression(QStringLiteral("^\\+[0-9 ]+$")).match(text).hasMatch(), qPrintable(text));
+                const QString page = QStringLiteral("/site1/en/numbers/") + QString(text).remove(QLatin1Char(' ')).remove(QLatin1Char('+'));
+                const QList<Sms> first = messagesAt(page);
+                for (const Sms& sms : first) {
+                    QVERIFY(!sms.sender.isEmpty() && !sms.sender.startsWith(QLatin1String("From")));
+                    QVERIFY(!sms.content.isEmpty());
+                    QVERIFY2(sms.created.isValid(), qPrintable(page));
+                }
+                for (qsizetype i = 1; i < first.size(); ++i)
+                    QVERIFY(first[i - 1].created > first[i].created);
+                if (first.size() > 7) {
+                    const QList<Sms> second = messagesAt(page + QStringLiteral("/2"));
+                    QVERIFY(!second.isEmpty());
+                    QVERIFY(second.first().created < first.last().created);
+                    ++pagedNumbers;
+                }
+                ++numbersSeen;
+            }
+        }
+        for (const char* wanted : {"United States", "United Kingdom", "France", "Germany", "Canada"})
+            QVERIFY2(names.contains(QLatin1String(wanted)), wanted);
+        QVERIFY(numbersSeen >= 10);
+        QCOMPARE(pagedNumbers, 1);
+    }
+
+    void secondWebsiteHasItsPageShapes()
+    {
+        const platform::Result<QList<Country>> countries =
+            platform::json::decodeArray<Country>(fetch(QStringLiteral("/config/Pold/Android/tpnsite_countries.json")));
+        QVERIFY(countries.ok());
+        const QStringList firstSite = firstSiteCountryNames();
+        int shared = 0;
+        const QRegularExpression pattern(QStringLiteral("^\\+?[0-9\\s\\-\\(\\)]{9,15}$"));
+        for (const Country& country : countries.value()) {
+            shared += firstSite.contains(country.name) ? 1 : 0;
+            const Element page = parse(fetch(QStringLiteral("/site2/%1/").arg(country.domain)));
+            const platform::Result<ScrapingUtils::Elements> blocks = page.selectClass(QStringLiteral("col-sm-6 col-md-4 col-lg-3 col-xs-12"));
+            QVERIFY(blocks && !blocks->isEmpty());
+            for (const Element& block : blocks.value()) {
+                const QString number = block.selectClass(QStringLiteral("info-box-number"))->text();
+                QVERIFY2(pattern.match(number).hasMatch(), qPrintable(number));
+                const QString path = QStringLiteral("/site2/%1/%2/page1")
+                                         .arg(country.domain, QString(number).remove(QLatin1Char(' ')).remove(QLatin1Char('+')));
+                const Element chat = parse(fetch(path));
+                const platform::Result<ScrapingUtils::Elements> messages = chat.selectClass(QStringLiteral("direct-chat-msg left"));
+                QVERIFY2(messages && !messages->isEmpty(), qPrintable(path));
+                for (const Element& m : messages.value()) {
+                    const QString name = m.selectClass(QStringLiteral("direct-chat-name"))->text().trimmed();
+                    const QString fallback = m.selectClass(QStringLiteral("pull-right"))->text().trimmed();
+                    QVERIFY(!name.isEmpty() || !fallback.isEmpty());
+                    QVERIFY(!m.selectClass(QStringLiteral("timeago direct-chat-timestamp pull-left"))->text().trimmed().isEmpty());
+                    QVERIFY(!m.selectClass(QStringLiteral("direct-chat-text"))->text().trimmed().isEmpty());
+                }
+            }
+        }
+        QVERIFY(shared >= 2);
+    }
+
+    void configurationFilesDecode()
+    {
+        const platform::Result<ScrapingConfig> scraping =
+            ScrapingConfig::fromJson(fetch(QStringLiteral("/config/Pold/Inboxly/scraping_config.json")));
+        QVERIFY(scraping.ok());
+        QCOMPARE(scraping.value(), ScrapingConfig::builtInDefault());
+
+        const platform::Result<AppConfiguration> app = AppConfiguration::decode(fetch(QStringLiteral("/config/Pold/iOS/ferrow_config.json")));
+        QVERIFY2(app.ok(), qPrintable(app.ok() ? QString() : app.error().message));
+        QVERIFY(app->admob.banner_ad_enabled && app->admob.native_ad_enabled && app->admob.reward_ad_enabled);
+        QVERIFY(app->premium_banner.is_active && !app->premium_banner.title.isEmpty());
+        // Its picture lives on this server, at the address it was started on.
+        QVERIFY(app->premium_banner.icon.startsWith(m_server.baseUrl().toString()));
+
+        const platform::Result<QJsonValue> icons = platform::json::parse(fetch(QStringLiteral("/config/Pold/Inboxly/icons.json")));
+        QVERIFY(icons.ok() && icons->isArray() && !icons->toArray().isEmpty());
+        for (const QJsonValue& name : icons->toArray()) {
+            QCOMPARE(name.toString(), name.toString().toLower());
+            const QByteArray jpeg = fetch(QStringLiteral("/config/Pold/Inboxly/SendersIcon/%1.jpg").arg(name.toString()));
+            QVERIFY(jpeg.startsWith("\xff\xd8\xff"));
+            QVERIFY(!QImage::fromData(jpeg, "JPG").isNull());
+        }
+
+        const platform::Result<http::Response> probe = http::get(QUrl(m_server.urlFor(QStringLiteral("/probe"))));
+        QVERIFY(probe.ok());
+        QCOMPARE(probe->status, 204);
+    }
+
+    // Every country the sandbox lists is in the app's own catalogue, on its first-website path.
+    void catalogueCoversTheSandbox()
+    {
+        QFile file(QStringLiteral(FERROW_FIXTURES "/../../resources/files/countries.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const platform::Result<QList<Country>> catalogue = platform::json::decodeArray<Country>(file.readAll());
+        QVERIFY(catalogue.ok());
+        QVERIFY(catalogue->size() >= 35);
+        for (const Continents continent : allContinents()) {
+            if (continent == Continents::Antarctica)
+                continue;
+            QVERIFY2(std::any_of(catalogue->cbegin(), catalogue->cend(), [&](const Country& c) { return c.liesIn(continent); }),
+                     qPrintable(rawValue(continent)));
+        }
+        for (const QString& name : firstSiteCountryNames()) {
+            const auto it = std::find_if(catalogue->cbegin(), catalogue->cend(),
+                                         [&](const Country& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+            QVERIFY2(it != catalogue->cend(), qPrintable(name));
+            QCOMPARE(fetch(QStringLiteral("/site1") + it->domain).isEmpty(), false);
+        }
+    }
+
+    void logsRequestsInArrivalOrder()
+    {
+        m_server.clearRequests();
+        fetch(QStringLiteral("/probe"), 204);
+        fetch(QStringLiteral("/site1/en?lang=en&x=1"));
+        fetch(QStringLiteral("/nowhere"), 404);
+        QCOMPARE(m_server.requests(),
+                 QStringList({QStringLiteral("/probe"), QStringLiteral("/site1/en?lang=en&x=1"), QStringLiteral("/nowhere")}));
+        m_server.clearRequests();
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void pagesCanBeReplacedRemovedAndDelayed()
+    {
+        const QString path = QStringLiteral("/site1/en/countries/france");
+        const QByteArray original = fetch(path);
+        QVERIFY(!original.isEmpty());
+
+        m_server.setPage(path, QByteArrayLiteral("{\"x\":1}"), QByteArrayLiteral("application/json"), 201);
+        QCOMPARE(fetch(path, 201), QByteArrayLiteral("{\"x\":1}"));
+
+        m_server.setStatus(path, 503);
+        QCOMPARE(fetch(path, 503), QByteArrayLiteral("{\"x\":1}"));
+
+        m_server.removePage(path);
+        QVERIFY(!fetch(path, 404).isEmpty());
+
+        m_server.setPage(path, original);
+        m_server.setDelay(path, 400);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(fetch(path), original);
+        QVERIFY(clock.elapsed() >= 400);
+        m_server.setDelay(path, 0);
+    }
+
+    void newMessageComesFirst()
+    {
+        const QString page = m_server.busiestNumberPath();
+        const QList<Sms> before = messagesAt(page);
+        const QList<Sms> olderBefore = messagesAt(page + QStringLiteral("/2"));
+        QVERIFY(before.size() > 7);
+
+        QVERIFY(m_server.addMessage(page, QStringLiteral("Zappio"), QStringLiteral("Zappio code 777 & <b>friends</b>")));
+        QVERIFY(m_server.addMessage(page, QStringLiteral("Zappio"), QStringLiteral("second one")));
+        QVERIFY(!m_server.addMessage(QStringLiteral("/site1/en/numbers/0000"), QStringLiteral("x"), QStringLiteral("y")));
+
+        const QList<Sms> after = messagesAt(page);
+        const QList<Sms> olderAfter = messagesAt(page + QStringLiteral("/2"));
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after[0].content, QStringLiteral("second one"));
+        QCOMPARE(after[1].sender, QStringLiteral("Zappio"));
+        QCOMPARE(after[1].content, QStringLiteral("Zappio code 777 & <b>friends</b>"));
+        QVERIFY(after[0].created > after[1].created);
+        QVERIFY(after[1].created > before[0].created);
+        QCOMPARE(after[2].content, before[0].content);
+        // Nothing is lost: the two oldest of page 1 moved to the top of page 2.
+        QCOMPARE(olderAfter.size(), olderBefore.size() + 2);
+        QCOMPARE(olderAfter[0].content, before[before.size() - 2].content);
+    }
+};
+
+QTEST_MAIN(TestSandbox)
+#include "tst_sandbox.moc"

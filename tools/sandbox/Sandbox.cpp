@@ -1,0 +1,753 @@
+#include "Sandbox.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QStringBuilder>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace sandbox {
+
+namespace {
+
+const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
+const QByteArray kJson = QByteArrayLiteral("application/json");
+const QByteArray kJpeg = QByteArrayLiteral("image/jpeg");
+
+constexpr qsizetype kMessagesPerPage = 10;
+
+QString esc(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString isoMicro(const QDateTime& time)
+{
+    // The site writes microseconds; we keep milliseconds and pad.
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000Z");
+}
+
+QLatin1String plural(qint64 count)
+{
+    return count == 1 ? QLatin1String("") : QLatin1String("s");
+}
+
+QString ago(const QDateTime& then, const QDateTime& now)
+{
+    const qint64 minutes = std::max<qint64>(0, then.secsTo(now) / 60);
+    if (minutes < 1)
+        return QStringLiteral("just now");
+    if (minutes < 60)
+        return QStringLiteral("%1 minute%2 ago").arg(minutes).arg(plural(minutes));
+    const qint64 hours = minutes / 60;
+    if (hours < 24)
+        return QStringLiteral("%1 hour%2 ago").arg(hours).arg(plural(hours));
+    const qint64 days = hours / 24;
+    return QStringLiteral("%1 day%2 ago").arg(days).arg(plural(days));
+}
+
+QString firstSitePage(const QString& title, const QString& canonical, const QString& body)
+{
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+               "  <meta charset=\"utf-8\">\n"
+               "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+               "  <title>%1 | SMS24</title>\n"
+               "  <link rel=\"canonical\" href=\"%2\">\n"
+               "  <link rel=\"stylesheet\" href=\"/static/css/site.min.css?v=3.2.1\">\n"
+               "  <style>.placeholder { cursor: default; background: none; }</style>\n"
+               "</head>\n<body>\n"
+               "  <nav class=\"navbar navbar-expand-lg navbar-dark bg-primary\">\n"
+               "    <div class=\"container\">\n"
+               "      <a class=\"navbar-brand fw-bold\" href=\"/en\">SMS24</a>\n"
+               "      <ul class=\"navbar-nav ms-auto\">\n"
+               "        <li class=\"nav-item\"><a class=\"nav-link\" href=\"/en\">Countries</a></li>\n"
+               "        <li class=\"nav-item\"><a class=\"nav-link\" href=\"/en/faq\">FAQ</a></li>\n"
+               "      </ul>\n"
+               "    </div>\n"
+               "  </nav>\n"
+               "%3"
+               "  <footer class=\"footer bg-dark text-light py-4\">\n"
+               "    <div class=\"container\"><span>&copy; 2026 SMS24 &middot; Sandbox Hosting</span></div>\n"
+               "  </footer>\n"
+               "  <script src=\"/static/js/bundle.min.js?v=3.2.1\" defer></script>\n"
+               "</body>\n</html>\n")
+        .arg(title, canonical, body);
+}
+
+QString secondSitePage(const QString& title, const QString& body)
+{
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html>\n<head>\n"
+               "  <meta charset=\"utf-8\">\n"
+               "  <title>%1 - Temp Phone Numbers</title>\n"
+               "  <link rel=\"stylesheet\" href=\"/dist/css/AdminLTE.min.css\">\n"
+               "</head>\n<body class=\"hold-transition skin-blue layout-top-nav\">\n"
+               "<div class=\"wrapper\">\n"
+               "  <header class=\"main-header\"><nav class=\"navbar navbar-static-top\">"
+               "<a href=\"/\" class=\"navbar-brand\"><b>Temp</b>Phone</a></nav></header>\n"
+               "  <div class=\"content-wrapper\">\n"
+               "    <section class=\"content-header\"><h1>%1</h1></section>\n"
+               "    <section class=\"content\">\n"
+               "%2"
+               "    </section>\n"
+               "  </div>\n"
+               "  <footer class=\"main-footer\"><strong>&copy; 2026 TempPhone sandbox.</strong></footer>\n"
+               "</div>\n</body>\n</html>\n")
+        .arg(esc(title), body);
+}
+
+QString digitsOf(const QString& number)
+{
+    QString out = number;
+    out.remove(QLatin1Char(' '));
+    out.remove(QLatin1Char('+'));
+    return out;
+}
+
+// A small round sender picture: a radial gradient disc in a colour taken from the name.
+QByteArray iconJpeg(const QString& name)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int hue = static_cast<int>(qHash(name) % 360);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient gradient(QPointF(24, 24), 40);
+    gradient.setColorAt(0, QColor::fromHsv(hue, 90, 255));
+    gradient.setColorAt(1, QColor::fromHsv(hue, 220, 170));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(4, 4, 56, 56));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(24, 24, 16, 16));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+const QStringList& iconNames()
+{
+    static const QStringList names{QStringLiteral("orbix"), QStringLiteral("kettlo"), QStringLiteral("voltra"),
+                                   QStringLiteral("tripzy"), QStringLiteral("pixelu"), QStringLiteral("mapleway")};
+    return names;
+}
+
+}  // namespace
+
+QString Sandbox::Number::digits() const
+{
+    return digitsOf(display);
+}
+
+Sandbox::Sandbox()
+{
+    buildContent();
+    QMutexLocker lock(&m_mutex);
+    renderFirstSite();
+    renderSecondSite();
+    renderConfigFiles();
+    renderAppConfig(QStringLiteral("http://127.0.0.1"));
+    putLocked(QStringLiteral("/probe"), {}, {}, 204);
+}
+
+Sandbox::~Sandbox()
+{
+    stop();
+}
+
+// ---- content model ------------------------------------------------------------------------
+
+void Sandbox::buildContent()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto msg = [&now](const char* sender, const char* content, int minutesAgo) {
+        return Message{QString::fromUtf8(sender), QString::fromUtf8(content), now.addSecs(-60LL * minutesAgo)};
+    };
+
+    Number busiest{QStringLiteral("+1 555 010 0001"),
+                   {msg("Orbix", "Your Orbix verification code is 482913. It expires in 10 minutes.", 2),
+                    msg("Kettlo", "Kettlo: order #5521 is out for delivery today between 14:00 & 16:00.", 9),
+                    msg("Voltra", "Voltra code: 615 204", 17),
+                    msg("55501", "Your code: 1234\nReply STOP to end", 26),
+                    msg("Tripzy", "Tripzy: your driver Ana is arriving in a blue hatchback (ZX-41).", 38),
+                    msg("Pixelu", "P-552019 is your Pixelu confirmation code.", 55),
+                    msg("Brindle Bank", "Brindle Bank: payment of $12.40 to Caf\xc3\xa9 Lumen approved.", 80),
+                    msg("Mapleway", "Mapleway <3 Your sign-in code is 9087", 130),
+                    msg("Orbix", "Your Orbix verification code is 107733. It expires in 10 minutes.", 200),
+                    msg("Snackr", "Snackr: use 4410-2291 to confirm your new account.", 320),
+                    msg("Kettlo", "Kettlo: order #5521 has left the sorting centre.", 600),
+                    msg("Hoplite", "Hoplite security alert: new sign-in on a Linux desktop.", 1500)}};
+
+    m_countries = {
+        {QStringLiteral("United States"), QStringLiteral("united-states"), QStringLiteral("us"),
+         {busiest,
+          {QStringLiteral("+1 555 010 0002"),
+           {msg("Snackr", "Snackr: your code is 739201.", 11), msg("Tripzy", "Tripzy: 5521 is your login code.", 95)}},
+          {QStringLiteral("+1 555 010 0017"), {msg("Voltra", "Voltra: 884120 is your one-time code.", 61)}}}},
+        {QStringLiteral("United Kingdom"), QStringLiteral("united-kingdom"), QStringLiteral("gb"),
+         {{QStringLiteral("+44 7700 900101"),
+           {msg("Pixelu", "Pixelu: 302 118 is your code.", 4), msg("Cartwell", "Cartwell: your basket is waiting.", 45)}},
+          {QStringLiteral("+44 7700 900202"), {msg("Mapleway", "Mapleway code 55 12 90", 12)}},
+          {QStringLiteral("+44 7700 900303"), {}}}},
+        {QStringLiteral("Canada"), QStringLiteral("canada"), QStringLiteral("ca"),
+         {{QStringLiteral("+1 555 020 0101"), {msg("Hoplite", "Hoplite: confirm with 640021.", 7)}},
+          {QStringLiteral("+1 555 020 0102"),
+           {msg("Orbix", "Your Orbix verification code is 990011.", 33), msg("Kettlo", "Kettlo: welcome aboard!", 34)}}}},
+        {QStringLiteral("France"), QStringLiteral("france"), QStringLiteral("fr"),
+         {{QStringLiteral("+33 6 39 98 01 11"),
+           {msg("Tripzy", "Tripzy : votre code est 118 404.", 3), msg("Voltra", "Voltra : code 7781.", 58)}},
+          {QStringLiteral("+33 6 39 98 02 22"), {msg("Pixelu", "Pixelu : 4471 est votre code.", 19)}}}},
+        {QStringLiteral("Germany"), QStringLiteral("germany"), QStringLiteral("de"),
+         {{QStringLiteral("+49 171 5550101"), {msg("Snackr", "Snackr: Dein Code lautet 552911.", 6)}},
+          {QStringLiteral("+49 171 5550202"), {msg("Orbix", "Orbix-Code: 200417", 21)}},
+          {QStringLiteral("+49 171 5550303"),
+           {msg("Brindle Bank", "Brindle Bank: Zahlung \xc3\xbc" "ber 9,99 \xe2\x82\xac freigegeben.", 70)}}}},
+        {QStringLiteral("Sweden"), QStringLiteral("sweden"), QStringLiteral("se"),
+         {{QStringLiteral("+46 70 555 01 01"), {msg("Mapleway", "Mapleway: din kod \xc3\xa4r 3391.", 14)}},
+          {QStringLiteral("+46 70 555 01 02"), {}}}},
+    };
+
+    auto chat = [](const char* sender, const char* content, const char* age) {
+        return Chat{QString::fromUtf8(sender), QString::fromUtf8(content), QString::fromUtf8(age)};
+    };
+    m_secondCountries = {
+        {QStringLiteral("United States"), QStringLiteral("united-states"), QStringLiteral("+1"),
+         QStringLiteral("North America"), QStringLiteral("\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"), QStringLiteral("+X XXX XXX XXXX"),
+         {{QStringLiteral("+1 555 030 0101"),
+           {chat("Voltra", "Voltra code: 330118", "3 mins ago"), chat("Kettlo", "Kettlo: your parcel is ready.", "25 mins ago"),
+            chat("", "Sent without a name: 7731", "2 hours ago")}},
+          {QStringLiteral("+1 555 030 0102"), {chat("Orbix", "Orbix: 118822 is your code.", "1 hour ago")}}}},
+        {QStringLiteral("France"), QStringLiteral("france"), QStringLiteral("+33"), QStringLiteral("Europe"),
+         QStringLiteral("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), QStringLiteral("+XX X XX XX XX XX"),
+         {{QStringLiteral("+33 6 3998 0333"),
+           {chat("Pixelu", "Pixelu : code 90 11 42", "8 mins ago"), chat("Snackr", "Snackr : bienvenue !", "1 day ago")}}}},
+        {QStringLiteral("United Kingdom"), QStringLiteral("united-kingdom"), QStringLiteral("+44"), QStringLiteral("Europe"),
+         QStringLiteral("\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7"), QStringLiteral("+XX XXXX XXXXXX"),
+         {{QStringLiteral("+44 7700 900404"), {chat("Hoplite", "Hoplite: 4417 confirms your device.", "12 mins ago")}}}},
+        {QStringLiteral("Spain"), QStringLiteral("spain"), QStringLiteral("+34"), QStringLiteral("Europe"),
+         QStringLiteral("\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8"), QStringLiteral("+XX XXX XXX XXX"),
+         {{QStringLiteral("+34 655 501 010"), {chat("Tripzy", "Tripzy: tu c\xc3\xb3" "digo es 5120.", "40 mins ago")}},
+          {QStringLiteral("+34 655 501 020"), {chat("Mapleway", "Mapleway: 8870", "3 hours ago")}}}},
+        {QStringLiteral("Japan"), QStringLiteral("japan"), QStringLiteral("+81"), QStringLiteral("Asia"),
+         QStringLiteral("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"), QStringLiteral("+XX XX XXXX XXXX"),
+         {{QStringLiteral("+81 90 5550 1234"), {chat("Orbix", "Orbix: 661203", "5 mins ago")}}}},
+    };
+}
+
+// ---- rendering (callers hold m_mutex) -----------------------------------------------------
+
+void Sandbox::putLocked(const QString& path, const QByteArray& body, const QByteArray& contentType, int status)
+{
+    Route& route = m_routes[path];
+    route.status = status;
+    route.body = body;
+    route.contentType = contentType;
+    route.location.clear();
+}
+
+void Sandbox::renderFirstSite()
+{
+    QString cards;
+    for (const Country& country : std::as_const(m_countries)) {
+        cards += QStringLiteral(
+                     "        <div class=\"col-sm-12 col-md-6 col-lg-4\">\n"
+                     "          <a href=\"/en/countries/%1\" class=\"text-decoration-none\">\n"
+                     "            <div class=\"card card-country shadow-sm\">\n"
+                     "              <div class=\"card-body d-flex align-items-center\">\n"
+                     "                <img class=\"country-flag me-3\" src=\"/static/flags/%2.svg\" alt=\"\">\n"
+                     "                <div>\n"
+                     "                  <div class=\"placeholder h5\">%3</div>\n"
+                     "                  <small class=\"text-muted\">%4 numbers</small>\n"
+                     "                </div>\n"
+                     "              </div>\n"
+                     "            </div>\n"
+                     "          </a>\n"
+                     "        </div>\n")
+                     .arg(country.slug, country.flag, esc(country.name))
+                     .arg(country.numbers.size());
+    }
+    const QString list = QStringLiteral(
+                             "  <header class=\"bg-light py-4 border-bottom\">\n"
+                             "    <div class=\"container\"><h1 class=\"h3 mb-2\">Receive SMS online</h1></div>\n"
+                             "  </header>\n"
+                             "  <div class=\"container-fluid mt-3 p-0\">\n"
+                             "    <div class=\"container\">\n"
+                             "      <div class=\"row g-3\">\n%1"
+                             "      </div>\n"
+                             "    </div>\n"
+                             "  </div>\n")
+                             .arg(cards);
+    const QByteArray listPage =
+        firstSitePage(QStringLiteral("Receive SMS Online &ndash; Free Temporary Numbers"), QStringLiteral("/en"), list).toUtf8();
+    putLocked(QStringLiteral("/site1/en"), listPage, kHtml);
+    putLocked(QStringLiteral("/site1/en/"), listPage, kHtml);
+
+    for (const Country& country : std::as_const(m_countries)) {
+        QString numbers;
+        for (const Number& number : country.numbers) {
+            const QString last = number.messages.isEmpty()
+                                     ? QStringLiteral("No messages yet")
+                                     : QStringLiteral("Last message ") +
+                                           ago(number.messages.first().created, QDateTime::currentDateTimeUtc());
+            numbers += QStringLiteral(
+                           "      <div class=\"col-sm-12 col-md-6\">\n"
+                           "        <a href=\"/en/numbers/%1\" class=\"text-decoration-none\">\n"
+                           "          <div class=\"card number-card shadow-sm\">\n"
+                           "            <div class=\"card-body\">\n"
+                           "              <div class=\"fw-bold text-primary placeholder\">%2</div>\n"
+                           "              <small class=\"text-muted\">%3</small>\n"
+                           "            </div>\n"
+                           "          </div>\n"
+                           "        </a>\n"
+                           "      </div>\n")
+                           .arg(number.digits(), esc(number.display), last);
+        }
+        const QString body = QStringLiteral(
+                                 "  <div class=\"container py-4\">\n"
+                                 "    <nav aria-label=\"breadcrumb\"><ol class=\"breadcrumb\">"
+                                 "<li class=\"breadcrumb-item\"><a href=\"/en\">Countries</a></li>"
+                                 "<li class=\"breadcrumb-item active\">%1</li></ol></nav>\n"
+                                 "    <h1 class=\"h3 mb-4\">%1 phone numbers</h1>\n"
+                                 "    <div class=\"row g-3\">\n%2"
+                                 "    </div>\n"
+                                 "  </div>\n")
+                                 .arg(esc(country.name), numbers);
+        putLocked(QStringLiteral("/site1/en/countries/") + country.slug,
+                  firstSitePage(QStringLiteral("Free %1 Numbers").arg(esc(country.name)),
+                                QStringLiteral("/en/countries/") + country.slug, body)
+                      .toUtf8(),
+                  kHtml);
+        for (const Number& number : country.numbers)
+            renderNumber(country, number);
+    }
+}
+
+void Sandbox::renderNumber(const Country& country, const Number& number)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString pagePath = QStringLiteral("/en/numbers/") + number.digits();
+    const qsizetype pages = std::max<qsizetype>(1, (number.messages.size() + kMessagesPerPage - 1) / kMessagesPerPage);
+
+    for (qsizetype page = 0; page < 2; ++page) {
+        QString blocks;
+        const qsizetype from = page * kMessagesPerPage;
+        const qsizetype to = page == 0 ? std::min(kMessagesPerPage, number.messages.size()) : number.messages.size();
+        for (qsizetype i = from; i < to; ++i) {
+            const Message& m = number.messages.at(i);
+            QString content = esc(m.content);
+            content.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            blocks += QStringLiteral(
+                          "        <div class=\"shadow-sm bg-light rounded border-start border-info border-5\">\n"
+                          "          <div class=\"d-flex justify-content-between align-items-start\">\n"
+                          "            <div class=\"mb-1\">From: %1</div>\n"
+                          "            <span class=\"badge bg-secondary\">SMS</span>\n"
+                          "          </div>\n"
+                          "          <div class=\"placeholder text-break\">%2</div>\n"
+                          "          <div class=\"mt-3\" data-created=\"%3\">\n"
+                          "            <small class=\"text-muted\">%4</small>\n"
+                          "          </div>\n"
+                          "        </div>\n")
+                          .arg(esc(m.sender), content, isoMicro(m.created), ago(m.created, now));
+        }
+        if (number.messages.isEmpty())
+            blocks = QStringLiteral("        <p class=\"text-muted\">No messages yet.</p>\n");
+        QString pagination;
+        if (pages > 1) {
+            pagination = page == 0 ? QStringLiteral(
+                                         "        <nav aria-label=\"Message pages\"><ul class=\"pagination\">"
+                                         "<li class=\"page-item active\"><span class=\"page-link\">1</span></li>"
+                                         "<li class=\"page-item\"><a class=\"page-link\" href=\"%1/2\">2</a></li>"
+                                         "</ul></nav>\n")
+                                         .arg(pagePath)
+                                   : QStringLiteral(
+                                         "        <nav aria-label=\"Message pages\"><ul class=\"pagination\">"
+                                         "<li class=\"page-item\"><a class=\"page-link\" href=\"%1\">1</a></li>"
+                                         "<li class=\"page-item active\"><span class=\"page-link\">2</span></li>"
+                                         "</ul></nav>\n")
+                                         .arg(pagePath);
+        }
+        const QString body = QStringLiteral(
+                                 "  <div class=\"container py-4\">\n"
+                                 "    <nav aria-label=\"breadcrumb\"><ol class=\"breadcrumb\">"
+                                 "<li class=\"breadcrumb-item\"><a href=\"/en\">Countries</a></li>"
+                                 "<li class=\"breadcrumb-item\"><a href=\"/en/countries/%1\">%2</a></li>"
+                                 "<li class=\"breadcrumb-item active\">%3</li></ol></nav>\n"
+                                 "    <h1 class=\"h3\">%3</h1>\n"
+                                 "    <div class=\"row\">\n"
+                                 "      <div class=\"col-lg-8\" id=\"messages\">\n%4%5"
+                                 "      </div>\n"
+                                 "    </div>\n"
+                                 "  </div>\n")
+                                 .arg(country.slug, esc(country.name), esc(number.display), blocks, pagination);
+        const QString path = page == 0 ? pagePath : pagePath + QStringLiteral("/2");
+        putLocked(QStringLiteral("/site1") + path,
+                  firstSitePage(esc(number.display) + QStringLiteral(" &ndash; Receive SMS Online"), path, body).toUtf8(),
+                  kHtml);
+    }
+}
+
+void Sandbox::renderSecondSite()
+{
+    for (const SecondCountry& country : std::as_const(m_secondCountries)) {
+        QString boxes;
+        for (const SecondNumber& number : country.numbers) {
+            boxes += QStringLiteral(
+                         "        <div class=\"col-sm-6 col-md-4 col-lg-3 col-xs-12\">\n"
+                         "          <a href=\"/%1/%2/page1\">\n"
+                         "            <div class=\"info-box\">\n"
+                         "              <span class=\"info-box-icon bg-aqua\"><i class=\"fa fa-phone\"></i></span>\n"
+                         "              <div class=\"info-box-content\">\n"
+                         "                <span class=\"info-box-text\">%3</span>\n"
+                         "                <span class=\"info-box-number\">%4</span>\n"
+                         "              </div>\n"
+                         "            </div>\n"
+                         "          </a>\n"
+                         "        </div>\n")
+                         .arg(country.domain, digitsOf(number.display), esc(country.name), esc(number.display));
+
+            QString chats;
+            for (const Chat& c : number.chats) {
+                // A message sent without a name shows its number on the right instead.
+                const QString nameRow = c.sender.isEmpty()
+                                            ? QStringLiteral("<span class=\"direct-chat-name pull-left\"></span>"
+                                                             "<span class=\"pull-right\">%1</span>")
+                                                  .arg(digitsOf(number.display).right(5))
+                                            : QStringLiteral("<span class=\"direct-chat-name pull-left\">%1</span>").arg(esc(c.sender));
+                chats += QStringLiteral(
+                             "          <div class=\"direct-chat-msg left\">\n"
+                             "            <div class=\"direct-chat-info clearfix\">%1\n"
+                             "              <span class=\"timeago direct-chat-timestamp pull-left\">%2</span>\n"
+                             "            </div>\n"
+                             "            <img class=\"direct-chat-img\" src=\"/dist/img/avatar.png\" alt=\"\">\n"
+                             "            <div class=\"direct-chat-text\"> %3</div>\n"
+                             "          </div>\n")
+                             .arg(nameRow, esc(c.age), esc(c.content));
+            }
+            const QString numberBody = QStringLiteral(
+                                           "      <div class=\"box box-primary direct-chat direct-chat-primary\">\n"
+                                           "        <div class=\"box-header with-border\"><h3 class=\"box-title\">%1</h3></div>\n"
+                                           "        <div class=\"box-body\"><div class=\"direct-chat-messages\">\n%2"
+                                           "        </div></div>\n"
+                                           "      </div>\n")
+                                           .arg(esc(number.display), chats);
+            putLocked(QStringLiteral("/site2/%1/%2/page1").arg(country.domain, digitsOf(number.display)),
+                      secondSitePage(number.display, numberBody).toUtf8(), kHtml);
+        }
+        const QByteArray page =
+            secondSitePage(country.name + QStringLiteral(" phone numbers"),
+                           QStringLiteral("      <div class=\"row\">\n%1      </div>\n").arg(boxes))
+                .toUtf8();
+        putLocked(QStringLiteral("/site2/%1/").arg(country.domain), page, kHtml);
+        putLocked(QStringLiteral("/site2/%1").arg(country.domain), page, kHtml);
+    }
+}
+
+void Sandbox::renderAppConfig(const QString& base)
+{
+    const QString icons = base + QStringLiteral("/config/Pold/Inboxly/SendersIcon/");
+    const QJsonObject app{
+        {QStringLiteral("pending_version"), QJsonValue::Null},
+        {QStringLiteral("admob"),
+         QJsonObject{{QStringLiteral("ipad_ad_enabled"), true},
+                     {QStringLiteral("banner_ad_enabled"), true},
+                     {QStringLiteral("open_ad_enabled"), true},
+                     {QStringLiteral("reward_ad_enabled"), true},
+                     {QStringLiteral("native_ad_enabled"), true},
+                     {QStringLiteral("interstitial_ad_enabled"), true},
+                     {QStringLiteral("show_full_ad_after"), 3},
+                     {QStringLiteral("use_xmark_native"), false}}},
+        {QStringLiteral("black_banner"),
+         QJsonObject{{QStringLiteral("is_active"), false},
+                     {QStringLiteral("on_number_card"), false},
+                     {QStringLiteral("on_premium_banner"), false},
+                     {QStringLiteral("random_display"), QJsonArray{true, false, false}}}},
+        {QStringLiteral("premium_banner"),
+         QJsonObject{{QStringLiteral("is_active"), true},
+                     {QStringLiteral("title"), QStringLiteral("Ferrow Premium")},
+                     {QStringLiteral("description"), QStringLiteral("Private numbers only you can read, and no ads.")},
+                     {QStringLiteral("icon"), icons + QStringLiteral("orbix.jpg")},
+                     {QStringLiteral("trade_mark"), QStringLiteral("Ferrow")},
+                     {QStringLiteral("call_to_action"), QStringLiteral("Try it free")},
+                     {QStringLiteral("destination_link"), base + QStringLiteral("/site1/en")}}},
+    };
+    putLocked(QStringLiteral("/config/Pold/iOS/ferrow_config.json"), QJsonDocument(app).toJson(), kJson);
+}
+
+void Sandbox::renderConfigFiles()
+{
+
+    auto item = [](const char* id) {
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("class")}, {QStringLiteral("id"), QString::fromUtf8(id)}};
+    };
+    const QJsonArray fromEntries{QStringLiteral("From: "), QStringLiteral("From:"), QStringLiteral("From "), QStringLiteral("From")};
+    QJsonArray messageRemove = fromEntries;
+    messageRemove.append(QStringLiteral("#> "));
+    messageRemove.append(QStringLiteral("s2 < \" >"));
+    const QJsonObject scraping{
+        {QStringLiteral("countries_main_content"), item("container-fluid mt-3 p-0")},
+        {QStringLiteral("country_element"), item("col-sm-12 col-md-6 col-lg-4")},
+        {QStringLiteral("country_name"), item("placeholder h5")},
+        {QStringLiteral("country_should_remove"), QJsonArray{}},
+        {QStringLiteral("phone_number"), item("fw-bold text-primary placeholder")},
+        {QStringLiteral("phone_number_should_remove"), QJsonArray{}},
+        {QStringLiteral("messages_element"), item("shadow-sm bg-light rounded border-start border-info border-5")},
+        {QStringLiteral("message_sender"), item("mb-1")},
+        {QStringLiteral("message_content"), item("placeholder text-break")},
+        {QStringLiteral("message_should_remove"), messageRemove},
+        {QStringLiteral("sender_should_remove"), fromEntries},
+        {QStringLiteral("message_times_element"), item("mt-3")},
+        {QStringLiteral("message_time_slice"),
+         QJsonObject{{QStringLiteral("from"), QStringLiteral("data-created=\"")}, {QStringLiteral("to"), QStringLiteral("\">")}}},
+        {QStringLiteral("time_should_remove"), QJsonArray{}},
+    };
+    putLocked(QStringLiteral("/config/Pold/Inboxly/scraping_config.json"), QJsonDocument(scraping).toJson(), kJson);
+
+    putLocked(QStringLiteral("/config/Pold/Inboxly/icons.json"),
+              QJsonDocument(QJsonArray::fromStringList(iconNames())).toJson(), kJson);
+    for (const QString& name : iconNames()) {
+        const QString path = QStringLiteral("/config/Pold/Inboxly/SendersIcon/") + name + QStringLiteral(".jpg");
+        putLocked(path, iconJpeg(name), kJpeg);
+    }
+
+    QJsonArray countries;
+    for (const SecondCountry& c : std::as_const(m_secondCountries)) {
+        countries.append(QJsonObject{{QStringLiteral("name"), c.name},
+                                     {QStringLiteral("domain"), c.domain},
+                                     {QStringLiteral("prefix"), c.prefix},
+                                     {QStringLiteral("continent"), c.continent},
+                                     {QStringLiteral("icon"), c.icon},
+                                     {QStringLiteral("format"), c.format}});
+    }
+    putLocked(QStringLiteral("/config/Pold/Android/tpnsite_countries.json"), QJsonDocument(countries).toJson(), kJson);
+}
+
+// ---- route table ----------------------------------------------------------------------------
+
+void Sandbox::setPage(const QString& path, const QByteArray& body, const QByteArray& contentType, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    putLocked(path, body, contentType, status);
+}
+
+void Sandbox::setStatus(const QString& path, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routes[path].status = status;
+}
+
+void Sandbox::setDelay(const QString& path, int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routes[path].delayMs = std::max(0, milliseconds);
+}
+
+void Sandbox::removePage(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_routes.find(path);
+    if (it == m_routes.end())
+        return;
+    it->status = 404;
+    it->body.clear();
+    it->contentType.clear();
+    it->location.clear();
+}
+
+void Sandbox::setRedirect(const QString& path, const QString& target, int status)
+{
+    QMutexLocker lock(&m_mutex);
+    Route& route = m_routes[path];
+    route.status = status;
+    route.location = target.toUtf8();
+    route.body = QByteArrayLiteral("Moved");
+    route.contentType = QByteArrayLiteral("text/plain");
+}
+
+Sandbox::Route Sandbox::routeFor(const QString& path) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_routes.value(path);
+}
+
+QStringList Sandbox::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+void Sandbox::clearRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
+void Sandbox::setLogger(std::function<void(const QString&)> logger)
+{
+    QMutexLocker lock(&m_mutex);
+    m_logger = std::move(logger);
+}
+
+bool Sandbox::addMessage(const QString& numberPath, const QString& sender, const QString& content)
+{
+    const QString digits = numberPath.section(QLatin1Char('/'), -1);
+    QMutexLocker lock(&m_mutex);
+    for (Country& country : m_countries) {
+        for (Number& number : country.numbers) {
+            if (number.digits() != digits)
+                continue;
+            QDateTime created = QDateTime::currentDateTimeUtc();
+            // Strictly newer than the top message, even when two arrive within one millisecond.
+            if (!number.messages.isEmpty() && created <= number.messages.first().created)
+                created = number.messages.first().created.addMSecs(1);
+            number.messages.prepend(Message{sender, content, created});
+            renderNumber(country, number);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Sandbox::busiestNumberPath() const
+{
+    QMutexLocker lock(&m_mutex);
+    const Number* best = nullptr;
+    for (const Country& country : m_countries)
+        for (const Number& number : country.numbers)
+            if (!best || number.messages.size() > best->messages.size())
+                best = &number;
+    return best ? QStringLiteral("/site1/en/numbers/") + best->digits() : QString();
+}
+
+// ---- serving --------------------------------------------------------------------------------
+
+bool Sandbox::waitOrStop(int milliseconds)
+{
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopping; });
+}
+
+void Sandbox::serve(const httplib::Request& request, httplib::Response& response)
+{
+    const QString path = QString::fromStdString(request.path);
+    const QString target = QString::fromStdString(request.target);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_requests.append(target);
+    }
+    const Route route = routeFor(path);
+    if (route.delayMs > 0 && !waitOrStop(route.delayMs)) {
+        response.status = 503;
+    } else {
+        response.status = route.status;
+        if (!route.location.isEmpty())
+            response.set_header("Location", route.location.toStdString());
+        if (route.status == 404 && route.body.isEmpty()) {
+            const QByteArray notFound = QByteArrayLiteral("<!DOCTYPE html><html><body><h1>404 Not Found</h1></body></html>\n");
+            response.set_content(notFound.constData(), static_cast<size_t>(notFound.size()), kHtml.constData());
+        } else if (route.status != 204 && route.status != 304) {
+            const QByteArray type = route.contentType.isEmpty() ? QByteArrayLiteral("text/plain") : route.contentType;
+            response.set_content(route.body.constData(), static_cast<size_t>(route.body.size()), type.constData());
+        }
+    }
+
+    std::function<void(const QString&)> logger;
+    {
+        QMutexLocker lock(&m_mutex);
+        logger = m_logger;
+    }
+    if (logger)
+        logger(QStringLiteral("%1 %2 -> %3").arg(QString::fromStdString(request.method), target).arg(response.status));
+}
+
+bool Sandbox::start(quint16 port)
+{
+    if (m_server)
+        return false;
+    auto server = std::make_unique<httplib::Server>();
+    server->set_keep_alive_timeout(1);
+    server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+
+    int bound = -1;
+    if (port == 0)
+        bound = server->bind_to_any_port("127.0.0.1");
+    else if (server->bind_to_port("127.0.0.1", port))
+        bound = port;
+    if (bound <= 0)
+        return false;
+
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = false;
+    }
+    m_port = static_cast<quint16>(bound);
+    {
+        QMutexLocker lock(&m_mutex);
+        renderAppConfig(baseUrl().toString());
+    }
+
+    m_server = std::move(server);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([server = m_server.get(), finished] {
+        server->listen_after_bind();
+        finished->store(true);
+    });
+    // stop() only closes the socket of a running server, so wait until the loop has begun.
+    while (!m_server->is_running() && !finished->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (finished->load()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void Sandbox::stop()
+{
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopSignal.notify_all();
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+    m_port = 0;
+}
+
+bool Sandbox::isRunning() const
+{
+    return m_server && m_server->is_running();
+}
+
+quint16 Sandbox::port() const
+{
+    return m_port;
+}
+
+QUrl Sandbox::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+QString Sandbox::urlFor(const QString& path) const
+{
+    return baseUrl().toString() + path;
+}
+
+}  // namespace sandbox

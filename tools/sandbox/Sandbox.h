@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace sandbox {
+
+// Made-up stand-ins for every remote place the app reads, served over HTTP on the loopback
+// address from one port. Each remote base address points at one path prefix:
+//
+//   <base>/config  the configuration server (app configuration, scraping configuration,
+//                  sender icons, the second website's country list)
+//   <base>/site1   the first receive-SMS website ("/en", "/en/countries/<slug>",
+//                  "/en/numbers/<digits>" and its "/2" page)
+//   <base>/site2   the second receive-SMS website ("/<domain>/", "/<domain>/<digits>/page1")
+//   <base>/probe   the connectivity probe (204)
+//
+// All content is invented and held in memory. Tests replace single pages, statuses and
+// delays per path; the websites' number pages are rendered from a small model of countries,
+// numbers and messages. Every method is thread-safe.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Binds 127.0.0.1 (port 0: a free port) and serves on a background thread. The app
+    // configuration names addresses on this server, so it is written again here.
+    bool start(quint16 port = 0);
+    // Stops serving; waiting answers (delays) are cut short. Safe to call twice.
+    void stop();
+    bool isRunning() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>", no trailing slash.
+    QUrl baseUrl() const;
+    // baseUrl() followed by `path`, as text.
+    QString urlFor(const QString& path) const;
+
+    // Route content, by full request path (query not included).
+    void setPage(const QString& path, const QByteArray& body,
+                 const QByteArray& contentType = QByteArrayLiteral("text/html; charset=utf-8"), int status = 200);
+    void setStatus(const QString& path, int status);
+    void setDelay(const QString& path, int milliseconds);
+    void removePage(const QString& path);  // then answers 404
+    void setRedirect(const QString& path, const QString& target, int status = 302);
+
+    // Every request's path with its query, in arrival order.
+    QStringList requests() const;
+    void clearRequests();
+    // Called once per request after it has been answered with "METHOD target -> status".
+    void setLogger(std::function<void(const QString&)> logger);
+
+    // Puts a new message, received now, at the top of a first-website number page
+    // ("/site1/en/numbers/<digits>" or just "<digits>") and renders that number's pages again.
+    // False when there is no such number.
+    bool addMessage(const QString& numberPath, const QString& sender, const QString& content);
+    // The first-website number page with the most messages (the one that has a "/2" page).
+    QString busiestNumberPath() const;
+
+    struct Message {
+        QString sender;
+        QString content;
+        QDateTime created;  // UTC
+    };
+    struct Number {
+        QString display;  // "+1 555 010 0001"
+        QList<Message> messages;  // newest first
+        QString digits() const;
+    };
+    struct Country {
+        QString name;
+        QString slug;
+        QString flag;  // two-letter code, for the picture address only
+        QList<Number> numbers;
+    };
+    struct Chat {
+        QString sender;
+        QString content;
+        QString age;  // "12 mins ago"
+    };
+    struct SecondNumber {
+        QString display;
+        QList<Chat> chats;
+    };
+    struct SecondCountry {
+        QString name;
+        QString domain;
+        QString prefix;
+        QString continent;
+        QString icon;
+        QString format;
+        QList<SecondNumber> numbers;
+    };
+
+private:
+    struct Route {
+        int status = 404;
+        QByteArray body;
+        QByteArray contentType;
+        QByteArray location;
+        int delayMs = 0;
+    };
+
+    void buildContent();
+    void renderFirstSite();
+    void renderNumber(const Country& country, const Number& number);
+    void renderSecondSite();
+    void renderConfigFiles();
+    void renderAppConfig(const QString& base);  // it names addresses on this server
+    void putLocked(const QString& path, const QByteArray& body, const QByteArray& contentType, int status = 200);
+    Route routeFor(const QString& path) const;
+    bool waitOrStop(int milliseconds);
+    void serve(const httplib::Request& request, httplib::Response& response);
+
+    mutable QMutex m_mutex;
+    QHash<QString, Route> m_routes;
+    QStringList m_requests;
+    std::function<void(const QString&)> m_logger;
+    QList<Country> m_countries;
+    QList<SecondCountry> m_secondCountries;
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    quint16 m_port = 0;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopSignal;
+    bool m_stopping = false;
+};
+
+}  // namespace sandbox
