@@ -20,6 +20,9 @@ using platform::html::Elements;
 
 namespace {
 
+// An error page is a failed read, not a page without messages: what is shown stays.
+const platform::http::Options kMessagesRead{.requireSuccess = true};
+
 // The fixed class texts of the second website's pages.
 const QString kNumberBlock = QStringLiteral("col-sm-6 col-md-4 col-lg-3 col-xs-12");
 const QString kNumberText = QStringLiteral("info-box-number");
@@ -140,7 +143,7 @@ bool TPNService::fetchMessages(const PhoneNumber& phoneNumber, const QString& co
     platform::dispatch::async(
         context,
         [this, url = *url]() -> std::optional<QList<Message>> {
-            platform::Result<QString> page = platform::http::getText(url);
+            platform::Result<QString> page = platform::http::getText(url, kMessagesRead);
             if (!page) {
                 platform::Console::print(QStringLiteral("Failed to fetch TPN messages: ") +
                                          page.error().localizedDescription());

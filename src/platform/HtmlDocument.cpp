@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -87,8 +88,17 @@ char asciiLower(char c)
 
 bool isAscii(std::string_view s)
 {
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+    // Eight bytes at a time: class values and tag names are almost always ASCII.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (word & kHighBits)
+            return false;
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
             return false;
     }
     return true;
@@ -287,33 +297,9 @@ const GumboAttribute* findLoweredAttribute(const GumboElement& element, std::str
     return nullptr;
 }
 
-bool classMatches(std::string_view classes, const CaselessValue& wanted)
+// Unicode matches for text with non-ASCII characters: the whole value, or one of its names.
+bool classMatchesUnicode(std::string_view classes, const CaselessValue& wanted, bool byName)
 {
-    // A class name never holds whitespace, so a value with whitespace can only match whole.
-    const bool byName = !wanted.hasAsciiWhitespace();
-    if (wanted.foldIsAscii()) {
-        const std::string_view folded = wanted.folded();
-        if (classes.size() == folded.size() && asciiEqualsLowered(classes, folded))
-            return true;
-        // One pass over the attribute: compare the names of the right length, and note whether
-        // anything non-ASCII calls for the Unicode comparison.
-        unsigned char seen = 0;
-        size_t i = 0;
-        const size_t n = classes.size();
-        while (i < n) {
-            while (i < n && isAsciiWhitespace(classes[i]))
-                ++i;
-            const size_t begin = i;
-            while (i < n && !isAsciiWhitespace(classes[i]))
-                seen |= static_cast<unsigned char>(classes[i++]);
-            if (byName && i - begin == folded.size() && asciiEqualsLowered(classes.substr(begin, i - begin), folded))
-                return true;
-        }
-        if (seen < 0x80)
-            return false;
-    } else if (isAscii(classes)) {
-        return false;  // the value folds to non-ASCII text, which ASCII text never equals
-    }
     if (wanted.matchesUnicode(classes))
         return true;
     if (!byName)
@@ -330,6 +316,39 @@ bool classMatches(std::string_view classes, const CaselessValue& wanted)
             return true;
     }
     return false;
+}
+
+bool classMatches(std::string_view classes, const CaselessValue& wanted)
+{
+    // A class name never holds whitespace, so a value with whitespace can only match whole.
+    const bool byName = !wanted.hasAsciiWhitespace();
+    if (!wanted.foldIsAscii()) {
+        // The value folds to non-ASCII text, which ASCII text never equals.
+        return !isAscii(classes) && classMatchesUnicode(classes, wanted, byName);
+    }
+    // Simple case folding maps one character to one character, and a non-ASCII character takes
+    // at least two bytes: text that matches the ASCII value is never shorter than it, and is
+    // exactly as long only when it is ASCII too.
+    const std::string_view folded = wanted.folded();
+    const size_t length = folded.size();
+    if (classes.size() <= length)
+        return classes.size() == length && asciiEqualsLowered(classes, folded);
+    if (!byName)
+        return !isAscii(classes) && classMatchesUnicode(classes, wanted, false);
+
+    unsigned char seen = 0;
+    size_t i = 0;
+    const size_t n = classes.size();
+    while (i < n) {
+        while (i < n && isAsciiWhitespace(classes[i]))
+            ++i;
+        const size_t begin = i;
+        while (i < n && !isAsciiWhitespace(classes[i]))
+            seen |= static_cast<unsigned char>(classes[i++]);
+        if (i - begin == length && asciiEqualsLowered(classes.substr(begin, length), folded))
+            return true;
+    }
+    return seen >= 0x80 && classMatchesUnicode(classes, wanted, true);
 }
 
 template <size_t N>

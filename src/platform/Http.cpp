@@ -143,6 +143,8 @@ Result<QString> getText(const QUrl& url, const Options& options)
     Result<Response> response = get(url, options);
     if (!response)
         return response.error();
+    if (options.requireSuccess && (response->status < 200 || response->status > 299))
+        return Error{QStringLiteral("%1 answered with status %2").arg(hostOf(url)).arg(response->status)};
     // Stateless: a sequence cut off at the end of the body counts as invalid, not as pending.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(response->body);

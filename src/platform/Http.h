@@ -16,6 +16,7 @@ namespace platform::http {
 struct Options {
     std::chrono::seconds timeout{30};                     // the whole transfer
     qsizetype maxBodyBytes = qsizetype(8) * 1024 * 1024;  // a larger body is a failure
+    bool requireSuccess = false;  // a status outside 200-299 is a failure, not a page
 };
 
 struct Response {

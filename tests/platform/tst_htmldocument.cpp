@@ -111,6 +111,9 @@ void TestHtmlDocument::selectClass_data()
     QTest::newRow("non-ASCII letter folding to ASCII")  // U+212A KELVIN SIGN folds to 'k'
         << QByteArray("<p id=\"a\" class=\"x \xE2\x84\xAA\"></p><p id=\"b\" class=\"K\"></p>")
         << QStringLiteral("k") << QStringList{"a", "b"};
+    QTest::newRow("several names, whole value with a letter folding to ASCII")
+        << QByteArray("<p id=\"a\" class=\"Placeholder \xE2\x84\xAA" "5\"></p><p id=\"b\" class=\"placeholder k\"></p>")
+        << QStringLiteral("placeholder k5") << QStringList{"a"};
     QTest::newRow("element without class attribute")
         << QByteArray(R"(<p id="a" data-class="h5"></p>)") << QStringLiteral("h5") << QStringList{};
 }

@@ -1,0 +1,462 @@
+// The numbers hub against the loopback sandbox: start-up loads, number lists of both websites,
+// a number's two pages with native-ad placeholders, new-SMS notifications, stale results,
+// stored choices and identities, and a failing second-website page.
+#include "Sandbox.h"
+
+#include "app/Constants.h"
+#include "app/InternetViewModel.h"
+#include "app/NotificationManager.h"
+#include "numbers/RequestViewModel.h"
+#include "platform/JsonCoding.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/UserDefaults.h"
+#include "support/ConsoleCapture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <memory>
+
+using platform::Remote;
+using platform::UserDefaults;
+namespace json = platform::json;
+
+namespace {
+
+constexpr int kWait = 5000;
+const QString kBusiestPath = QStringLiteral("/site1/en/numbers/15550100001");
+const QString kBusiest = QStringLiteral("+1 555 010 0001");
+const QString kFrenchTPN = QStringLiteral("+33 6 3998 0333");
+const QString kFrenchTPNPath = QStringLiteral("/site2/france/33639980333/page1");
+
+QStringList contents(const QList<Message>& list)
+{
+    QStringList out;
+    for (const Message& m : list)
+        out << m.content;
+    return out;
+}
+
+QStringList numberTexts(const QList<PhoneNumber>& list)
+{
+    QStringList out;
+    for (const PhoneNumber& n : list)
+        out << n.number;
+    return out;
+}
+
+QList<History> storedHistory()
+{
+    const std::optional<QByteArray> data = UserDefaults::standard().data(RequestViewModel::kHistoryKey);
+    if (!data)
+        return {};
+    platform::Result<QList<History>> list = json::decodeArray<History>(*data);
+    return list ? list.value() : QList<History>();
+}
+
+}  // namespace
+
+class TestRequestViewModel : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sandbox::Sandbox> m_sandbox;
+    std::unique_ptr<RequestViewModel> m_vm;
+
+    // A started hub with the catalogue, both country lists and the icons in.
+    RequestViewModel& readyHub()
+    {
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.tpnCountriesList().isEmpty(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.icons().isEmpty(), kWait);
+        }();
+        return vm;
+    }
+
+    Country country(const QString& name) const
+    {
+        for (const Country& c : m_vm->countries())
+            if (c.name == name)
+                return c;
+        for (const Country& c : m_vm->localCountries())
+            if (c.name == name)
+                return c;
+        qFatal("no country %s", qPrintable(name));
+    }
+
+    int requestsFor(const QString& path) const { return int(m_sandbox->requests().count(path)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        UserDefaults::setStandardPath(m_dir->filePath(QStringLiteral("defaults.json")));
+        m_sandbox = std::make_unique<sandbox::Sandbox>();
+        QVERIFY(m_sandbox->start());
+        const QString base = m_sandbox->baseUrl().toString();
+        QVERIFY(platform::RemoteAddresses::set(Remote::ConfigServer, base + QStringLiteral("/config")));
+        QVERIFY(platform::RemoteAddresses::set(Remote::FirstSite, base + QStringLiteral("/site1")));
+        QVERIFY(platform::RemoteAddresses::set(Remote::SecondSite, base + QStringLiteral("/site2")));
+        QVERIFY(platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + QStringLiteral("/probe")));
+        Constants::resetForTesting();
+        InternetViewModel::resetForTesting();
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+        Constants::setMessageSoundEnabled(true);
+    }
+
+    void cleanup()
+    {
+        m_vm.reset();
+        QThreadPool::globalInstance()->waitForDone(kWait);
+        m_sandbox.reset();
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+        Constants::setMessageSoundEnabled(true);
+        Constants::resetForTesting();
+        m_dir.reset();
+    }
+
+    void cleanupTestCase() { platform::RemoteAddresses::reset(); }
+
+    // --- start-up ---
+
+    void startupLoadsCataloguesAndIcons()
+    {
+        RequestViewModel& vm = readyHub();
+        QVERIFY(!vm.localCountries().isEmpty());
+
+        const QStringList firstSite{"United States", "United Kingdom", "Canada", "France", "Germany", "Sweden"};
+        QStringList names;
+        for (const Country& c : vm.countries()) {
+            names << c.name;
+            // A catalogue entry, with the site's own link as its page.
+            bool inCatalogue = false;
+            for (const Country& entry : vm.localCountries())
+                inCatalogue |= entry.name == c.name && entry.prefix == c.prefix && entry.icon == c.icon;
+            QVERIFY2(inCatalogue, qPrintable(c.name));
+            QVERIFY2(c.domain.startsWith(QStringLiteral("/en/countries/")), qPrintable(c.domain));
+        }
+        for (const QString& name : firstSite)
+            QVERIFY2(names.contains(name), qPrintable(name));
+        QCOMPARE(country(QStringLiteral("United Kingdom")).domain, QStringLiteral("/en/countries/united-kingdom"));
+
+        QStringList tpnNames;
+        for (const Country& c : vm.tpnCountriesList())
+            tpnNames << c.name;
+        for (const char* name : {"United States", "France", "United Kingdom"})
+            QVERIFY2(tpnNames.contains(QString::fromLatin1(name)), name);
+
+        const QStringList log = m_sandbox->requests();
+        QVERIFY(log.contains(QStringLiteral("/config/Pold/Inboxly/icons.json")));
+        QVERIFY(log.contains(QStringLiteral("/site1/en")));
+        QVERIFY(log.contains(QStringLiteral("/config/Pold/Android/tpnsite_countries.json")));
+    }
+
+    // --- numbers of a country ---
+
+    void fetchPhoneNumbers_data()
+    {
+        QTest::addColumn<QString>("countryName");
+        QTest::addColumn<QString>("domain");  // empty: the site's link
+        QTest::addColumn<QList<int>>("sizes");  // list size of each completion
+        QTest::addColumn<int>("shown");         // currentCountryNumbers afterwards
+
+        QTest::newRow("both websites") << "United States" << "" << QList<int>{3, 5} << 3;
+        QTest::newRow("first website only") << "Canada" << "" << QList<int>{2} << 2;
+        QTest::newRow("other host") << "United States" << "//evil.example/x" << QList<int>{0} << 0;
+    }
+    void fetchPhoneNumbers()
+    {
+        QFETCH(QString, countryName);
+        QFETCH(QString, domain);
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, shown);
+
+        RequestViewModel& vm = readyHub();
+        Country c = country(countryName);
+        if (!domain.isEmpty())
+            c.domain = domain;
+
+        QList<QList<PhoneNumber>> calls;
+        vm.fetchPhoneNumbers(c, [&calls](const QList<PhoneNumber>& list) { calls << list; });
+        QTRY_COMPARE_WITH_TIMEOUT(calls.size(), sizes.size(), kWait);
+        QTest::qWait(400);  // no late extra call
+        QCOMPARE(calls.size(), sizes.size());
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            QCOMPARE(calls.at(i).size(), sizes.at(i));
+
+        QCOMPARE(vm.currentCountryNumbers().size(), shown);
+        for (const PhoneNumber& n : vm.currentCountryNumbers())
+            QCOMPARE(n.website, std::optional(WebsiteService::SMS24));
+        if (sizes.size() == 2) {
+            // The second website's numbers follow the first's.
+            QCOMPARE(calls.at(1).mid(0, sizes.at(0)), calls.at(0));
+            for (const PhoneNumber& n : calls.at(1).mid(sizes.at(0)))
+                QCOMPARE(n.website, std::optional(WebsiteService::T_P_N));
+            QVERIFY(numberTexts(calls.at(0)).contains(kBusiest));
+        }
+        for (const QString& r : m_sandbox->requests())
+            QVERIFY2(!r.contains(QStringLiteral("evil")), qPrintable(r));
+    }
+
+    // --- messages ---
+
+    void messagesOfBothPages_data()
+    {
+        QTest::addColumn<bool>("nativeAds");
+        QTest::newRow("native ads on") << true;
+        QTest::newRow("native ads off") << false;
+    }
+    void messagesOfBothPages()
+    {
+        QFETCH(bool, nativeAds);
+        Constants::setAppConfiguration(nativeAds ? AppConfiguration::adsOnPreset() : AppConfiguration::adsOffPreset());
+        RequestViewModel& vm = readyHub();
+
+        QStringList order;
+        connect(&vm, &RequestViewModel::sendersChanged, &vm, [&order] { order << QStringLiteral("senders"); });
+        connect(&vm, &RequestViewModel::messagesChanged, &vm, [&order] { order << QStringLiteral("messages"); });
+
+        vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        vm.fetchMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+
+        QVERIFY(m_sandbox->requests().contains(kBusiestPath));
+        QVERIFY(m_sandbox->requests().contains(kBusiestPath + QStringLiteral("/2")));
+
+        QStringList texts = contents(vm.messages());
+        if (nativeAds) {
+            QCOMPARE(texts.size(), 13);
+            QCOMPARE(texts.at(1), QStringLiteral("NativeAd"));
+            texts.removeAt(1);
+        }
+        QCOMPARE(texts.size(), 12);
+        QVERIFY(texts.first().contains(QStringLiteral("482913")));
+        QVERIFY(texts.at(9).contains(QStringLiteral("4410-2291")));  // last of page one
+        QVERIFY(texts.last().startsWith(QStringLiteral("Hoplite security alert")));
+        QCOMPARE(texts.count(QStringLiteral("NativeAd")), 0);
+
+        // Ten distinct senders, each with all of its messages.
+        QList<int> adRows;
+        QStringList senderNames;
+        for (qsizetype i = 0; i < vm.senders().size(); ++i) {
+            const SMSSender& s = vm.senders().at(i);
+            if (s.name == QStringLiteral("native_ad")) {
+                adRows << int(i);
+                QVERIFY(s.messages.isEmpty());
+            } else {
+                senderNames << s.name.trimmed();
+                QVERIFY(!s.messages.isEmpty());
+            }
+        }
+        QCOMPARE(senderNames.size(), 10);
+        QCOMPARE(senderNames.first(), QStringLiteral("Orbix"));
+        QCOMPARE(vm.senders().at(nativeAds ? 1 : 0).messages.size(), 2);  // Orbix twice
+        const QList<int> expectedAdRows = nativeAds ? QList<int>{0, 5, 10} : QList<int>();
+        QCOMPARE(adRows, expectedAdRows);
+
+        QVERIFY(order.contains(QStringLiteral("senders")));
+        QVERIFY(order.indexOf(QStringLiteral("senders")) < order.indexOf(QStringLiteral("messages")));
+    }
+
+    // --- new-SMS notifications ---
+
+    void newMessageNotifies_data()
+    {
+        QTest::addColumn<bool>("soundEnabled");
+        QTest::newRow("enabled") << true;
+        QTest::newRow("disabled") << false;
+    }
+    void newMessageNotifies()
+    {
+        QFETCH(bool, soundEnabled);
+        Constants::setMessageSoundEnabled(soundEnabled);
+        NotificationManager& notifications = NotificationManager::shared();
+        RequestViewModel& vm = readyHub();
+        const qsizetype before = notifications.recorded().size();
+
+        // The busiest number has more than one page: the check runs on both pages together.
+        vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        vm.fetchMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        if (soundEnabled)
+            QTRY_VERIFY_WITH_TIMEOUT(vm.lastMessageChecked().has_value(), kWait);
+        else
+            QTest::qWait(300);
+        QCOMPARE(notifications.recorded().size(), before);  // the first read only records
+
+        QVERIFY(m_sandbox->addMessage(kBusiestPath, QStringLiteral("Quillon"), QStringLiteral("Quillon: 4242 is your code.")));
+        vm.fetchMessages();
+        QTRY_COMPARE_WITH_TIMEOUT(vm.messages().first().content, QStringLiteral("Quillon: 4242 is your code."), kWait);
+
+        if (soundEnabled) {
+            QTRY_COMPARE_WITH_TIMEOUT(notifications.recorded().size(), before + 1, kWait);
+            const LocalNotification n = notifications.recorded().last();
+            QCOMPARE(n.title.trimmed(), QStringLiteral("Quillon"));
+            QCOMPARE(n.body, RequestViewModel::kNotificationBody);
+            QCOMPARE(vm.lastMessageChecked()->content, QStringLiteral("Quillon: 4242 is your code."));
+        }
+        QTest::qWait(400);
+        QCOMPARE(notifications.recorded().size(), before + (soundEnabled ? 1 : 0));
+        QCOMPARE(vm.lastMessageChecked().has_value(), soundEnabled);
+    }
+
+    // --- stale results ---
+
+    void staleNumberResultIsDropped()
+    {
+        RequestViewModel& vm = readyHub();
+        const Country us = country(QStringLiteral("United States"));
+        QStringList seen;
+        connect(&vm, &RequestViewModel::messagesChanged, &vm, [&] { seen << contents(vm.messages()); });
+
+        m_sandbox->setDelay(kBusiestPath, 1500);
+        vm.chooseNumber(us, PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        vm.fetchMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->requests().contains(kBusiestPath), kWait);
+
+        vm.chooseNumber(us, PhoneNumber(QStringLiteral("+1 555 010 0002"), WebsiteService::SMS24), false);
+        vm.fetchMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        QCOMPARE(vm.messages().first().content, QStringLiteral("Snackr: your code is 739201."));
+
+        QTest::qWait(2000);  // the slow page has been answered by now
+        QVERIFY(vm.messages().first().content.startsWith(QStringLiteral("Snackr")));
+        for (const QString& text : std::as_const(seen))
+            QVERIFY2(!text.contains(QStringLiteral("482913")) && !text.contains(QStringLiteral("Hoplite")), qPrintable(text));
+        QCOMPARE(requestsFor(kBusiestPath + QStringLiteral("/2")), 0);
+        for (const SMSSender& s : vm.senders())
+            QVERIFY2(s.name.trimmed() != QStringLiteral("Orbix"), "senders of the old number");
+    }
+
+    // --- stored choices and identities ---
+
+    void choicesArePersisted()
+    {
+        RequestViewModel& vm = readyHub();
+        const Country us = country(QStringLiteral("United States"));
+        const Country uk = country(QStringLiteral("United Kingdom"));
+        const PhoneNumber a(kBusiest, WebsiteService::SMS24);
+        const PhoneNumber b(QStringLiteral("+44 7700 900101"), WebsiteService::SMS24);
+
+        vm.chooseNumber(us, a, false);
+        vm.chooseNumber(uk, b, false);  // same turn
+
+        const QList<History> stored = storedHistory();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).phoneNumber, std::optional(b));
+        QCOMPARE(stored.at(1).phoneNumber, std::optional(a));
+        QCOMPARE(vm.historyList().size(), 2);
+        QCOMPARE(vm.historyList().at(0).phoneNumber, std::optional(b));
+        QCOMPARE(vm.historyList().at(1).phoneNumber, std::optional(a));
+        QCOMPARE(UserDefaults::standard().integer(RequestViewModel::kChosenCountKey), 2);
+        QCOMPARE(Constants::chosenNumbersCount(), 2);
+
+        RequestViewModel again;
+        QCOMPARE(again.currentCountry(), std::optional(uk));
+        QCOMPARE(again.currentNumber(), std::optional(b));
+
+        // loadHistory hands the stored list over and publishes it.
+        QList<History> loaded;
+        again.loadHistory([&loaded](const QList<History>& list) { loaded = list; });
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, kWait);
+        QCOMPARE(again.historyList().size(), 2);
+    }
+
+    void damagedHistoryKeepsGoodRecordsAndBackup()
+    {
+        RequestViewModel& vm = readyHub();
+        const Country us = country(QStringLiteral("United States"));
+        const History good{us, PhoneNumber(kBusiest, WebsiteService::SMS24), std::nullopt, 1700000000.0};
+        const QByteArray raw =
+            QJsonDocument(QJsonArray{good.toJson(), QJsonObject{{QStringLiteral("country"), 5}}}).toJson(QJsonDocument::Compact);
+        UserDefaults::standard().setData(RequestViewModel::kHistoryKey, raw);
+
+        ConsoleCapture console;
+        const PhoneNumber next(QStringLiteral("+1 555 010 0017"), WebsiteService::SMS24);
+        vm.chooseNumber(us, next, false);
+
+        const QList<History> stored = storedHistory();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).phoneNumber, std::optional(next));
+        QCOMPARE(stored.at(1).phoneNumber, good.phoneNumber);
+        QCOMPARE(vm.historyList().size(), 2);
+        QCOMPARE(UserDefaults::standard().data(RequestViewModel::backupKey(RequestViewModel::kHistoryKey)), std::optional(raw));
+        QVERIFY(!console.lines().filter(QStringLiteral("Failed to update history")).isEmpty());
+    }
+
+    void identitiesAreSavedNewestFirst()
+    {
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        const FakeIdentity x = FakeIdentity::make(QStringLiteral("Ada Quill"), QStringLiteral("1 Elm Row"), FakeGender::Female,
+                                                  {{QStringLiteral("Age"), QStringLiteral("31")}}, {}, {}, {}, {});
+        const FakeIdentity y = FakeIdentity::make(QStringLiteral("Bo Marsh"), QStringLiteral("9 Oak Lane"), FakeGender::Male,
+                                                  {}, {{QStringLiteral("Home phone"), QStringLiteral("555-0199")}}, {}, {}, {});
+        vm.saveIdentity(QStringLiteral("X"), x);
+        vm.saveIdentity(QStringLiteral("Y"), y);
+
+        QCOMPARE(vm.savedIdentities().size(), 2);
+        QCOMPARE(vm.savedIdentities().at(0).name, QStringLiteral("Y"));
+        QCOMPARE(vm.savedIdentities().at(0).identity, y);
+        QCOMPARE(vm.savedIdentities().at(1).name, QStringLiteral("X"));
+        QCOMPARE(vm.savedIdentities().at(1).identity, x);
+
+        const std::optional<QByteArray> data = UserDefaults::standard().data(RequestViewModel::kIdentityHistoryKey);
+        QVERIFY(data);
+        const platform::Result<QList<IdentityHistory>> stored = json::decodeArray<IdentityHistory>(*data);
+        QVERIFY(stored);
+        QCOMPARE(stored.value().size(), 2);
+        QCOMPARE(stored.value().at(0).identity, y);
+        QCOMPARE(stored.value().at(1).identity, x);
+    }
+
+    // --- second website ---
+
+    void failedSecondWebsiteReadKeepsMessages_data()
+    {
+        QTest::addColumn<int>("status");  // 0: page removed
+        QTest::addColumn<bool>("force");
+        QTest::newRow("server error, garbage body") << 500 << false;
+        QTest::newRow("server error, forced") << 500 << true;
+        QTest::newRow("page gone") << 0 << true;
+    }
+    void failedSecondWebsiteReadKeepsMessages()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, force);
+        RequestViewModel& vm = readyHub();
+        vm.chooseNumber(country(QStringLiteral("France")), PhoneNumber(kFrenchTPN, WebsiteService::T_P_N), false);
+        vm.fetchMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        QCOMPARE(contents(vm.messages()).first(), QStringLiteral("Pixelu : code 90 11 42"));
+        QCOMPARE(vm.messages().size(), 3);  // two and the native-ad placeholder
+        const QList<Message> shown = vm.messages();
+        const QList<SMSSender> rows = vm.senders();
+
+        if (status == 0)
+            m_sandbox->removePage(kFrenchTPNPath);
+        else
+            m_sandbox->setPage(kFrenchTPNPath, QByteArrayLiteral("\x01<<not a page"), "text/html", status);
+        QSignalSpy changed(&vm, &RequestViewModel::messagesChanged);
+        vm.fetchMessages(force);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(kFrenchTPNPath), 2, kWait);
+        QTest::qWait(400);
+        // An error page is a failed read: what is shown stays.
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(vm.messages(), shown);
+        QCOMPARE(vm.senders(), rows);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestViewModel)
+#include "tst_requestviewmodel.moc"
