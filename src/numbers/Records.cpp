@@ -165,7 +165,7 @@ std::optional<int> SMSSender::unreadCount(const platform::UserDefaults& defaults
         if (m.seen) {
             if (!*m.seen)
                 ++count;
-        } else if (!defaults.boolValue(m.seenKey())) {
+        } else if (!m.isMarkedSeen(defaults)) {
             ++count;
         }
     }
@@ -188,6 +188,46 @@ bool Message::operator==(const Message& o) const
 QString Message::seenKey() const
 {
     return sender.name + QLatin1Char('_') + time.value_or(QString());
+}
+
+bool Message::isAppKey(const QString& key)
+{
+    // Every key the app keeps of its own in the store, and the backups of its lists.
+    static const QStringList keys{
+        QStringLiteral("chosen_country"),         QStringLiteral("chosen_phone_number_new"),
+        QStringLiteral("chose_numbers_count_key"), QStringLiteral("history_key"),
+        QStringLiteral("identity_history_key"),   QStringLiteral("history_key_backup"),
+        QStringLiteral("identity_history_key_backup"), QStringLiteral("selected_email"),
+        QStringLiteral("message_received_sound_disabled_key"), QStringLiteral("OPENED_TIME"),
+        QStringLiteral("SHOW_AD_AFTER"),          QStringLiteral("notification_authorization"),
+    };
+    return keys.contains(key) || key.endsWith(QLatin1String("_read_at"));
+}
+
+bool Message::isMarkedSeen(const platform::UserDefaults& defaults) const
+{
+    const QString key = seenKey();
+    return !isAppKey(key) && defaults.boolValue(key);
+}
+
+bool Message::markSeen(platform::UserDefaults& defaults) const
+{
+    const QString key = seenKey();
+    if (isAppKey(key))
+        return false;
+    defaults.setBool(key, true);
+    return true;
+}
+
+void Message::markSeen(platform::UserDefaults& defaults, const QList<Message>& messages)
+{
+    QHash<QString, bool> flags;
+    for (const Message& m : messages) {
+        const QString key = m.seenKey();
+        if (!isAppKey(key))
+            flags.insert(key, true);
+    }
+    defaults.setBools(flags);
 }
 
 size_t qHash(const SMSSender& s, size_t seed) noexcept

@@ -112,6 +112,15 @@ struct Message {
 
     // The user-defaults key of this message's seen flag: sender name, "_", time text.
     QString seenKey() const;
+
+    // Whether the stored seen flag is set. A key that is one of the app's own settings (a
+    // sender "chosen" with time "country" makes "chosen_country") is never a seen flag.
+    bool isMarkedSeen(const platform::UserDefaults& defaults) const;
+    // Sets the stored seen flag; refuses (returns false) a key that is one of the app's own.
+    bool markSeen(platform::UserDefaults& defaults) const;
+    // Sets the seen flags of many messages with one write of the store.
+    static void markSeen(platform::UserDefaults& defaults, const QList<Message>& messages);
+    static bool isAppKey(const QString& key);
 };
 size_t qHash(const SMSSender& s, size_t seed = 0) noexcept;
 size_t qHash(const Message& m, size_t seed = 0) noexcept;

@@ -29,8 +29,10 @@ Bundle Bundle::main()
         if (overrideSlot())
             return *overrideSlot();
     }
-    return Bundle(QVariantMap{{kDisplayNameKey, QStringLiteral("Ferrow")},
-                              {kShortVersionKey, QStringLiteral(FERROW_VERSION)}});
+    // Built once; copies share the map.
+    static const Bundle built(QVariantMap{{kDisplayNameKey, QStringLiteral("Ferrow")},
+                                          {kShortVersionKey, QStringLiteral(FERROW_VERSION)}});
+    return built;
 }
 
 void Bundle::overrideMain(std::optional<Bundle> bundle)

@@ -128,6 +128,7 @@ private slots:
     void secondWebsiteMessagesShareOneFlag();
     void seenKeysSurviveReload_data();
     void seenKeysSurviveReload();
+    void seenFlagsNeverTouchTheAppsOwnKeys();
 
 private:
     QTemporaryDir m_standardDir;
@@ -751,6 +752,29 @@ void TestRecords::seenKeysSurviveReload()
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
     QCOMPARE(stored.keys(), QStringList{key});
     QCOMPARE(stored.value(key), QJsonValue(true));
+}
+
+void TestRecords::seenFlagsNeverTouchTheAppsOwnKeys()
+{
+    QTemporaryDir dir;
+    platform::UserDefaults store(dir.filePath(QStringLiteral("defaults.json")));
+    const QByteArray chosen("{\"name\":\"France\"}");
+    store.setData(QStringLiteral("chosen_country"), chosen);
+    store.setInteger(QStringLiteral("chose_numbers_count_key"), 2);
+
+    // Scraped senders and times that spell the app's own keys.
+    const Message clash = message(QStringLiteral("chosen"), QStringLiteral("country"));
+    const Message count = message(QStringLiteral("chose_numbers_count"), QStringLiteral("key"));
+    const Message plain = message(QStringLiteral("Bank"), QStringLiteral("2026-12-01T10:15:30.123456Z"));
+    QVERIFY(!clash.markSeen(store));
+    Message::markSeen(store, {clash, count, plain});
+    QCOMPARE(store.data(QStringLiteral("chosen_country")), std::optional<QByteArray>(chosen));
+    QCOMPARE(store.integer(QStringLiteral("chose_numbers_count_key")), 2);
+    QVERIFY(plain.isMarkedSeen(store));
+
+    // A stored value under such a key never reads as a seen flag either.
+    QVERIFY(!count.isMarkedSeen(store));
+    QCOMPARE(senderWith(QStringLiteral("chose_numbers_count"), {count}).unreadCount(store), std::optional<int>(1));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
