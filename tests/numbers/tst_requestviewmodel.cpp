@@ -161,6 +161,62 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("/config/Pold/Android/tpnsite_countries.json")));
     }
 
+    void countryListIsMatchedToTheCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QStringList>("expected");  // "name|domain", in order; empty: the whole catalogue
+        const QByteArray list = QByteArrayLiteral(
+            "<html><body><div class='container-fluid mt-3 p-0'>"
+            "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/us'>go</a><p class='placeholder h5'>UNITED STATES (USA)</p></div>"
+            "<div class='col-sm-12 col-md-6 col-lg-4'><p class='placeholder h5'>South Africa</p></div>"
+            "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/ng'>go</a><p class='placeholder h5'>Nigeria</p></div>"
+            "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/ng2'>go</a><p class='placeholder h5'>Nigeria West</p></div>"
+            "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/zz'>go</a><p class='placeholder h5'>Atlantis</p></div>"
+            "</div></body></html>");
+        QTest::newRow("matched, link kept or catalogue page, duplicates kept")
+            << list
+            << QStringList{QStringLiteral("United States|/en/x/us"), QStringLiteral("South Africa|/en/countries/south-africa"),
+                           QStringLiteral("Nigeria|/en/x/ng"), QStringLiteral("Nigeria|/en/x/ng2")};
+        QTest::newRow("unreadable page falls back to the catalogue") << QByteArrayLiteral("\xff\xfe not text") << QStringList{};
+    }
+    void countryListIsMatchedToTheCatalogue()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QStringList, expected);
+        m_sandbox->setPage(QStringLiteral("/site1/en"), page);
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
+        if (expected.isEmpty()) {
+            QCOMPARE(vm.countries(), vm.localCountries());
+            return;
+        }
+        QStringList got;
+        for (const Country& c : vm.countries())
+            got << c.name + QLatin1Char('|') + c.domain;
+        QCOMPARE(got, expected);
+    }
+
+    void numberPattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("+ and three groups of four") << QStringLiteral("+1555 0100 0001") << true;
+        QTest::newRow("twelve digits") << QStringLiteral("155501000001") << true;
+        QTest::newRow("fifteen after +, brackets and dashes") << QStringLiteral("+1 (555) 010-001") << true;
+        QTest::newRow("sixteen after +") << QStringLiteral("+1 (555) 010-0001") << false;
+        QTest::newRow("eight digits") << QStringLiteral("55501000") << false;
+        QTest::newRow("+ inside") << QStringLiteral("1+555 010 0001") << false;
+        QTest::newRow("letter") << QStringLiteral("+1 555 010 000A") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void numberPattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QCOMPARE(RequestViewModel::isPhoneNumberText(text), number);
+    }
+
     // --- numbers of a country ---
 
     void fetchPhoneNumbers_data()
