@@ -190,11 +190,9 @@ struct Fixture {
             QObject::connect(vm.get(), &RequestViewModel::messagesChanged, vm.get(), [&changed] { changed = true; });
         QElapsedTimer timer;
         timer.start();
-        sandbox.setLogger([&timer](const QString& line) { std::fprintf(stderr, "%lld us %s\n", timer.nsecsElapsed() / 1000, qPrintable(line)); });
         vm->fetchMessages(true);
         const bool ok = spinUntil([&] { return changed; });
         const qint64 ns = timer.nsecsElapsed();
-        std::fprintf(stderr, "%lld us changed\n", ns / 1000);
         QObject::disconnect(c);
         return ok ? ns : -1;
     }
