@@ -37,71 +37,23 @@ const QString kNumber = QStringLiteral("+1 555 010 0001");
 constexpr qint64 kFixedDelayNs = 100'000'000;  // the hub's delay before the read
 constexpr qint64 kTimeoutMs = 10'000;
 
-QString messageBlock(const QString& sender, const QString& content, const QDateTime& created, const QString& age)
-{
-    return QStringLiteral(
-               "        <div class=\"shadow-sm bg-light rounded border-start border-info border-5\">\n"
-               "          <div class=\"d-flex justify-content-between align-items-start\">\n"
-               "            <div class=\"mb-1\">From: %1</div>\n"
-               "            <span class=\"badge bg-secondary\">SMS</span>\n"
-               "          </div>\n"
-               "          <div class=\"placeholder text-break\">%2</div>\n"
-               "          <div class=\"mt-3\" data-created=\"%3\">\n"
-               "            <small class=\"text-muted\">%4</small>\n"
-               "          </div>\n"
-               "        </div>\n")
-        .arg(sender, content, created.toString(Qt::ISODateWithMs), age);
-}
-
-// A number page in the first website's markup: `count` messages, newest first, starting `offset`
-// minutes ago, with the pagination block of page one or page two.
-QByteArray numberPage(int count, int offset, bool withPagination, bool isSecond)
+// 100 messages for page one and 3 older ones for "/2", newest first, in the sandbox's model.
+QList<sandbox::Sandbox::Message> benchMessages()
 {
     static const char* const kSenders[] = {"Bankly", "Parcelo", "SMS24", "Pixelu", "Rideo", "Chatterly", "Shopsy",
                                            "Mailbox", "Streamo", "Taxigo", "Foodly", "Travelio"};
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QString blocks;
-    for (int i = 0; i < count; ++i) {
-        const int minutes = offset + i;
+    QList<sandbox::Sandbox::Message> messages;
+    for (int i = 0; i < 103; ++i) {
+        const int minutes = i < 100 ? 1 + i : 200 + (i - 100);
         const QString sender = QString::fromLatin1(kSenders[i % int(std::size(kSenders))]);
         const QString content = QStringLiteral("%1: your verification code is %2. It expires in 10 minutes. "
-                                               "Never share it with anyone &amp; ignore this if it was not you.")
+                                               "Never share it with anyone & ignore this if it was not you.")
                                     .arg(sender)
                                     .arg(100000 + (minutes * 7919) % 900000);
-        blocks += messageBlock(sender, content, now.addSecs(-60LL * minutes), QStringLiteral("%1 minutes ago").arg(minutes));
+        messages.append({sender, content, now.addSecs(-60LL * minutes)});
     }
-    QString pagination;
-    if (withPagination)
-        pagination = isSecond ? QStringLiteral(
-                                    "        <nav aria-label=\"Message pages\"><ul class=\"pagination\">"
-                                    "<li class=\"page-item\"><a class=\"page-link\" href=\"/en/numbers/15550100001\">1</a></li>"
-                                    "<li class=\"page-item active\"><span class=\"page-link\">2</span></li></ul></nav>\n")
-                              : QStringLiteral(
-                                    "        <nav aria-label=\"Message pages\"><ul class=\"pagination\">"
-                                    "<li class=\"page-item active\"><span class=\"page-link\">1</span></li>"
-                                    "<li class=\"page-item\"><a class=\"page-link\" href=\"/en/numbers/15550100001/2\">2</a></li>"
-                                    "</ul></nav>\n");
-    const QString html = QStringLiteral(
-                             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n  <meta charset=\"utf-8\">\n"
-                             "  <title>+1 555 010 0001 &ndash; Receive SMS Online | SMS24</title>\n</head>\n<body>\n"
-                             "  <nav class=\"navbar navbar-expand-lg navbar-dark bg-primary\"><div class=\"container\">"
-                             "<a class=\"navbar-brand fw-bold\" href=\"/en\">SMS24</a></div></nav>\n"
-                             "  <div class=\"container py-4\">\n"
-                             "    <nav aria-label=\"breadcrumb\"><ol class=\"breadcrumb\">"
-                             "<li class=\"breadcrumb-item\"><a href=\"/en\">Countries</a></li>"
-                             "<li class=\"breadcrumb-item\"><a href=\"/en/countries/united-states\">United States</a></li>"
-                             "<li class=\"breadcrumb-item active\">+1 555 010 0001</li></ol></nav>\n"
-                             "    <h1 class=\"h3\">+1 555 010 0001</h1>\n"
-                             "    <div class=\"row\">\n"
-                             "      <div class=\"col-lg-8\" id=\"messages\">\n%1%2"
-                             "      </div>\n"
-                             "    </div>\n"
-                             "  </div>\n"
-                             "  <footer class=\"footer bg-dark text-light py-4\"><div class=\"container\">"
-                             "<span>&copy; 2026 SMS24</span></div></footer>\n"
-                             "</body>\n</html>\n")
-                             .arg(blocks, pagination);
-    return html.toUtf8();
+    return messages;
 }
 
 // Spins the event loop until `done` or the timeout; false on timeout.
@@ -148,8 +100,10 @@ struct Fixture {
         InternetViewModel::resetForTesting();
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
 
-        sandbox.setPage(kNumberPath, numberPage(100, 1, true, false));
-        sandbox.setPage(kNumberPath + QStringLiteral("/2"), numberPage(3, 200, true, true));
+        if (!sandbox.setMessages(kNumberPath, benchMessages(), 100)) {
+            error = QStringLiteral("the sandbox has no number %1").arg(kNumberPath);
+            return;
+        }
 
         vm = std::make_unique<RequestViewModel>();
         RequestViewModel& hub = *vm;

@@ -24,8 +24,6 @@ const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 const QByteArray kJpeg = QByteArrayLiteral("image/jpeg");
 
-constexpr qsizetype kMessagesPerPage = 10;
-
 QString esc(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -340,12 +338,13 @@ void Sandbox::renderNumber(const Country& country, const Number& number)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString pagePath = QStringLiteral("/en/numbers/") + number.digits();
-    const qsizetype pages = std::max<qsizetype>(1, (number.messages.size() + kMessagesPerPage - 1) / kMessagesPerPage);
+    const qsizetype perPage = std::max<qsizetype>(1, number.firstPageSize);
+    const qsizetype pages = std::max<qsizetype>(1, (number.messages.size() + perPage - 1) / perPage);
 
     for (qsizetype page = 0; page < 2; ++page) {
         QString blocks;
-        const qsizetype from = page * kMessagesPerPage;
-        const qsizetype to = page == 0 ? std::min(kMessagesPerPage, number.messages.size()) : number.messages.size();
+        const qsizetype from = std::min(page * perPage, number.messages.size());
+        const qsizetype to = page == 0 ? std::min(perPage, number.messages.size()) : number.messages.size();
         for (qsizetype i = from; i < to; ++i) {
             const Message& m = number.messages.at(i);
             QString content = esc(m.content);
@@ -601,7 +600,7 @@ void Sandbox::setLogger(std::function<void(const QString&)> logger)
     m_logger = std::move(logger);
 }
 
-bool Sandbox::addMessage(const QString& numberPath, const QString& sender, const QString& content)
+bool Sandbox::changeNumber(const QString& numberPath, const std::function<void(Number&)>& change)
 {
     const QString digits = numberPath.section(QLatin1Char('/'), -1);
     QMutexLocker lock(&m_mutex);
@@ -609,16 +608,31 @@ bool Sandbox::addMessage(const QString& numberPath, const QString& sender, const
         for (Number& number : country.numbers) {
             if (number.digits() != digits)
                 continue;
-            QDateTime created = QDateTime::currentDateTimeUtc();
-            // Strictly newer than the top message, even when two arrive within one millisecond.
-            if (!number.messages.isEmpty() && created <= number.messages.first().created)
-                created = number.messages.first().created.addMSecs(1);
-            number.messages.prepend(Message{sender, content, created});
+            change(number);
             renderNumber(country, number);
             return true;
         }
     }
     return false;
+}
+
+bool Sandbox::addMessage(const QString& numberPath, const QString& sender, const QString& content)
+{
+    return changeNumber(numberPath, [&](Number& number) {
+        QDateTime created = QDateTime::currentDateTimeUtc();
+        // Strictly newer than the top message, even when two arrive within one millisecond.
+        if (!number.messages.isEmpty() && created <= number.messages.first().created)
+            created = number.messages.first().created.addMSecs(1);
+        number.messages.prepend(Message{sender, content, created});
+    });
+}
+
+bool Sandbox::setMessages(const QString& numberPath, const QList<Message>& newestFirst, qsizetype firstPageSize)
+{
+    return changeNumber(numberPath, [&](Number& number) {
+        number.messages = newestFirst;
+        number.firstPageSize = firstPageSize;
+    });
 }
 
 QString Sandbox::busiestNumberPath() const

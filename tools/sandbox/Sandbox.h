@@ -73,6 +73,11 @@ public:
     // ("/site1/en/numbers/<digits>" or just "<digits>") and renders that number's pages again.
     // False when there is no such number.
     bool addMessage(const QString& numberPath, const QString& sender, const QString& content);
+    struct Message;
+    // Replaces a first-website number's messages (newest first) and renders its pages again,
+    // with `firstPageSize` of them on page one and the rest on "/2". False when there is no
+    // such number.
+    bool setMessages(const QString& numberPath, const QList<Message>& newestFirst, qsizetype firstPageSize = 10);
     // The first-website number page with the most messages (the one that has a "/2" page).
     QString busiestNumberPath() const;
 
@@ -84,6 +89,7 @@ public:
     struct Number {
         QString display;  // "+1 555 010 0001"
         QList<Message> messages;  // newest first
+        qsizetype firstPageSize = 10;  // messages on page one; the rest are on "/2"
         QString digits() const;
     };
     struct Country {
@@ -123,6 +129,8 @@ private:
     void buildContent();
     void renderFirstSite();
     void renderNumber(const Country& country, const Number& number);
+    // Runs `change` on the first-website number at `numberPath` and renders its pages again.
+    bool changeNumber(const QString& numberPath, const std::function<void(Number&)>& change);
     void renderSecondSite();
     void renderConfigFiles();
     void renderAppConfig(const QString& base);  // it names addresses on this server
