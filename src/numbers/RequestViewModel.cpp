@@ -26,13 +26,6 @@ using platform::UserDefaults;
 namespace dispatch = platform::dispatch;
 namespace json = platform::json;
 
-// The avatar gradient counter, shared by the decoration on the main thread and by scrapes
-// still running on the global queue.
-struct RequestViewModel::Gradient {
-    QMutex mutex;
-    qint64 index = 0;
-};
-
 namespace {
 
 UserDefaults& defaults()
@@ -110,7 +103,7 @@ double nowSeconds()
 
 }  // namespace
 
-RequestViewModel::RequestViewModel(QObject* parent) : QObject(parent), m_gradient(std::make_shared<Gradient>())
+RequestViewModel::RequestViewModel(QObject* parent) : QObject(parent), m_gradients(std::make_shared<AvatarGradients>())
 {
     loadLocalCountries();
     loadChosenNumber();
@@ -155,8 +148,7 @@ void RequestViewModel::setSelectedConversation(std::optional<SMSSender> sender)
 
 qint64 RequestViewModel::gradientColorIndex() const
 {
-    QMutexLocker lock(&m_gradient->mutex);
-    return m_gradient->index;
+    return m_gradients->index();
 }
 
 // --- countries and numbers ---
@@ -372,38 +364,11 @@ Message RequestViewModel::nativeAdMessage()
     return m;
 }
 
-QString RequestViewModel::senderIconAddress(const QString& iconName)
-{
-    // The name comes from a downloaded list: keep it one path segment.
-    return configAddress(QStringLiteral("/Pold/Inboxly/SendersIcon/") +
-                         QString::fromLatin1(QUrl::toPercentEncoding(iconName)) + QStringLiteral(".jpg"));
-}
-
-SMSSender RequestViewModel::decorate(Gradient& gradient, SMSSender sender)
-{
-    const QList<ThemeColors::GradientPair>& pairs = ThemeColors::gradientPairs();
-    {
-        // One count decides both the wrap-around and the advance.
-        QMutexLocker lock(&gradient.mutex);
-        const qint64 count = pairs.size();
-        if (gradient.index < 0 || gradient.index >= count)
-            gradient.index = 0;
-        const ThemeColors::GradientPair& pair = pairs.at(gradient.index);
-        sender.light = pair.first;
-        sender.dark = pair.second;
-        gradient.index = (gradient.index + 1) % count;
-    }
-    QList<uint> letters = QString(sender.name).remove(QLatin1Char(' ')).toUcs4();
-    if (letters.size() <= 1)
-        letters << ' ' << ' ';
-    sender.iconText = QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData()), 2).toUpper();
-    return sender;
-}
-
 SMSSender RequestViewModel::decorateSender(SMSSender sender)
 {
-    return decorate(*m_gradient, std::move(sender));
+    return m_gradients->decorate(std::move(sender));
 }
+
 
 void RequestViewModel::fetchMessages(bool force)
 {
@@ -435,7 +400,7 @@ bool RequestViewModel::isCurrent(const PhoneNumber& number) const
 }
 
 QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const QString& storedNumber,
-                                                     const QStringList& icons, const std::shared_ptr<Gradient>& gradient)
+                                                     const QStringList& icons, const std::shared_ptr<AvatarGradients>& gradients)
 {
     platform::Result<QString> page = platform::http::getText(address);
     platform::Result<platform::html::Document> doc =
@@ -464,14 +429,8 @@ QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const 
         SMSSender sender;
         sender.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         sender.name = name;
-        const QString lower = name.toLower();
-        for (const QString& icon : icons) {
-            if (icon == lower) {
-                sender.icon = senderIconAddress(icon);
-                break;
-            }
-        }
-        message.sender = sender.icon ? sender : decorate(*gradient, sender);
+        sender.icon = senderIcon(name, icons);
+        message.sender = sender.icon ? sender : gradients->decorate(sender);
         list.append(std::move(message));
     }
     return list;
@@ -487,8 +446,8 @@ void RequestViewModel::fetchSMS24FirstPage(const PhoneNumber& number, bool force
     }
     dispatch::async(
         this,
-        [address = *address, stored = number.number, icons = m_icons, gradient = m_gradient] {
-            return scrapeSMS24Messages(address, stored, icons, gradient);
+        [address = *address, stored = number.number, icons = m_icons, gradients = m_gradients] {
+            return scrapeSMS24Messages(address, stored, icons, gradients);
         },
         [this, number, address = *address, force](QList<Message> page) {
             handleFirstSMS24Page(number, address, std::move(page), force);
@@ -511,8 +470,8 @@ void RequestViewModel::handleFirstSMS24Page(const PhoneNumber& number, const QUr
     }
     dispatch::async(
         this,
-        [second, stored = number.number, icons = m_icons, gradient = m_gradient] {
-            return scrapeSMS24Messages(second, stored, icons, gradient);
+        [second, stored = number.number, icons = m_icons, gradients = m_gradients] {
+            return scrapeSMS24Messages(second, stored, icons, gradients);
         },
         [this, number, firstPage = std::move(firstPage), force](QList<Message> secondPage) {
             if (isCurrent(number))
@@ -569,10 +528,7 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
 {
     if (list.isEmpty())
         return;
-    {
-        QMutexLocker lock(&m_gradient->mutex);
-        m_gradient->index = 0;
-    }
+    m_gradients->reset();
     const bool ads = nativeAdsOn();
     QList<SMSSender> rows;
     for (const Message& message : list) {
@@ -585,13 +541,7 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
         row.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         row.name = message.sender.name;
         row.messages = {message};
-        const QString lower = row.name.toLower();
-        for (const QString& icon : std::as_const(m_icons)) {
-            if (icon == lower) {
-                row.icon = senderIconAddress(icon);
-                break;
-            }
-        }
+        row.icon = senderIcon(row.name, m_icons);
         if (!row.icon)
             row = decorateSender(std::move(row));
         if (ads && rows.size() % kNativeAdPeriod == 0)

@@ -3,6 +3,7 @@
 #include "app/Tab.h"
 #include "identity/IdentityRecords.h"
 #include "numbers/Records.h"
+#include "numbers/SenderDecoration.h"
 
 #include <QList>
 #include <QMutex>
@@ -113,8 +114,6 @@ public:
     // The placeholders that stand for native ads in `senders` and `messages`.
     static SMSSender nativeAdRow(qsizetype position);
     static Message nativeAdMessage();
-    // The sender icon's address on the configuration server.
-    static QString senderIconAddress(const QString& iconName);
     // Whether a number text is one: an optional "+" and 9 to 15 digits, blanks, "-", "(" or ")".
     static bool isPhoneNumberText(const QString& text);
 
@@ -135,10 +134,8 @@ Q_SIGNALS:
     void iconsChanged();
 
 private:
-    struct Gradient;
     static QList<Message> scrapeSMS24Messages(const QUrl& address, const QString& storedNumber,
-                                              const QStringList& icons, const std::shared_ptr<Gradient>& gradient);
-    static SMSSender decorate(Gradient& gradient, SMSSender sender);
+                                              const QStringList& icons, const std::shared_ptr<AvatarGradients>& gradients);
     void fetchSMS24FirstPage(const PhoneNumber& number, bool force);
     void handleFirstSMS24Page(const PhoneNumber& number, const QUrl& address, QList<Message> firstPage, bool force);
     void finishSMS24Pages(const PhoneNumber& number, QList<Message> collected, bool force);
@@ -169,5 +166,5 @@ private:
     bool m_allowNotifications = false;
     std::optional<Message> m_lastMessageChecked;
     // Shared with scrapes still running on the global queue.
-    std::shared_ptr<Gradient> m_gradient;
+    std::shared_ptr<AvatarGradients> m_gradients;
 };

@@ -1,5 +1,7 @@
 #include "numbers/TPNService.h"
 
+#include "numbers/SenderDecoration.h"
+
 #include "numbers/ScrapingUtils.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
@@ -12,7 +14,6 @@
 
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 using platform::html::Document;
 using platform::html::Element;
@@ -83,19 +84,6 @@ QString selectionText(const Element& element, const QString& className, bool& ok
     return found.value().text();
 }
 
-// The end positions of the first `limit` grapheme clusters of `text`.
-QList<qsizetype> graphemeEnds(const QString& text, qsizetype limit)
-{
-    QList<qsizetype> ends;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (ends.size() < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next <= 0)
-            break;
-        ends.append(next);
-    }
-    return ends;
-}
 
 }  // namespace
 
@@ -167,22 +155,7 @@ bool TPNService::fetchMessages(const PhoneNumber& phoneNumber, const QString& co
 
 SMSSender TPNService::decorateSender(SMSSender sender)
 {
-    const QList<ThemeColors::GradientPair> pairs = ThemeColors::gradientPairs();
-    const int count = static_cast<int>(pairs.size());
-    int index = 0;
-    {
-        // One count for both the read and the advance, so the index can never point past the
-        // list whatever was stored before.
-        QMutexLocker lock(&m_mutex);
-        index = count > 0 ? m_gradientColorIndex % count : 0;
-        m_gradientColorIndex = count > 0 ? (index + 1) % count : 0;
-    }
-    if (count > 0) {
-        sender.light = pairs.at(index).first;
-        sender.dark = pairs.at(index).second;
-    }
-    sender.iconText = initials(sender.name);
-    return sender;
+    return m_gradients.decorate(std::move(sender));
 }
 
 QStringList TPNService::icons() const
@@ -199,8 +172,7 @@ void TPNService::setIcons(QStringList icons)
 
 int TPNService::gradientColorIndex() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_gradientColorIndex;
+    return static_cast<int>(m_gradients.index());
 }
 
 // --- addresses ---
@@ -224,13 +196,6 @@ std::optional<QUrl> TPNService::numberPageAddress(const QString& number, const Q
                   kNumberPageTail);
 }
 
-QString TPNService::iconAddress(const QString& iconName)
-{
-    return platform::RemoteAddresses::textFor(platform::Remote::ConfigServer,
-                                              QStringLiteral("/Pold/Inboxly/SendersIcon/") +
-                                                  QString::fromLatin1(QUrl::toPercentEncoding(iconName)) +
-                                                  QStringLiteral(".jpg"));
-}
 
 // --- page steps ---
 
@@ -301,9 +266,7 @@ platform::Result<QList<Message>> TPNService::parseMessages(const QString& html, 
         SMSSender sender;
         sender.id = platform::json::uuidText(QUuid::createUuid());
         sender.name = name;
-        const QString iconName = name.toLower();
-        if (knownIcons.contains(iconName))
-            sender.icon = iconAddress(iconName);
+        sender.icon = senderIcon(name, knownIcons);
 
         Message message;
         message.id = platform::json::uuidText(QUuid::createUuid());
@@ -317,12 +280,3 @@ platform::Result<QList<Message>> TPNService::parseMessages(const QString& html, 
     return messages;
 }
 
-QString TPNService::initials(const QString& name)
-{
-    QString compact = name;
-    compact.remove(QLatin1Char(' '));
-    // Characters as a reader sees them, so an emoji or an accented letter stays whole.
-    if (graphemeEnds(compact, 2).size() < 2)
-        compact += QStringLiteral("  ");
-    return compact.left(graphemeEnds(compact, 2).at(1)).toUpper();
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "numbers/Records.h"
+#include "numbers/SenderDecoration.h"
 #include "platform/Result.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@
 //
 // Threads: the fetches may be called from any thread; the page work runs on the global queue
 // and results come back on the main queue, dropped when the caller's context object is gone.
-// `icons` and the gradient index are guarded by one lock.
+// `icons` and the gradient index are each guarded by a lock.
 class TPNService {
 public:
     // The app uses shared(); separate instances (with their own gradient index and icons) serve
@@ -81,15 +82,8 @@ public:
     platform::Result<QList<Message>> parseMessages(const QString& html, const QDateTime& now);
     platform::Result<QList<Message>> parseMessages(const QString& html);
 
-    // Up to two grapheme clusters of the name without its spaces, upper-cased; a name of at most
-    // one character is padded with spaces first.
-    static QString initials(const QString& name);
-
-    // The configuration server's address of a sender's icon picture.
-    static QString iconAddress(const QString& iconName);
-
 private:
     mutable QMutex m_mutex;
     QStringList m_icons;
-    int m_gradientColorIndex = 0;
+    AvatarGradients m_gradients;
 };

@@ -406,7 +406,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, initials);
-        QCOMPARE(TPNService::initials(name), initials);
+        QCOMPARE(senderInitials(name), initials);
     }
 
     void gradientIndexWrapsAtTheNumberOfPairs()
