@@ -96,6 +96,15 @@ const NotificationManager::AuthorizationOptions kNotifyOptions = NotificationMan
                                                                  NotificationManager::AuthorizationOption::Sound |
                                                                  NotificationManager::AuthorizationOption::Badge;
 
+// A page of a website, read as UTF-8 text and parsed.
+platform::Result<platform::html::Document> readPage(const QUrl& address)
+{
+    platform::Result<QString> page = platform::http::getText(address);
+    if (!page)
+        return page.error();
+    return platform::html::Document::parse(page.value());
+}
+
 double nowSeconds()
 {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
@@ -179,28 +188,13 @@ void RequestViewModel::fetchIcons()
         this,
         [address]() -> std::optional<QStringList> {
             platform::Result<platform::http::Response> reply = platform::http::get(address);
-            if (!reply) {
-                print(QStringLiteral("Failed to fetch icons: ") + reply.error().localizedDescription());
+            platform::Result<QJsonValue> doc = reply ? json::parse(reply.value().body) : platform::Result<QJsonValue>(reply.error());
+            platform::Result<QStringList> names = doc ? json::decodeStrings(doc.value()) : platform::Result<QStringList>(doc.error());
+            if (!names) {
+                print(QStringLiteral("Failed to fetch icons: ") + names.error().localizedDescription());
                 return std::nullopt;
             }
-            platform::Result<QJsonValue> doc = json::parse(reply.value().body);
-            QStringList names;
-            bool ok = doc && doc.value().isArray();
-            if (ok) {
-                for (const QJsonValue v : doc.value().toArray()) {
-                    if (!v.isString()) {
-                        ok = false;
-                        break;
-                    }
-                    names << v.toString();
-                }
-            }
-            if (!ok) {
-                print(QStringLiteral("Failed to fetch icons: ") +
-                      (doc ? QStringLiteral("Expected an array of strings") : doc.error().localizedDescription()));
-                return std::nullopt;
-            }
-            return names;
+            return std::move(names).value();
         },
         [this](std::optional<QStringList> names) {
             if (!names)
@@ -225,9 +219,7 @@ void RequestViewModel::fetchCountries()
     dispatch::async(
         this,
         [address, catalogue = m_localCountries]() -> std::optional<QList<Country>> {
-            platform::Result<QString> page = platform::http::getText(address);
-            platform::Result<platform::html::Document> doc =
-                page ? platform::html::Document::parse(page.value()) : platform::Result<platform::html::Document>(page.error());
+            platform::Result<platform::html::Document> doc = readPage(address);
             if (!doc) {
                 print(QStringLiteral("Failed to fetch countries from server: ") + doc.error().localizedDescription());
                 return catalogue;
@@ -311,10 +303,7 @@ void RequestViewModel::fetchPhoneNumbers(const Country& country, std::function<v
     dispatch::async(
         this,
         [address = *address]() -> platform::Result<QList<PhoneNumber>> {
-            platform::Result<QString> page = platform::http::getText(address);
-            if (!page)
-                return page.error();
-            platform::Result<platform::html::Document> doc = platform::html::Document::parse(page.value());
+            platform::Result<platform::html::Document> doc = readPage(address);
             if (!doc)
                 return doc.error();
             const QStringList removals = ScrapingUtils::config()->phone_number_should_remove;
@@ -402,9 +391,7 @@ bool RequestViewModel::isCurrent(const PhoneNumber& number) const
 QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const QString& storedNumber,
                                                      const QStringList& icons, const std::shared_ptr<AvatarGradients>& gradients)
 {
-    platform::Result<QString> page = platform::http::getText(address);
-    platform::Result<platform::html::Document> doc =
-        page ? platform::html::Document::parse(page.value()) : platform::Result<platform::html::Document>(page.error());
+    platform::Result<platform::html::Document> doc = readPage(address);
     if (!doc) {
         print(QStringLiteral("Failed to fetch messages for this number ") + storedNumber + QStringLiteral(": ") +
               doc.error().localizedDescription() + QLatin1Char(' ') + address.toString());

@@ -25,6 +25,19 @@ QByteArray serialize(const QJsonValue& value)
     return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
+Result<QStringList> decodeStrings(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return Error{QStringLiteral("Expected an array of strings")};
+    QStringList out;
+    for (const QJsonValue item : value.toArray()) {
+        if (!item.isString())
+            return Error{QStringLiteral("Expected an array of strings")};
+        out.append(item.toString());
+    }
+    return out;
+}
+
 QString uuidText(const QUuid& uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toUpper();
@@ -148,19 +161,12 @@ QStringList ObjectReader::strings(const char* key)
     const QJsonValue v = required(key);
     if (!m_ok)
         return {};
-    if (!v.isArray()) {
+    Result<QStringList> list = decodeStrings(v);
+    if (!list) {
         typeMismatch(key, "an array of strings");
         return {};
     }
-    QStringList out;
-    for (const QJsonValue item : v.toArray()) {
-        if (!item.isString()) {
-            typeMismatch(key, "an array of strings");
-            return {};
-        }
-        out.append(item.toString());
-    }
-    return out;
+    return std::move(list).value();
 }
 
 QList<bool> ObjectReader::flags(const char* key)

@@ -104,6 +104,9 @@ private:
     Error m_error;
 };
 
+// A JSON array of strings; anything else fails.
+Result<QStringList> decodeStrings(const QJsonValue& value);
+
 // Decodes every element of a JSON array with `T::fromJson`; one bad element fails the list.
 template <class T>
 Result<QList<T>> decodeArray(const QJsonValue& value)
