@@ -96,10 +96,10 @@ const NotificationManager::AuthorizationOptions kNotifyOptions = NotificationMan
                                                                  NotificationManager::AuthorizationOption::Sound |
                                                                  NotificationManager::AuthorizationOption::Badge;
 
-// A page of a website, read as UTF-8 text and parsed.
+// A page of a website, checked to be UTF-8 text and parsed from its bytes.
 platform::Result<platform::html::Document> readPage(const QUrl& address)
 {
-    platform::Result<QString> page = platform::http::getText(address);
+    platform::Result<QByteArray> page = platform::http::getUtf8(address);
     if (!page)
         return page.error();
     return platform::html::Document::parse(page.value());

@@ -27,7 +27,7 @@ QList<qsizetype> graphemeEnds(const QString& text, qsizetype limit)
 
 SMSSender AvatarGradients::decorate(SMSSender sender)
 {
-    const QList<ThemeColors::GradientPair> pairs = ThemeColors::gradientPairs();
+    const QList<ThemeColors::GradientPair>& pairs = ThemeColors::gradientPairs();
     const qint64 count = pairs.size();
     qint64 index = 0;
     {
@@ -62,9 +62,12 @@ QString senderInitials(const QString& name)
     QString compact = name;
     compact.remove(QLatin1Char(' '));
     // Characters as a reader sees them, so an emoji or an accented letter stays whole.
-    if (graphemeEnds(compact, 2).size() < 2)
+    QList<qsizetype> ends = graphemeEnds(compact, 2);
+    if (ends.size() < 2) {
         compact += QStringLiteral("  ");
-    return compact.left(graphemeEnds(compact, 2).at(1)).toUpper();
+        ends = graphemeEnds(compact, 2);
+    }
+    return compact.left(ends.at(1)).toUpper();
 }
 
 QString senderIconAddress(const QString& iconName)

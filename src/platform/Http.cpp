@@ -1,6 +1,5 @@
 #include "platform/Http.h"
 
-#include <QStringDecoder>
 
 #include <curl/curl.h>
 
@@ -138,19 +137,64 @@ Result<Response> get(const QUrl& url, const Options& options)
     return response;
 }
 
-Result<QString> getText(const QUrl& url, const Options& options)
+bool isValidUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const unsigned char* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;  // the allowed range of the second byte
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;  // no overlong forms
+            else if (c == 0xED)
+                high = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;  // nothing past U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        p += length;
+    }
+    return true;
+}
+
+Result<QByteArray> getUtf8(const QUrl& url, const Options& options)
 {
     Result<Response> response = get(url, options);
     if (!response)
         return response.error();
     if (options.requireSuccess && (response->status < 200 || response->status > 299))
         return Error{QStringLiteral("%1 answered with status %2").arg(hostOf(url)).arg(response->status)};
-    // Stateless: a sequence cut off at the end of the body counts as invalid, not as pending.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(response->body);
-    if (decoder.hasError())
+    if (!isValidUtf8(response->body))
         return Error{QStringLiteral("The response from %1 is not valid UTF-8 text").arg(hostOf(url))};
-    return text;
+    return std::move(response).value().body;
+}
+
+Result<QString> getText(const QUrl& url, const Options& options)
+{
+    Result<QByteArray> body = getUtf8(url, options);
+    if (!body)
+        return body.error();
+    return QString::fromUtf8(body.value());
 }
 
 }  // namespace platform::http

@@ -31,4 +31,10 @@ Result<Response> get(const QUrl& url, const Options& options = {});
 // The body read as UTF-8 text; invalid UTF-8 is a failure.
 Result<QString> getText(const QUrl& url, const Options& options = {});
 
+// The same check, keeping the body as its UTF-8 bytes (for parsers that take bytes).
+Result<QByteArray> getUtf8(const QUrl& url, const Options& options = {});
+
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(const QByteArray& bytes);
+
 }  // namespace platform::http

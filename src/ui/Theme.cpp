@@ -65,13 +65,17 @@ void setAppearance(Appearance a)
     g_appearance.store(a, std::memory_order_release);
 }
 
-QList<ThemeColors::GradientPair> ThemeColors::gradientPairs()
+const QList<ThemeColors::GradientPair>& ThemeColors::gradientPairs()
 {
-    QList<GradientPair> pairs;
-    const QList<QList<QColor>>& entries = themeColors().gradientColors;
-    pairs.reserve(entries.size());
-    for (const QList<QColor>& entry : entries)
-        pairs.append({entry.first(), entry.last()});
+    // Built once from the palette, which never changes.
+    static const QList<GradientPair> pairs = [] {
+        QList<GradientPair> out;
+        const QList<QList<QColor>>& entries = themeColors().gradientColors;
+        out.reserve(entries.size());
+        for (const QList<QColor>& entry : entries)
+            out.append({entry.first(), entry.last()});
+        return out;
+    }();
     return pairs;
 }
 

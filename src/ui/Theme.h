@@ -54,7 +54,7 @@ struct ThemeColors {
 
     // One (first, second) pair per entry of `gradientColors`, in the same order; a new list on
     // every call. Its size is the one count that avatar gradient indices wrap at.
-    static QList<GradientPair> gradientPairs();
+    static const QList<GradientPair>& gradientPairs();
 };
 
 // The one palette of the process.

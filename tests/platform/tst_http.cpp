@@ -215,6 +215,32 @@ private slots:
             t.join();
         QCOMPARE(good.load(), 8);
     }
+
+private Q_SLOTS:
+    void utf8Validation_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArray("From: Bank") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("two, three and four bytes") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80") << true;
+        QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+        QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\x80") << false;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+        QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << false;
+        QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << false;
+        QTest::newRow("cut off at the end") << QByteArray("ok \xE2\x82") << false;
+        QTest::newRow("bad continuation") << QByteArray("\xE2\x28\xA1") << false;
+    }
+    void utf8Validation()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QCOMPARE(platform::http::isValidUtf8(bytes), valid);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttp)

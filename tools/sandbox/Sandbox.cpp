@@ -656,6 +656,20 @@ bool Sandbox::waitOrStop(int milliseconds)
 
 void Sandbox::serve(const httplib::Request& request, httplib::Response& response)
 {
+    // httplib answers a client that accepts "br" with brotli at its top quality, about 2 ms a
+    // kilobyte, which would make this server far slower than the sites it stands in for. It
+    // picks the encoding from the request after this handler returns, so the offer is cut
+    // down to the other encodings here. (httplib's request object is not const; handlers only
+    // receive it by const reference.)
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    for (auto it = headers.find("Accept-Encoding"); it != headers.end() && it->first == "Accept-Encoding"; ++it) {
+        QStringList offered;
+        for (const QString& coding : QString::fromStdString(it->second).split(QLatin1Char(',')))
+            if (!coding.trimmed().startsWith(QLatin1String("br")))
+                offered << coding.trimmed();
+        it->second = offered.join(QStringLiteral(", ")).toStdString();
+    }
+
     const QString path = QString::fromStdString(request.path);
     const QString target = QString::fromStdString(request.target);
     {
