@@ -3,8 +3,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_refresh --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
-// BM_FullRefresh times fetchMessages(true) up to messagesChanged and takes off the hub's fixed
-// 0.1 s delay before the read, so the figure is read + parse + extract + group + publish.
+// BM_FullRefresh times dispatchMessageFetch(true) (the step fetchMessages runs after its fixed
+// 0.1 s delay) up to messagesChanged: read + parse + extract + group + publish.
 // BM_MainQueueShare times groupMessages plus the publish of a 100-message list, alternating with
 // an empty list so every publish is a real change.
 
@@ -34,7 +34,6 @@ namespace {
 
 const QString kNumberPath = QStringLiteral("/site1/en/numbers/15550100001");
 const QString kNumber = QStringLiteral("+1 555 010 0001");
-constexpr qint64 kFixedDelayNs = 100'000'000;  // the hub's delay before the read
 constexpr qint64 kTimeoutMs = 10'000;
 
 // 100 messages for page one and 3 older ones for "/2", newest first, in the sandbox's model.
@@ -100,6 +99,8 @@ struct Fixture {
         InternetViewModel::resetForTesting();
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
 
+        // On loopback, compressing is only the stand-in server's own cost.
+        sandbox.setCompression(false);
         if (!sandbox.setMessages(kNumberPath, benchMessages(), 100)) {
             error = QStringLiteral("the sandbox has no number %1").arg(kNumberPath);
             return;
@@ -144,7 +145,7 @@ struct Fixture {
             QObject::connect(vm.get(), &RequestViewModel::messagesChanged, vm.get(), [&changed] { changed = true; });
         QElapsedTimer timer;
         timer.start();
-        vm->fetchMessages(true);
+        vm->dispatchMessageFetch(true);
         const bool ok = spinUntil([&] { return changed; });
         const qint64 ns = timer.nsecsElapsed();
         QObject::disconnect(c);
@@ -168,7 +169,7 @@ void BM_FullRefresh(benchmark::State& state)
             state.SkipWithError("no messagesChanged within the timeout");
             return;
         }
-        state.SetIterationTime(double(std::max<qint64>(0, ns - kFixedDelayNs)) / 1e9);
+        state.SetIterationTime(double(ns) / 1e9);
         messages = f.vm->messages().size();
     }
     state.counters["messages"] = double(messages);

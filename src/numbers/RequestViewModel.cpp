@@ -105,6 +105,11 @@ platform::Result<platform::html::Document> readPage(const QUrl& address)
     return platform::html::Document::parse(page.value());
 }
 
+QString newId()
+{
+    return json::uuidText(QUuid::createUuid());
+}
+
 double nowSeconds()
 {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
@@ -345,7 +350,7 @@ SMSSender RequestViewModel::nativeAdRow(qsizetype position)
 Message RequestViewModel::nativeAdMessage()
 {
     Message m;
-    m.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m.id = newId();
     m.content = QStringLiteral("NativeAd");
     m.time = QString(QLatin1String(""));
     m.sender.id = QStringLiteral("NativeAd");
@@ -361,26 +366,29 @@ SMSSender RequestViewModel::decorateSender(SMSSender sender)
 
 void RequestViewModel::fetchMessages(bool force)
 {
-    dispatch::after(100ms, this, [this, force] {
-        if (!m_currentNumber || !m_currentCountry)
-            return;
-        const PhoneNumber number = *m_currentNumber;
-        if (number.website == WebsiteService::SMS24) {
-            fetchSMS24FirstPage(number, force);
-            return;
-        }
-        for (const Country& c : m_tpnCountriesList) {
-            if (c.name != m_currentCountry->name)
-                continue;
-            TPNService::shared().fetchMessages(number, c.domain, this,
-                                               [this, number, force](const std::optional<QList<Message>>& list) {
-                                                   // A failed read keeps what is shown.
-                                                   if (list && isCurrent(number))
-                                                       applyTPNMessages(number, *list, force);
-                                               });
-            return;
-        }
-    });
+    dispatch::after(100ms, this, [this, force] { dispatchMessageFetch(force); });
+}
+
+void RequestViewModel::dispatchMessageFetch(bool force)
+{
+    if (!m_currentNumber || !m_currentCountry)
+        return;
+    const PhoneNumber number = *m_currentNumber;
+    if (number.website == WebsiteService::SMS24) {
+        fetchSMS24FirstPage(number, force);
+        return;
+    }
+    for (const Country& c : m_tpnCountriesList) {
+        if (c.name != m_currentCountry->name)
+            continue;
+        TPNService::shared().fetchMessages(number, c.domain, this,
+                                           [this, number, force](const std::optional<QList<Message>>& list) {
+                                               // A failed read keeps what is shown.
+                                               if (list && isCurrent(number))
+                                                   applyTPNMessages(number, *list, force);
+                                           });
+        return;
+    }
 }
 
 bool RequestViewModel::isCurrent(const PhoneNumber& number) const
@@ -397,29 +405,35 @@ QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const 
               doc.error().localizedDescription() + QLatin1Char(' ') + address.toString());
         return {};
     }
-    const platform::html::Element root = doc.value().root();
-    const ScrapingUtils::Elements elements = ScrapingUtils::messageElements(root);
-    const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
-    const bool paired = times.size() >= elements.size();
     QList<Message> list;
-    list.reserve(elements.size());
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        const platform::html::Element element = elements.at(i);
-        Message message;
-        message.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        const QString name = ScrapingUtils::messageSender(element);
-        message.time = ScrapingUtils::messageTime(paired ? std::optional(times.at(i)) : std::nullopt);
-        message.content = ScrapingUtils::messageContent(element);
-        if (message.content.startsWith(QLatin1Char(' ')))
-            message.content.remove(0, 1);
+    {
+        const platform::html::Element root = doc.value().root();
+        const ScrapingUtils::Elements elements = ScrapingUtils::messageElements(root);
+        const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
+        const bool paired = times.size() >= elements.size();
+        list.reserve(elements.size());
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            const platform::html::Element element = elements.at(i);
+            Message message;
+            message.id = newId();
+            const QString name = ScrapingUtils::messageSender(element);
+            message.time = ScrapingUtils::messageTime(paired ? std::optional(times.at(i)) : std::nullopt);
+            message.content = ScrapingUtils::messageContent(element);
+            if (message.content.startsWith(QLatin1Char(' ')))
+                message.content.remove(0, 1);
 
-        SMSSender sender;
-        sender.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        sender.name = name;
-        sender.icon = senderIcon(name, icons);
-        message.sender = sender.icon ? sender : gradients->decorate(sender);
-        list.append(std::move(message));
+            SMSSender sender;
+            sender.id = newId();
+            sender.name = name;
+            sender.icon = senderIcon(name, icons);
+            message.sender = sender.icon ? sender : gradients->decorate(sender);
+            list.append(std::move(message));
+        }
     }
+    // Freeing a large parsed page takes a few hundred microseconds: leave it to another thread
+    // of the global queue, so the messages reach the main thread first. (Nothing above holds
+    // a reference into the page any more.)
+    dispatch::onGlobal([page = std::move(doc).value()] {});
     return list;
 }
 
@@ -525,7 +539,7 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
             continue;
         }
         SMSSender row;
-        row.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        row.id = newId();
         row.name = message.sender.name;
         row.messages = {message};
         row.icon = senderIcon(row.name, m_icons);
@@ -560,7 +574,7 @@ void RequestViewModel::checkNewMessages(const QList<Message>& list)
             platform::Haptics::impact(platform::Haptics::Impact::Medium);
             NotificationManager::shared().requestAuthorization(
                 kNotifyOptions, [](bool, const std::optional<QString>&) {});
-            NotificationManager::shared().scheduleNotification(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+            NotificationManager::shared().scheduleNotification(newId(),
                                                                message.sender.name, kNotificationBody);
         }
     }

@@ -98,6 +98,8 @@ public:
     // --- messages ---
     // Reads the current number's messages 0.1 s later. `force` publishes even an unchanged list.
     void fetchMessages(bool force = false);
+    // The read itself, started at once: the step fetchMessages runs after its delay.
+    void dispatchMessageFetch(bool force = false);
     // Rebuilds `senders` from a non-empty list, with native-ad rows while native ads are on.
     void groupMessages(const QList<Message>& list);
     // The sender with avatar colours and initials; advances the gradient index. Thread-safe.

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,11 +173,14 @@ private Q_SLOTS:
             "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/ng'>go</a><p class='placeholder h5'>Nigeria</p></div>"
             "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/ng2'>go</a><p class='placeholder h5'>Nigeria West</p></div>"
             "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/zz'>go</a><p class='placeholder h5'>Atlantis</p></div>"
+            "<div class='col-sm-12 col-md-6 col-lg-4'><a href='/en/x/uk'>go</a><p class='placeholder h5'>Ukraine &amp; United Kingdom</p></div>"
             "</div></body></html>");
         QTest::newRow("matched, link kept or catalogue page, duplicates kept")
             << list
             << QStringList{QStringLiteral("United States|/en/x/us"), QStringLiteral("South Africa|/en/countries/south-africa"),
-                           QStringLiteral("Nigeria|/en/x/ng"), QStringLiteral("Nigeria|/en/x/ng2")};
+                           QStringLiteral("Nigeria|/en/x/ng"), QStringLiteral("Nigeria|/en/x/ng2"),
+                           // One name holding two catalogue names: both, in catalogue order.
+                           QStringLiteral("United Kingdom|/en/x/uk"), QStringLiteral("Ukraine|/en/x/uk")};
         QTest::newRow("unreadable page falls back to the catalogue") << QByteArrayLiteral("\xff\xfe not text") << QStringList{};
     }
     void countryListIsMatchedToTheCatalogue()
@@ -364,6 +368,49 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(notifications.recorded().size(), before + (soundEnabled ? 1 : 0));
         QCOMPARE(vm.lastMessageChecked().has_value(), soundEnabled);
+    }
+
+    void emptyReadKeepsTheNotificationBaseline()
+    {
+        NotificationManager& notifications = NotificationManager::shared();
+        RequestViewModel& vm = readyHub();
+        vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        vm.fetchMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(vm.lastMessageChecked().has_value(), kWait);
+        const Message baseline = *vm.lastMessageChecked();
+        const qsizetype before = notifications.recorded().size();
+
+        // A read that finds no messages (a maintenance page) says nothing about what is new.
+        m_sandbox->setPage(kBusiestPath, QByteArrayLiteral("<html><body><p>Down for maintenance</p></body></html>"));
+        const int reads = requestsFor(kBusiestPath);
+        vm.fetchMessages();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(kBusiestPath), reads + 1, kWait);
+        QTest::qWait(300);
+        QCOMPARE(vm.lastMessageChecked(), std::optional<Message>(baseline));
+        QVERIFY(vm.allowNotifications());
+
+        // The SMS that arrived meanwhile still notifies once the page is back.
+        QVERIFY(m_sandbox->addMessage(kBusiestPath, QStringLiteral("Quillon"), QStringLiteral("Quillon: 5150 is your code.")));
+        vm.fetchMessages();
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.recorded().size(), before + 1, kWait);
+        QCOMPARE(notifications.recorded().last().title.trimmed(), QStringLiteral("Quillon"));
+    }
+
+    void concurrentCountryScrapesPublishOnce()
+    {
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        QSignalSpy published(&vm, &RequestViewModel::countriesChanged);
+        vm.fetchCountries();  // a second scrape while the start-up one runs
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/site1/en")), 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
+        QThreadPool::globalInstance()->waitForDone(kWait);
+        QTest::qWait(100);
+        QCOMPARE(published.count(), 1);  // the same whole list twice: one change
+        QSet<QString> names;
+        for (const Country& c : vm.countries())
+            names.insert(c.name);
+        QCOMPARE(names.size(), vm.countries().size());
     }
 
     // --- stale results ---

@@ -654,18 +654,29 @@ bool Sandbox::waitOrStop(int milliseconds)
     return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopping; });
 }
 
+void Sandbox::setCompression(bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_compression = enabled;
+}
+
 void Sandbox::serve(const httplib::Request& request, httplib::Response& response)
 {
     // httplib answers a client that accepts "br" with brotli at its top quality, about 2 ms a
     // kilobyte, which would make this server far slower than the sites it stands in for. It
     // picks the encoding from the request after this handler returns, so the offer is cut
-    // down to the other encodings here. (httplib's request object is not const; handlers only
-    // receive it by const reference.)
+    // down here: to the other encodings, or to none while compression is off. (httplib's
+    // request object is not const; handlers only receive it by const reference.)
+    bool compression = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        compression = m_compression;
+    }
     auto& headers = const_cast<httplib::Request&>(request).headers;
     for (auto it = headers.find("Accept-Encoding"); it != headers.end() && it->first == "Accept-Encoding"; ++it) {
         QStringList offered;
         for (const QString& coding : QString::fromStdString(it->second).split(QLatin1Char(',')))
-            if (!coding.trimmed().startsWith(QLatin1String("br")))
+            if (compression && !coding.trimmed().startsWith(QLatin1String("br")))
                 offered << coding.trimmed();
         it->second = offered.join(QStringLiteral(", ")).toStdString();
     }

@@ -63,6 +63,10 @@ public:
     void removePage(const QString& path);  // then answers 404
     void setRedirect(const QString& path, const QString& target, int status = 302);
 
+    // Whether answers may be compressed for clients that accept it (gzip or deflate; never
+    // brotli, which httplib runs at a quality far too slow for a stand-in). On by default.
+    void setCompression(bool enabled);
+
     // Every request's path with its query, in arrival order.
     QStringList requests() const;
     void clearRequests();
@@ -143,6 +147,7 @@ private:
     QHash<QString, Route> m_routes;
     QStringList m_requests;
     std::function<void(const QString&)> m_logger;
+    bool m_compression = true;
     QList<Country> m_countries;
     QList<SecondCountry> m_secondCountries;
 
