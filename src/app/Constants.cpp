@@ -29,6 +29,21 @@ State& state()
 
 }  // namespace
 
+QUrl Constants::privacyPolicyURL()
+{
+    return QUrl(platform::RemoteAddresses::textFor(platform::Remote::MakerWebsite, QStringLiteral("/ferrow/privacy-policy/")));
+}
+
+QUrl Constants::termsOfServiceURL()
+{
+    return QUrl(platform::RemoteAddresses::textFor(platform::Remote::MakerWebsite, QStringLiteral("/ferrow/terms-of-service/")));
+}
+
+QUrl Constants::eulaURL()
+{
+    return QUrl(platform::RemoteAddresses::textFor(platform::Remote::MakerWebsite, QStringLiteral("/eula/")));
+}
+
 QString Constants::reviewURL()
 {
     return QStringLiteral("itms-apps:") + kStoreHost + QStringLiteral("/us/app/apple-store/id") + kAppStoreId +

@@ -20,6 +20,11 @@ public:
     static QString developerPageURL();
     static QString appURL();
 
+    // The legal pages on the maker's website.
+    static QUrl privacyPolicyURL();    // "/ferrow/privacy-policy/"
+    static QUrl termsOfServiceURL();   // "/ferrow/terms-of-service/"
+    static QUrl eulaURL();             // "/eula/"
+
     // The configuration in force: the ads-on preset until a download is applied.
     static AppConfiguration appConfiguration();
     static void setAppConfiguration(const AppConfiguration& configuration);

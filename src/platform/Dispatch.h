@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace platform::dispatch {
 
@@ -20,6 +21,40 @@ void onGlobal(std::function<void()> step);
 
 // Runs `step` on the main queue after `delay`.
 void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> step);
+
+// A clock for tests of timed behaviour. While one exists, every `after` step waits for the
+// clock to be advanced instead of for real time. Main thread only; one at a time.
+class ManualClock {
+public:
+    ManualClock();
+    ~ManualClock();
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    // Moves time forward by `by`, running every step that falls due on the way, in order of due
+    // time (steps due at the same moment in the order they were scheduled). Steps scheduled while
+    // advancing run too when they fall within the span. Queued main-queue events are delivered
+    // before each step, as a real event loop would.
+    void advance(std::chrono::milliseconds by);
+    // Time advanced since the clock was made.
+    std::chrono::milliseconds now() const { return m_now; }
+    // Steps still waiting (those whose context is gone included).
+    int pending() const;
+
+private:
+    friend void after(std::chrono::milliseconds, QObject*, std::function<void()>);
+    struct Step {
+        std::chrono::milliseconds due;
+        quint64 order;
+        QPointer<QObject> context;
+        std::function<void()> run;
+    };
+    void schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> step);
+
+    std::chrono::milliseconds m_now{0};
+    quint64 m_order = 0;
+    std::vector<Step> m_steps;
+};
 
 // Runs `work` on the global queue and hands its result to `done` on the main queue, unless
 // `context` is gone by then.

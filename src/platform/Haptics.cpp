@@ -6,9 +6,9 @@
 namespace platform::Haptics {
 
 namespace {
-std::array<std::atomic<int>, 3>& counts()
+std::array<std::atomic<int>, 5>& counts()
 {
-    static std::array<std::atomic<int>, 3> c{};
+    static std::array<std::atomic<int>, 5> c{};
     return c;
 }
 }  // namespace

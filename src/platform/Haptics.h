@@ -8,7 +8,7 @@ namespace platform {
 // counts); the views call it where a phone would tap.
 namespace Haptics {
 
-enum class Impact { Light, Medium, Heavy };
+enum class Impact { Light, Medium, Heavy, Soft, Rigid };
 
 void impact(Impact style);
 int count(Impact style);

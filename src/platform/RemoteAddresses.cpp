@@ -18,13 +18,14 @@ struct Entry {
     const char* placeholder;
 };
 
-constexpr std::array<Entry, 6> kEntries{{
+constexpr std::array<Entry, 7> kEntries{{
     {Remote::ConfigServer, "--config-url", "FERROW_CONFIG_URL", "https://config.ferrow.invalid"},
     {Remote::FirstSite, "--site1-url", "FERROW_SITE1_URL", "https://sms-site-one.invalid"},
     {Remote::SecondSite, "--site2-url", "FERROW_SITE2_URL", "https://sms-site-two.invalid"},
     {Remote::FakeNameService, "--fakename-url", "FERROW_FAKENAME_URL", "https://fake-names.invalid"},
     {Remote::MailService, "--mail-url", "FERROW_MAIL_URL", "https://temp-mail.invalid"},
     {Remote::ConnectivityProbe, "--probe-url", "FERROW_PROBE_URL", "https://probe.ferrow.invalid"},
+    {Remote::MakerWebsite, "--web-url", "FERROW_WEB_URL", "https://www.ferrow.invalid"},
 }};
 
 const Entry& entryFor(Remote remote)

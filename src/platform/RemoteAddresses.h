@@ -17,6 +17,7 @@ enum class Remote {
     FakeNameService,    // --fakename-url     FERROW_FAKENAME_URL
     MailService,        // --mail-url         FERROW_MAIL_URL
     ConnectivityProbe,  // --probe-url        FERROW_PROBE_URL
+    MakerWebsite,       // --web-url          FERROW_WEB_URL     (the legal pages)
 };
 
 namespace RemoteAddresses {

@@ -1,5 +1,9 @@
 #include "ui/Theme.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <atomic>
 
 namespace {
@@ -17,35 +21,30 @@ AppearanceColor pair(QColor light, QColor dark)
     return AppearanceColor{std::move(light), std::move(dark)};
 }
 
-ThemeColors makeThemeColors()
+AppearanceColor fromCatalog(const NamedColorLookup& lookup, const char* name, const AppearanceColor& fallback)
 {
-    ThemeColors c;
-    // The named colours: a cool, quiet base with an indigo-to-violet main gradient.
-    c.background = pair(rgb(244, 245, 250), rgb(16, 17, 22));
-    c.cardColor = pair(rgb(255, 255, 255), rgb(30, 32, 40));
-    c.primary = pair(rgb(28, 30, 38), rgb(240, 241, 246));
-    c.secondary = pair(rgb(110, 114, 128), rgb(152, 156, 170));
-    c.accentColor = pair(rgb(88, 86, 214), rgb(125, 122, 255));
-    c.mainLightColor = pair(rgb(102, 126, 234), rgb(122, 142, 240));
-    c.mainDarkColor = pair(rgb(118, 75, 162), rgb(96, 58, 140));
-    c.labelColor = pair(rgb(0, 0, 0), rgb(255, 255, 255));
+    if (std::optional<AppearanceColor> c = lookup(QString::fromLatin1(name)))
+        return *c;
+    return fallback;
+}
 
-    c.grayColor = rgb(138, 141, 149);
-    c.lightGrayColor = rgb(195, 195, 195);
-    c.tealColor = rgb(14, 210, 180);
-    c.orangeColor = rgb(255, 173, 15);
-    c.yellowColor = rgb(255, 204, 38);
-    c.amberColor = rgb(255, 192, 72);
-
-    c.gradientColors = {
-        {rgb(247, 180, 44), rgb(255, 78, 0)},    {rgb(197, 238, 124), rgb(103, 227, 157)},
-        {rgb(137, 247, 254), rgb(102, 166, 255)}, {rgb(253, 157, 171), rgb(254, 70, 140)},
-        {rgb(81, 247, 171), rgb(69, 213, 223)},   {rgb(48, 207, 208), rgb(51, 8, 103)},
-        {rgb(110, 232, 241), rgb(53, 160, 241)},  {rgb(253, 198, 141), rgb(248, 147, 244)},
-        {rgb(240, 147, 251), rgb(245, 87, 108)},  {rgb(254, 225, 64), rgb(250, 112, 154)},
-        {rgb(102, 126, 234), rgb(118, 75, 162)},
-    };
-    return c;
+// The colour table bundled with the app: {"name": {"light": "#rrggbb", "dark": "#rrggbb"}}.
+std::optional<AppearanceColor> bundledColor(const QString& name)
+{
+    static const QJsonObject catalog = [] {
+        QFile file(QStringLiteral(":/resources/colors.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }();
+    const QJsonValue entry = catalog.value(name);
+    if (!entry.isObject())
+        return std::nullopt;
+    const QColor light(entry.toObject().value(QStringLiteral("light")).toString());
+    const QColor dark(entry.toObject().value(QStringLiteral("dark")).toString());
+    if (!light.isValid() || !dark.isValid())
+        return std::nullopt;
+    return AppearanceColor{light, dark};
 }
 
 FontStyle font(qreal size, QFont::Weight weight)
@@ -79,16 +78,72 @@ const QList<ThemeColors::GradientPair>& ThemeColors::gradientPairs()
     return pairs;
 }
 
+ThemeColors makeThemeColors(const NamedColorLookup& lookup)
+{
+    ThemeColors c;
+    // A colour missing from the table draws nothing; the two ends of the main gradient fall back
+    // to the system blue.
+    const AppearanceColor none{Qt::transparent, Qt::transparent};
+    c.background = fromCatalog(lookup, "background", none);
+    c.cardColor = fromCatalog(lookup, "cardColor", none);
+    c.primary = fromCatalog(lookup, "primary", none);
+    c.secondary = fromCatalog(lookup, "secondary", none);
+    c.accentColor = fromCatalog(lookup, "AccentColor", none);
+    c.mainLightColor = fromCatalog(lookup, "mainLightColor", systemColors().blue);
+    c.mainDarkColor = fromCatalog(lookup, "mainDarkColor", systemColors().blue);
+    c.labelColor = systemColors().label;
+
+    c.grayColor = rgb(138, 141, 149);
+    c.lightGrayColor = rgb(195, 195, 195);
+    c.tealColor = rgb(14, 210, 180);
+    c.orangeColor = rgb(255, 173, 15);
+    c.yellowColor = rgb(255, 204, 38);
+    c.amberColor = rgb(255, 192, 72);
+
+    c.gradientColors = {
+        {rgb(247, 180, 44), rgb(255, 78, 0)},    {rgb(197, 238, 124), rgb(103, 227, 157)},
+        {rgb(137, 247, 254), rgb(102, 166, 255)}, {rgb(253, 157, 171), rgb(254, 70, 140)},
+        {rgb(81, 247, 171), rgb(69, 213, 223)},   {rgb(48, 207, 208), rgb(51, 8, 103)},
+        {rgb(110, 232, 241), rgb(53, 160, 241)},  {rgb(253, 198, 141), rgb(248, 147, 244)},
+        {rgb(240, 147, 251), rgb(245, 87, 108)},  {rgb(254, 225, 64), rgb(250, 112, 154)},
+        {rgb(102, 126, 234), rgb(118, 75, 162)},
+    };
+    return c;
+}
+
+std::optional<AppearanceColor> namedColor(const QString& name)
+{
+    return bundledColor(name);
+}
+
+const SystemColors& systemColors()
+{
+    static const SystemColors colors{
+        pair(rgb(0, 0, 0), rgb(255, 255, 255)),
+        pair(QColor(60, 60, 67, 153), QColor(235, 235, 245, 153)),
+        pair(rgb(0, 122, 255), rgb(10, 132, 255)),
+        pair(rgb(255, 59, 48), rgb(255, 69, 58)),
+        pair(rgb(255, 149, 0), rgb(255, 159, 10)),
+        pair(rgb(52, 199, 89), rgb(48, 209, 88)),
+        pair(rgb(175, 82, 222), rgb(191, 90, 242)),
+        pair(rgb(142, 142, 147), rgb(142, 142, 147)),
+        pair(QColor(120, 120, 128, 51), QColor(120, 120, 128, 92)),
+    };
+    return colors;
+}
+
 const ThemeColors& themeColors()
 {
-    static const ThemeColors colors = makeThemeColors();
+    static const ThemeColors colors = makeThemeColors(namedColor);
     return colors;
 }
 
 QFont FontStyle::toFont() const
 {
-    QFont f(family);
-    f.setPointSizeF(pointSize);
+    // Sizes are the phone's points, which are the window's logical pixels.
+    QFont f;
+    f.setFamilies({family, QStringLiteral("Noto Color Emoji")});
+    f.setPixelSize(qMax(1, qRound(pointSize)));
     f.setWeight(weight);
     return f;
 }

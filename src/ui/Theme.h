@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 // The app's look as plain values: the palette, the avatar gradients, the fonts and the layout
@@ -57,8 +59,29 @@ struct ThemeColors {
     static const QList<GradientPair>& gradientPairs();
 };
 
-// The one palette of the process.
+// The one palette of the process, from the bundled colour table.
 const ThemeColors& themeColors();
+
+// Where the palette takes its named colours from; none for a name the table lacks.
+using NamedColorLookup = std::function<std::optional<AppearanceColor>(const QString&)>;
+// A palette built from `lookup` (the app uses the bundled table; tests pass their own).
+ThemeColors makeThemeColors(const NamedColorLookup& lookup);
+// A named colour of the bundled colour table.
+std::optional<AppearanceColor> namedColor(const QString& name);
+
+// The platform's own colours, which follow the appearance.
+struct SystemColors {
+    AppearanceColor label;
+    AppearanceColor secondaryLabel;
+    AppearanceColor blue;
+    AppearanceColor red;
+    AppearanceColor orange;
+    AppearanceColor green;
+    AppearanceColor purple;
+    AppearanceColor gray;
+    AppearanceColor fill;
+};
+const SystemColors& systemColors();
 
 // One font of the set, as data: family, size in points and weight.
 struct FontStyle {

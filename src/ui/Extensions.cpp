@@ -1,0 +1,137 @@
+#include "ui/Extensions.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include "ui/PhoneWindow.h"
+
+namespace application {
+
+QWidget* topViewController(QWidget* base)
+{
+    if (!base)
+        return nullptr;
+    if (auto* navigation = dynamic_cast<NavigationContainer*>(base))
+        return topViewController(navigation->visibleView());
+    if (auto* tabs = dynamic_cast<TabContainer*>(base)) {
+        if (QWidget* selected = tabs->selectedView())
+            return topViewController(selected);
+    }
+    if (QWidget* shown = presentation::presented(base))
+        return topViewController(shown);
+    return base;
+}
+
+PhoneWindow* currentWindowScene()
+{
+    const QList<PhoneWindow*> scenes = PhoneWindow::windows();
+    return scenes.isEmpty() ? nullptr : scenes.first();
+}
+
+PhoneWindow* currentKeyWindow()
+{
+    PhoneWindow* scene = currentWindowScene();
+    return scene && scene->isVisible() ? scene : nullptr;
+}
+
+PhoneWindow* firstKeyWindow()
+{
+    static QPointer<PhoneWindow> kept;
+    if (!kept)
+        kept = currentKeyWindow();
+    return kept;
+}
+
+}  // namespace application
+
+GradientLayer::GradientLayer(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void GradientLayer::setColors(const QList<QColor>& colors)
+{
+    m_colors = colors;
+    update();
+}
+
+void GradientLayer::setLocations(const std::optional<QList<double>>& locations)
+{
+    m_locations = locations;
+    update();
+}
+
+void GradientLayer::setStartPoint(QPointF point)
+{
+    m_start = point;
+    update();
+}
+
+void GradientLayer::setEndPoint(QPointF point)
+{
+    m_end = point;
+    update();
+}
+
+void GradientLayer::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void GradientLayer::paintEvent(QPaintEvent*)
+{
+    if (m_colors.isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    QLinearGradient gradient(m_start, m_end);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    const qsizetype n = m_colors.size();
+    const bool placed = m_locations && m_locations->size() == n;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double at = placed ? (*m_locations)[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
+        gradient.setColorAt(std::clamp(at, 0.0, 1.0), m_colors[i]);
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    p.fillPath(shape, gradient);
+}
+
+namespace view {
+
+void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity, double cornerRadius)
+{
+    if (!view)
+        return;
+    auto* shadow = new QGraphicsDropShadowEffect(view);
+    QColor c = color;
+    c.setAlphaF(std::clamp(static_cast<double>(opacity), 0.0, 1.0) * color.alphaF());
+    shadow->setColor(c);
+    // A blur radius reads about twice as soft as the same shadow radius on a phone.
+    shadow->setBlurRadius(radius * 2);
+    shadow->setOffset(offset.width(), offset.height());
+    view->setGraphicsEffect(shadow);  // replaces (and deletes) any earlier effect
+    view->setProperty("cornerRadius", cornerRadius);
+}
+
+GradientLayer* applyGradient(QWidget* view, const QList<QColor>& colors, const std::optional<QList<double>>& locations,
+                             double width, double cornerRadius)
+{
+    if (!view)
+        return nullptr;
+    auto* layer = new GradientLayer(view);
+    layer->setGeometry(0, 0, qMax(0, qRound(width)), view->height());
+    layer->setColors(colors);
+    layer->setLocations(locations);
+    layer->setCornerRadius(cornerRadius);
+    layer->lower();
+    layer->show();
+    return layer;
+}
+
+}  // namespace view

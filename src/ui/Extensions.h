@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <optional>
+
+class PhoneWindow;
+
+// Containers that show one of several screens say which, so code outside the view tree can find
+// the screen on top to present from.
+class NavigationContainer {
+public:
+    virtual ~NavigationContainer() = default;
+    // The screen on top of the stack.
+    virtual QWidget* visibleView() const = 0;
+};
+
+class TabContainer {
+public:
+    virtual ~TabContainer() = default;
+    // The selected tab's screen, or null while no tab is selected.
+    virtual QWidget* selectedView() const = 0;
+};
+
+// Where code outside the view tree presents things (sheets, ads, the consent form) and finds its
+// scene. GUI thread only.
+namespace application {
+
+// The screen on top, starting from `base`: a navigation container is followed into its visible
+// screen, a tab container into its selected screen (when one is selected), a view that presents
+// another into the presented one, recursively. Null for a null base.
+QWidget* topViewController(QWidget* base);
+
+// The app's scene: the first phone window made, or null when there is none.
+PhoneWindow* currentWindowScene();
+// The key window of the app's scene: that window once it is shown, else null. Looked up afresh.
+PhoneWindow* currentKeyWindow();
+// The key window, kept once found. A lookup that finds none is not kept, so a later call looks
+// again; a kept window that is destroyed is forgotten.
+PhoneWindow* firstKeyWindow();
+
+}  // namespace application
+
+// A gradient drawn under a view's other content, as made by `view::applyGradient`.
+class GradientLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit GradientLayer(QWidget* parent);
+
+    void setColors(const QList<QColor>& colors);
+    // Stops between 0 and 1, one per colour; none spreads the colours evenly.
+    void setLocations(const std::optional<QList<double>>& locations);
+    // The direction in the layer's unit square; top (0.5, 0) to bottom (0.5, 1) by default.
+    void setStartPoint(QPointF point);
+    void setEndPoint(QPointF point);
+    void setCornerRadius(double radius);
+
+    QList<QColor> colors() const { return m_colors; }
+    std::optional<QList<double>> locations() const { return m_locations; }
+    double cornerRadius() const { return m_cornerRadius; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<QColor> m_colors;
+    std::optional<QList<double>> m_locations;
+    QPointF m_start{0.5, 0.0};
+    QPointF m_end{0.5, 1.0};
+    double m_cornerRadius = 0;
+};
+
+namespace view {
+
+// Gives `view` a soft shadow drawn outside its bounds: `color` at `opacity`, blurred by `radius`,
+// moved by `offset`. `cornerRadius` is recorded on the view (property "cornerRadius") for views
+// that paint their own rounded background.
+void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity, double cornerRadius);
+
+// Puts a gradient under all of `view`'s content: `width` wide and as high as the view is now (it is
+// not resized later), with rounded corners of `cornerRadius`. Returns the layer, owned by `view`,
+// for the caller to adjust (its direction, say).
+GradientLayer* applyGradient(QWidget* view, const QList<QColor>& colors, const std::optional<QList<double>>& locations,
+                             double width, double cornerRadius);
+
+}  // namespace view

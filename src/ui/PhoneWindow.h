@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// The app's window: a phone-sized top-level widget (390 × 844 points, resizable). Its root view
+// fills it; what is presented over it (sheets, alerts, full-screen covers and ads) are child
+// overlays of the window that take the whole window, newest on top. Each window is a scene of the
+// app; the first one made is the app's scene.
+class PhoneWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kPhoneSize{390, 844};
+
+    explicit PhoneWindow(QWidget* parent = nullptr);
+    ~PhoneWindow() override;
+
+    // The content under every overlay; the window takes ownership. Replaces the previous root.
+    void setRootView(QWidget* root);
+    QWidget* rootView() const { return m_root; }
+
+    // Every window, in the order they were made (the app's scenes).
+    static QList<PhoneWindow*> windows();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> m_root;
+};
+
+// Presenting one view over another, the way a phone presents a screen modally: the presented view
+// becomes an overlay filling the presenter's window, and the presenter remembers it until it is
+// dismissed. A presenter presents one view at a time.
+namespace presentation {
+
+// Presents `view` over `presenter`'s window. The window takes ownership of `view`. Refused (false,
+// and `view` deleted) when `presenter` already presents something or has no window.
+bool present(QWidget* presenter, QWidget* view);
+// The view `presenter` presents, or null.
+QWidget* presented(const QWidget* presenter);
+// Removes and deletes what `presenter` presents (and what that presents in turn).
+void dismiss(QWidget* presenter);
+
+}  // namespace presentation
