@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <memory>
+#include <unordered_map>
+
 #include "platform/Console.h"
 #include "ui/Fonts.h"
 
@@ -85,17 +88,14 @@ Picture findPicture(const QString& name)
 // The renderers are kept: parsing an SVG is the costly part of drawing one.
 QSvgRenderer* renderer(const QString& path)
 {
-    static QHash<QString, QSvgRenderer*> cache;
+    static std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> cache;
     auto it = cache.find(path);
     if (it != cache.end())
-        return *it;
-    auto* r = new QSvgRenderer(path);
-    if (!r->isValid()) {
-        delete r;
-        r = nullptr;
-    }
-    cache.insert(path, r);
-    return r;
+        return it->second.get();
+    auto r = std::make_unique<QSvgRenderer>(path);
+    if (!r->isValid())
+        r.reset();
+    return cache.emplace(path, std::move(r)).first->second.get();
 }
 
 // A flag picture has the 4:3 proportions of a flag; the emoji is drawn to fill it.

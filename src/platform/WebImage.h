@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Pictures by address for the views. A picture is downloaded on the global queue, decoded there,
+// kept in a memory cache that the whole process shares and handed to the main queue.
+//
+// - Only absolute http and https addresses are read; anything else (file:, qrc:, data:, a relative
+//   or unparsable text) fails without any read.
+// - An answer with a status outside 200-299, or a body that is not a picture, is a failure.
+// - Requests for an address that is already being downloaded wait for that download instead of
+//   starting another; their completions run in the order they were asked for.
+// - Failures are not cached: the next request for the address tries again.
+//
+// Every function is for the main thread.
+namespace platform::WebImage {
+
+// The address a text names, when it is one this layer reads: the text parsed strictly as a URL,
+// absolute, http or https, with a host. None for anything else (empty text included).
+std::optional<QUrl> parseAddress(const QString& text);
+
+// Whether `url` is an address this layer reads (see parseAddress).
+bool canLoad(const QUrl& url);
+
+// The picture with its device pixel ratio set to `scale` (1: one image pixel per point), or the
+// failure's description.
+using Completion = std::function<void(const Result<QImage>& image)>;
+
+// Fetches the picture at `url` (from the cache when it is there) and runs `done` with it on the
+// main queue, never before this call returns, and only while `context` lives. A request whose
+// context is destroyed meanwhile is dropped; the download itself runs on and fills the cache.
+void load(const QUrl& url, QObject* context, Completion done, qreal scale = 1.0);
+
+// The cached picture for `url` at `scale`, or a null image when it is not in the cache.
+QImage cached(const QUrl& url, qreal scale = 1.0);
+
+// The cache holds at most this many bytes of decoded pixels (32 MiB unless changed); the least
+// recently used pictures leave first. A picture larger than the whole cache is delivered but not
+// kept.
+qsizetype cacheLimit();
+void setCacheLimit(qsizetype bytes);
+
+// Drops every cached picture (downloads under way are not affected).
+void clearCache();
+
+}  // namespace platform::WebImage

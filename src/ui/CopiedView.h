@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/SoftShadow.h"
+
+class CopyViewModel;
+
+// The "Copied to clipboard!" toast. The view is an overlay that covers its parent and lets every
+// mouse event through; it shows nothing while the model's `copied` is false, and the toast at the
+// top centre while it is true. The toast comes and goes with a spring (fade and a short slide).
+class CopiedView : public QWidget {
+    Q_OBJECT
+    // How far the toast is in: 0 gone, 1 fully shown (a spring may pass either end a little).
+    Q_PROPERTY(qreal presence READ presence WRITE setPresence)
+
+public:
+    static inline const QString kText = QStringLiteral("Copied to clipboard!");
+    static constexpr int kPadding = 10;
+    // The gap above the toast when there is no system bar to keep clear of.
+    static constexpr int kDefaultTopInset = 8;
+
+    CopiedView(CopyViewModel* copyVM, QWidget* parent);
+
+    CopyViewModel* copyVM() const { return m_model; }
+
+    // Space kept free above the toast (a system bar, a notch); the default suits a desktop window.
+    void setTopInset(int inset);
+    int topInset() const { return m_topInset; }
+
+    qreal presence() const { return m_presence; }
+    void setPresence(qreal presence);
+
+    // Where the toast stands when fully shown, in this view's coordinates.
+    QRect toastRect() const;
+
+    // Follows the model's flag, with the spring.
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fillParent();
+    QSize toastSize() const;
+    const softshadow::Shadow& toastShadow(qreal dpr);
+
+    QPointer<CopyViewModel> m_model;
+    bool m_shown = false;
+    qreal m_presence = 0;
+    int m_topInset = kDefaultTopInset;
+    softshadow::Shadow m_shadow;  // kept between frames of the spring
+    QSize m_shadowFor;
+    qreal m_shadowDpr = 0;
+};

@@ -1,0 +1,454 @@
+#include "ui/CustomAlertView.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/Constants.h"
+#include "platform/Console.h"
+#include "ui/Assets.h"
+#include "ui/CustomBackgroundView.h"
+#include "ui/Fonts.h"
+#include "ui/Shapes.h"
+#include "ui/Theme.h"
+
+namespace {
+
+CustomAlertView::LinkOpener& linkOpener()
+{
+    static CustomAlertView::LinkOpener opener;
+    return opener;
+}
+
+QColor withAlpha(QColor c, qreal alpha)
+{
+    c.setAlphaF(static_cast<float>(c.alphaF() * alpha));
+    return c;
+}
+
+// The colour "mainDarkColor" of the colour table, or the system blue when the table lacks it.
+QColor mainDarkColor()
+{
+    return namedColor(QStringLiteral("mainDarkColor")).value_or(systemColors().blue).resolved();
+}
+
+// A soft shadow under `owner`; its colour follows the appearance and is set by refresh().
+void dropShadow(QWidget* owner, qreal radius, QPointF offset)
+{
+    auto* effect = new QGraphicsDropShadowEffect(owner);
+    // The effect's blur radius spreads about half as far as a shadow radius does.
+    effect->setBlurRadius(2 * radius);
+    effect->setOffset(offset);
+    owner->setGraphicsEffect(effect);
+}
+
+// Device pixels per point where `p` paints: a redirected painter (a widget rendered into an
+// image) reports its widget's ratio, while its transform carries the image's.
+qreal pixelRatio(const QPainter& p)
+{
+    const QTransform t = p.deviceTransform();
+    return std::max({1.0, p.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12())});
+}
+
+// `size` fitted into `box`, keeping its proportions.
+QSizeF fitted(QSizeF size, QSizeF box)
+{
+    if (size.isEmpty())
+        return {};
+    return size.scaled(box, Qt::KeepAspectRatio);
+}
+
+// A button that is only its text: the cancel button and the legal links.
+class TextButton : public QAbstractButton {
+public:
+    TextButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setFont(font);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(font());
+        return {static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 1, static_cast<int>(std::ceil(fm.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(isDown() ? withAlpha(m_color, 0.3) : m_color);
+        const QFontMetricsF fm(font());
+        const QString shown = fm.horizontalAdvance(text()) <= width() ? text() : fm.elidedText(text(), Qt::ElideRight, width());
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    QColor m_color;
+};
+
+// The main button: white bold text on a capsule of the app's main gradient, dark at the leading
+// end and light at the trailing end.
+class CapsuleButton : public QAbstractButton {
+public:
+    CapsuleButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setFont(styleFont(TextStyle::Body, QFont::Bold));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        if (isDown())
+            p.setOpacity(0.7);
+        const QRectF r(rect());
+        QLinearGradient gradient(r.topLeft(), r.topRight());
+        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
+        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(capsule, gradient);
+        p.setPen(Qt::white);
+        const int room = std::max(0, width() - height());
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, room));
+    }
+};
+
+// What stands out above the card: the round app icon with its error badge, or a picture.
+class AlertIcon : public QWidget {
+public:
+    AlertIcon(std::optional<QString> picture, double iconHeight, QWidget* parent)
+        : QWidget(parent), m_picture(std::move(picture)), m_iconHeight(iconHeight)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const qreal dpr = pixelRatio(p);
+        if (m_picture) {
+            drawFitted(p, *m_picture, QRectF(rect()), dpr);
+            return;
+        }
+        const QRectF circle(0, 0, m_iconHeight, m_iconHeight);
+        p.save();
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        drawFitted(p, QStringLiteral("app_icon"), circle, dpr);
+        p.restore();
+        const qreal badge = CustomAlertView::kBadgeSide;
+        drawFitted(p, QStringLiteral("ic_error"), QRectF(m_iconHeight - badge, m_iconHeight - badge + 6, badge, badge), dpr);
+    }
+
+private:
+    static void drawFitted(QPainter& p, const QString& name, const QRectF& box, qreal dpr)
+    {
+        const QSizeF size = fitted(QSizeF(assets::imageSize(name)), box.size());
+        if (size.isEmpty())
+            return;
+        const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        const QImage img = assets::image(name, size.toSize().expandedTo(QSize(1, 1)), dpr);
+        if (!img.isNull())
+            p.drawImage(target, img);
+    }
+
+    std::optional<QString> m_picture;
+    double m_iconHeight;
+};
+
+}  // namespace
+
+bool AlertItem::asksForAgreement() const
+{
+    return subtitle.toLower().contains(QStringLiteral("agree"));
+}
+
+void CustomAlertView::setLinkOpener(LinkOpener opener)
+{
+    linkOpener() = std::move(opener);
+}
+
+bool CustomAlertView::openLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        platform::Console::print(QStringLiteral("Not opening \"%1\": not a web address").arg(url.toDisplayString()));
+        return false;
+    }
+    if (linkOpener())
+        linkOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double iconHeight, std::function<void()> tapped,
+                                 std::function<void()> cancel, QWidget* parent)
+    : QWidget(parent),
+      m_reduceHeightBy(rediuceHeightBy),
+      m_item(std::move(item)),
+      m_iconHeight(std::max(0.0, iconHeight)),
+      m_tapped(std::move(tapped)),
+      m_cancelAction(std::move(cancel))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    // The card, its corners rounded; everything but the icon lies on it.
+    m_card = new CustomBackgroundView(std::nullopt, this);
+    m_card->setClipShape(RoundedCorner{kCornerRadius, RoundedCorner::allCorners});
+
+    m_textStack = new QWidget(m_card);
+    auto* lines = new QVBoxLayout(m_textStack);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(kTextSpacing);
+    if (m_item.title2)
+        m_title2 = addLine(*m_item.title2, systemFont(16, QFont::Bold));
+    if (m_item.subtitle2)
+        m_subtitle2 = addLine(*m_item.subtitle2, systemFont(14));
+    if (m_item.title)
+        m_title = addLine(*m_item.title, systemFont(18, QFont::Bold));
+    if (!m_item.subtitle.isEmpty()) {
+        if (m_item.asksForAgreement()) {
+            m_subtitle = addLine(m_item.subtitle, systemFont(16, QFont::Bold));
+            m_subtitle->setContentsMargins(0, 20, 0, 0);
+
+            auto* links = new QWidget(m_textStack);
+            auto* row = new QHBoxLayout(links);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            m_terms = new TextButton(tr("Terms of Service"), systemFont(14, QFont::Bold), links);
+            m_ampersand = new QLabel(QStringLiteral(" & "), links);
+            m_ampersand->setTextFormat(Qt::PlainText);
+            m_ampersand->setFont(systemFont(12, QFont::Thin));
+            m_privacy = new TextButton(tr("Privacy Policy"), systemFont(14, QFont::Bold), links);
+            row->addWidget(m_terms, 0, Qt::AlignVCenter);
+            row->addWidget(m_ampersand, 0, Qt::AlignVCenter);
+            row->addWidget(m_privacy, 0, Qt::AlignVCenter);
+            lines->addWidget(links, 0, Qt::AlignHCenter);
+            connect(m_terms, &QAbstractButton::clicked, this, [] { openLink(Constants::termsOfServiceURL()); });
+            connect(m_privacy, &QAbstractButton::clicked, this, [] { openLink(Constants::privacyPolicyURL()); });
+        } else {
+            m_subtitle = addLine(m_item.subtitle, systemFont(14, QFont::Light));
+        }
+    }
+
+    if (m_item.cancelButtonTitle) {
+        m_cancel = new TextButton(*m_item.cancelButtonTitle, styleFont(TextStyle::Body), m_card);
+        m_cancel->setFixedSize(kCancelButtonWidth, kButtonHeight);
+        connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+            if (m_cancelAction)
+                m_cancelAction();
+        });
+    }
+    m_main = new CapsuleButton(m_item.mainButtonTitle, m_card);
+    m_main->setFixedSize(m_cancel ? kMainButtonWidth : kSingleButtonWidth, kButtonHeight);
+    connect(m_main, &QAbstractButton::clicked, this, [this] {
+        if (m_tapped)
+            m_tapped();
+    });
+    dropShadow(m_main, 6, QPointF(0, 6));
+
+    // In front of the card, standing out above it.
+    m_icon = new AlertIcon(m_item.image, m_iconHeight, this);
+    dropShadow(m_icon, 10, QPointF(0, 10));
+
+    if (parent) {
+        parent->installEventFilter(this);
+        fillParent();
+    }
+    raise();
+    refresh();
+}
+
+QLabel* CustomAlertView::addLine(const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text, m_textStack);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    m_textStack->layout()->addWidget(label);
+    return label;
+}
+
+double CustomAlertView::cardHeight() const
+{
+    return std::max(0.0, Constants::alertHeight - m_reduceHeightBy);
+}
+
+int CustomAlertView::textTop() const
+{
+    return static_cast<int>(std::lround((m_iconHeight + 20) / 2)) + kPadding;
+}
+
+int CustomAlertView::textHeight() const
+{
+    return m_textStack->layout()->totalHeightForWidth(kCardWidth - 2 * kPadding);
+}
+
+QRect CustomAlertView::cardLayoutRect() const
+{
+    // A text too long for the card's height makes the card taller rather than being cut off.
+    const int needed = textTop() + textHeight() + kTextToButtons + kButtonHeight + kButtonBottomPadding + kPadding;
+    const int h = std::max(static_cast<int>(std::lround(cardHeight())), needed);
+    return {static_cast<int>(std::lround((width() - kCardWidth) / 2.0)), static_cast<int>(std::lround((height() - h) / 2.0)),
+            kCardWidth, h};
+}
+
+QRect CustomAlertView::cardRect() const
+{
+    return cardLayoutRect().translated(0, -kLift);
+}
+
+QRect CustomAlertView::iconRect() const
+{
+    const QRect card = cardRect();
+    if (m_item.image) {
+        // Fitted to the picture width and to the height it is offered, raised above the card.
+        const QSizeF size = fitted(QSizeF(assets::imageSize(*m_item.image)),
+                                   QSizeF(kPictureWidth, card.height() + kPictureRaise));
+        if (size.isEmpty())
+            return {};
+        const QSize s(static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height())));
+        return {card.x() + (card.width() - s.width()) / 2, card.y() - kPictureRaise, s.width(), s.height()};
+    }
+    const int side = static_cast<int>(std::lround(m_iconHeight));
+    const int raise = static_cast<int>(std::lround((m_iconHeight + 20) / 2));
+    return {card.x() + (card.width() - side) / 2, card.y() - raise, side, side};
+}
+
+void CustomAlertView::refresh()
+{
+    applyColors();
+    layoutCard();
+    update();
+}
+
+void CustomAlertView::applyColors()
+{
+    const QColor label = systemColors().label.resolved();
+    auto paint = [](QLabel* l, const QColor& c) {
+        if (!l)
+            return;
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, c);
+        l->setPalette(pal);
+    };
+    paint(m_title2, systemColors().red.resolved());
+    paint(m_subtitle2, systemColors().red.resolved());
+    paint(m_title, systemColors().orange.resolved());
+    paint(m_subtitle, m_item.asksForAgreement() ? label : withAlpha(label, 0.5));
+    paint(m_ampersand, label);
+    const QColor tint = systemColors().blue.resolved();
+    for (QAbstractButton* b : {m_terms, m_privacy, m_cancel}) {
+        if (b)
+            static_cast<TextButton*>(b)->setColor(tint);
+    }
+
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_main->graphicsEffect()))
+        shadow->setColor(withAlpha(mainDarkColor(), 0.3));
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_icon->graphicsEffect()))
+        shadow->setColor(withAlpha(m_item.image ? themeColors().amberColor : mainDarkColor(), 0.5));
+    m_card->refresh();
+    m_main->update();
+}
+
+void CustomAlertView::layoutCard()
+{
+    const QRect card = cardRect();
+    m_card->setGeometry(card);
+
+    // Buttons along the bottom, the text from below the icon's reach downwards.
+    const int buttonsTop = card.height() - kPadding - (kButtonHeight + kButtonBottomPadding);
+    if (m_cancel) {
+        const int row = kCancelButtonWidth + kButtonSpacing + kMainButtonWidth;
+        const int left = (card.width() - row) / 2;
+        m_cancel->move(left, buttonsTop);
+        m_main->move(left + kCancelButtonWidth + kButtonSpacing, buttonsTop);
+    } else {
+        m_main->move((card.width() - m_main->width()) / 2, buttonsTop);
+    }
+
+    m_textStack->setGeometry(kPadding, textTop(), card.width() - 2 * kPadding, textHeight());
+
+    const QRect icon = iconRect();
+    m_icon->setVisible(!icon.isEmpty());
+    if (m_item.image)
+        m_icon->setGeometry(icon);
+    else
+        m_icon->setGeometry(icon.adjusted(0, 0, 0, 6));  // room for the badge, which hangs 6 lower
+}
+
+bool CustomAlertView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        fillParent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomAlertView::fillParent()
+{
+    if (QWidget* p = parentWidget())
+        setGeometry(p->rect());
+}
+
+void CustomAlertView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutCard();
+}
+
+void CustomAlertView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 128));
+}
+
+// The backdrop takes every click and does nothing with it, so nothing under it is reached.
+void CustomAlertView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CustomAlertView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CustomAlertView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CustomAlertView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}

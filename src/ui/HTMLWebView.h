@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QTextBrowser;
+
+// An HTML page drawn over whatever lies behind it: no frame, no background of its own. The page is
+// loaded with no base address, so relative links and resources resolve to nothing.
+//
+// The HTML comes from outside (the body of a received mail), so the page is sealed: it runs no
+// scripts, and it loads no resource at all, neither from the network nor from local files or the
+// app's own resources (images stay blank, linked style sheets are empty). A click on a link hands
+// it to the desktop's browser, for http and https links only; the page itself never navigates.
+class HTMLWebView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HTMLWebView(QString html_string = {}, QWidget* parent = nullptr);
+
+    const QString& htmlString() const { return m_html; }
+    // Loads `html` again, even when it is the text already on show.
+    void setHtmlString(const QString& html);
+    // Loads the current text again.
+    void refresh();
+
+    // The text as drawn, without markup.
+    QString plainText() const;
+
+signals:
+    // Each load of the page.
+    void loaded();
+    // The page asked for a resource (an image, a style sheet) and got nothing.
+    void resourceRefused(const QUrl& url);
+    // A link was clicked and given to the desktop.
+    void linkOpened(const QUrl& url);
+
+private:
+    void linkClicked(const QUrl& url);
+
+    QString m_html;
+    QTextBrowser* m_browser = nullptr;
+};

@@ -1,0 +1,177 @@
+// Tap-to-copy: the clipboard, the haptic, the two-second flag and the toast over the screen.
+#include "platform/Dispatch.h"
+#include "platform/Haptics.h"
+#include "support/Screenshot.h"
+#include "ui/Animation.h"
+#include "ui/CopiedView.h"
+#include "ui/CopyViewModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+using platform::Haptics::Impact;
+using platform::dispatch::ManualClock;
+
+namespace {
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+// A phone-sized screen with some content under the toast overlay.
+struct Screen {
+    QWidget host;
+    QLabel* content = nullptr;
+    CopyViewModel model;
+    CopiedView* toast = nullptr;
+
+    Screen()
+    {
+        host.resize(screenshot::kPhoneSize);
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, QColor(244, 245, 250));
+        host.setPalette(pal);
+        auto* layout = new QVBoxLayout(&host);
+        content = new QLabel(QStringLiteral("+1 (555) 010-0199\nTap the number to copy it"), &host);
+        content->setAlignment(Qt::AlignCenter);
+        layout->addWidget(content);
+        toast = new CopiedView(&model, &host);
+        host.show();
+    }
+};
+
+}  // namespace
+
+class TestCopy : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { animation::setEnabled(false); }
+    void init() { platform::Haptics::resetCounts(); }
+
+    void singleCopyRaisesTheFlagForTwoSeconds()
+    {
+        ManualClock clock;
+        CopyViewModel vm;
+        QSignalSpy changed(&vm, &CopyViewModel::copiedChanged);
+
+        vm.copy(QStringLiteral("+1 555 0100"));
+        QCOMPARE(clipboardText(), QStringLiteral("+1 555 0100"));
+        QCOMPARE(platform::Haptics::count(Impact::Soft), 1);
+        QVERIFY(vm.copied());
+        QCOMPARE(changed.count(), 1);
+
+        clock.advance(1999ms);
+        QVERIFY(vm.copied());
+        clock.advance(1ms);
+        QVERIFY(!vm.copied());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(clock.pending(), 0);
+    }
+
+    // The reset of the first copy is not pushed back by the second one.
+    void secondCopyKeepsItsTextButTheFirstResetStillCloses()
+    {
+        ManualClock clock;
+        CopyViewModel vm;
+        QSignalSpy changed(&vm, &CopyViewModel::copiedChanged);
+
+        vm.copy(QStringLiteral("first"));
+        clock.advance(1500ms);
+        vm.copy(QStringLiteral("second"));
+        QCOMPARE(clipboardText(), QStringLiteral("second"));
+        QCOMPARE(platform::Haptics::count(Impact::Soft), 2);
+        QCOMPARE(changed.count(), 1);  // already raised: no change to report
+
+        clock.advance(500ms);  // 2.0 s after the first copy
+        QVERIFY(!vm.copied());
+        QCOMPARE(changed.count(), 2);
+
+        clock.advance(1500ms);  // 2.0 s after the second copy: lowers an already lowered flag
+        QVERIFY(!vm.copied());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(clock.pending(), 0);
+        QCOMPARE(clipboardText(), QStringLiteral("second"));
+    }
+
+    void emptyTextIsCopiedAndStillShowsTheToast()
+    {
+        ManualClock clock;
+        QGuiApplication::clipboard()->setText(QStringLiteral("older"));
+        Screen screen;
+        screen.model.copy(QString());
+        QVERIFY(clipboardText().isEmpty());
+        QCOMPARE(platform::Haptics::count(Impact::Soft), 1);
+        QVERIFY(screen.model.copied());
+        QVERIFY(screen.toast->isVisible());
+    }
+
+    void toastShowsAtTheTopCentreWhileCopiedAndLetsClicksThrough()
+    {
+        ManualClock clock;
+        Screen screen;
+        CopiedView* toast = screen.toast;
+        QCOMPARE(toast->geometry(), screen.host.rect());
+        QVERIFY(!toast->isVisible());
+
+        screen.model.copy(QStringLiteral("+1 555 0100"));
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->presence(), 1.0);
+        const QRect r = toast->toastRect();
+        QCOMPARE(r.top(), CopiedView::kDefaultTopInset);
+        QVERIFY(qAbs(r.left() - (toast->width() - 1 - r.right())) <= 1);
+        QVERIFY(r.height() >= 2 * CopiedView::kPadding + 17);
+        screenshot::save(&screen.host, QStringLiteral("copy_toast"));
+
+        // The gradient runs from teal at the bottom-leading corner to green at the top-trailing one.
+        QImage shot(screen.host.size(), QImage::Format_ARGB32_Premultiplied);
+        screen.host.render(&shot);
+        const QColor bottomLeading = shot.pixelColor(r.left() + 2, r.bottom() - 2);
+        const QColor topTrailing = shot.pixelColor(r.right() - 2, r.top() + 2);
+        QVERIFY2(qAbs(bottomLeading.red() - 14) < 20 && qAbs(bottomLeading.blue() - 180) < 20,
+                 qPrintable(bottomLeading.name()));
+        QVERIFY2(qAbs(topTrailing.red() - 155) < 20 && qAbs(topTrailing.blue() - 122) < 20, qPrintable(topTrailing.name()));
+
+        // Clicks on the toast reach what lies under it.
+        QCOMPARE(screen.host.childAt(r.center()), static_cast<QWidget*>(screen.content));
+
+        // It follows its parent's size.
+        screen.host.resize(500, 700);
+        QCOMPARE(toast->geometry(), QRect(0, 0, 500, 700));
+        QVERIFY(qAbs(toast->toastRect().center().x() - 250) <= 1);
+
+        clock.advance(2000ms);
+        QVERIFY(!toast->isVisible());
+    }
+
+    // With animations on, the toast springs in, and stays on screen while it springs out.
+    void toastSpringsInAndOut()
+    {
+        animation::setEnabled(true);
+        auto restore = qScopeGuard([] { animation::setEnabled(false); });
+        ManualClock clock;
+        Screen screen;
+        CopiedView* toast = screen.toast;
+
+        screen.model.copy(QStringLiteral("x"));
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->presence() < 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->presence(), 1.0, 3000);
+
+        clock.advance(2000ms);
+        QVERIFY(!screen.model.copied());
+        QVERIFY(toast->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!toast->isVisible(), 3000);
+    }
+};
+
+QTEST_MAIN(TestCopy)
+#include "tst_copy.moc"

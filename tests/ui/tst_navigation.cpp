@@ -1,0 +1,332 @@
+// The navigation stack with its large title and always-visible search field: what the owner hears
+// of the typing, Cancel, updates that keep the first content, push and pop.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+#include "support/Screenshot.h"
+#include "ui/Animation.h"
+#include "ui/CustomNavigationView.h"
+#include "ui/Extensions.h"
+
+namespace {
+
+// A list of rows tall enough to scroll, the way the country chooser fills the root screen.
+QScrollArea* makeList(int rows = 40)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    area->viewport()->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(0);
+    const QStringList names{QStringLiteral("Canada  +1"), QStringLiteral("Denmark  +45"),
+                            QStringLiteral("Estonia  +372"), QStringLiteral("Finland  +358"),
+                            QStringLiteral("France  +33"), QStringLiteral("Germany  +49")};
+    for (int i = 0; i < rows; ++i) {
+        auto* row = new QLabel(names[i % names.size()], list);
+        row->setFixedHeight(48);
+        QFont f = row->font();
+        f.setPixelSize(17);
+        row->setFont(f);
+        column->addWidget(row);
+    }
+    area->setWidget(list);
+    list->setAutoFillBackground(false);  // the screen's background shows through, as in the app
+    return area;
+}
+
+// A navigation view at phone size with everything its closures were called with.
+struct Fixture {
+    QStringList searches;
+    int cancels = 0;
+    QWidget* content = nullptr;
+    std::unique_ptr<CustomNavigationView> nav;
+
+    explicit Fixture(std::optional<QString> title = QStringLiteral("Select Country"),
+                     QString placeHolder = QStringLiteral("Phone Code or Country..."))
+    {
+        content = makeList();
+        nav = std::make_unique<CustomNavigationView>(
+            content, std::move(placeHolder), std::move(title), [this] { ++cancels; },
+            [this](const QString& text) { searches.append(text); });
+        nav->resize(screenshot::kPhoneSize);
+    }
+
+    // Shown and active.
+    bool activate()
+    {
+        nav->show();
+        nav->activateWindow();
+        return QTest::qWaitForWindowActive(nav.get());
+    }
+
+    // Shown, active and with the search field focused, as after a tap on it.
+    bool focusSearch()
+    {
+        if (!activate())
+            return false;
+        QTest::mouseClick(nav->searchField(), Qt::LeftButton);
+        return nav->searchField()->hasFocus();
+    }
+};
+
+QPoint topLeftIn(const QWidget* w, const QWidget* ancestor)
+{
+    return w->mapTo(ancestor, QPoint(0, 0));
+}
+
+}  // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { animation::setEnabled(false); }
+
+    // Without a title the bar keeps its place: no text, the search field where it would be.
+    void absentTitleKeepsTheBar()
+    {
+        Fixture titled;
+        Fixture untitled(std::nullopt);
+        titled.nav->show();
+        untitled.nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(untitled.nav.get()));
+
+        QLabel* title = untitled.nav->largeTitleLabel();
+        QVERIFY(title->isVisible());
+        QVERIFY(title->text().isEmpty());
+        QVERIFY(title->height() > 0);
+        QCOMPARE(titled.nav->largeTitleLabel()->text(), QStringLiteral("Select Country"));
+
+        QVERIFY(untitled.nav->searchField()->isVisible());
+        QCOMPARE(topLeftIn(untitled.nav->searchField(), untitled.nav.get()),
+                 topLeftIn(titled.nav->searchField(), titled.nav.get()));
+        // The field lies below the title and above the content.
+        const int fieldTop = topLeftIn(untitled.nav->searchBar(), untitled.nav.get()).y();
+        QVERIFY(fieldTop >= topLeftIn(title, untitled.nav.get()).y() + title->height());
+        QVERIFY(topLeftIn(untitled.content, untitled.nav.get()).y()
+                >= fieldTop + untitled.nav->searchBar()->height());
+    }
+
+    // Every change reports the whole text once: typing, deleting, the clear button.
+    void typingReportsTheWholeText()
+    {
+        Fixture f;
+        QLineEdit* field = f.nav->searchField();
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        QCOMPARE(f.searches, (QStringList{"a", "ab", "abc"}));
+        QVERIFY(f.nav->clearButton()->isVisibleTo(f.nav.get()));
+
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(f.searches.mid(3), (QStringList{"ab", "a", ""}));
+        QVERIFY(!f.nav->clearButton()->isVisibleTo(f.nav.get()));
+
+        QTest::keyClicks(field, QStringLiteral("de"));
+        f.searches.clear();
+        f.nav->clearButton()->click();
+        QCOMPARE(f.searches, QStringList{QString()});
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(f.cancels, 0);
+    }
+
+    // Cancel shows while the field has the focus; tapping it empties the field, drops the focus
+    // and tells the owner once.
+    void cancelEmptiesAndReports()
+    {
+        Fixture f;
+        QAbstractButton* cancel = f.nav->cancelButton();
+        // Opening the window does not start a search.
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        QVERIFY(!cancel->isVisible());
+
+        QVERIFY(f.focusSearch());
+        QVERIFY(cancel->isVisible());
+
+        QTest::keyClicks(f.nav->searchField(), QStringLiteral("fin"));
+        const qsizetype searchesBefore = f.searches.size();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(f.cancels, 1);
+        QVERIFY(f.nav->searchField()->text().isEmpty());
+        QVERIFY(!f.nav->searchField()->hasFocus());
+        QVERIFY(!cancel->isVisible());
+        // Cancel is reported as a cancel, not as a text change.
+        QCOMPARE(f.searches.size(), searchesBefore);
+
+        // The field works as before afterwards.
+        QTest::keyClicks(f.nav->searchField(), QStringLiteral("d"));
+        QCOMPARE(f.searches.last(), QStringLiteral("d"));
+    }
+
+    // An update applies the texts; the content and the closures stay those of the creation.
+    void updateKeepsTheFirstContent()
+    {
+        Fixture f(QStringLiteral("Select Country"), QStringLiteral("Search"));
+        f.nav->update(QStringLiteral("Country or code"), QStringLiteral("Choose a country"));
+        QCOMPARE(f.nav->largeTitleLabel()->text(), QStringLiteral("Choose a country"));
+        QCOMPARE(f.nav->searchField()->placeholderText(), QStringLiteral("Country or code"));
+        QCOMPARE(f.nav->visibleView(), f.content);
+        QVERIFY(f.nav->isAncestorOf(f.content));
+
+        f.nav->update(QStringLiteral("Search"), std::nullopt);
+        QVERIFY(f.nav->largeTitleLabel()->text().isEmpty());
+        QCOMPARE(f.nav->visibleView(), f.content);
+
+        QTest::keyClicks(f.nav->searchField(), QStringLiteral("x"));
+        QCOMPARE(f.searches, QStringList{"x"});
+    }
+
+    // Pushed screens are on top with a back button named after the screen below; popping
+    // deletes them, and the root is never popped.
+    void pushAndPop()
+    {
+        Fixture f;
+        f.nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav.get()));
+        QCOMPARE(f.nav->backButton(), nullptr);
+
+        QPointer<QWidget> numbers = new QLabel(QStringLiteral("Numbers"));
+        f.nav->push(numbers, QStringLiteral("Finland"));
+        QCOMPARE(f.nav->visibleView(), numbers.data());
+        QCOMPARE(application::topViewController(f.nav.get()), numbers.data());
+        QCOMPARE(f.nav->depth(), 2);
+        QVERIFY(numbers->isVisible());
+        QVERIFY(!f.content->isVisible());
+        QCOMPARE(f.nav->backButton()->text(), QStringLiteral("Select Country"));
+        QCOMPARE(f.nav->screenTitleLabel()->text(), QStringLiteral("Finland"));
+
+        QPointer<QWidget> detail = new QLabel(QStringLiteral("Detail"));
+        f.nav->push(detail, QStringLiteral("+358 40 123"));
+        QCOMPARE(f.nav->backButton()->text(), QStringLiteral("Finland"));
+
+        QTest::mouseClick(f.nav->backButton(), Qt::LeftButton);
+        QCOMPARE(f.nav->visibleView(), numbers.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(detail.isNull());
+        QVERIFY(numbers->isVisible());
+
+        f.nav->pop();
+        QCOMPARE(f.nav->visibleView(), f.content);
+        QCOMPARE(f.nav->backButton(), nullptr);
+        QVERIFY(f.content->isVisible());
+        QVERIFY(f.nav->searchField()->isVisible());
+        f.nav->pop();
+        QCOMPARE(f.nav->depth(), 1);
+        QCOMPARE(f.nav->visibleView(), f.content);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(numbers.isNull());
+    }
+
+    // With animations on, the screens slide; the covered one is hidden once out of sight unless
+    // it is back on top by then, and a popped one is deleted once it has slid out.
+    void slidesWithAnimations()
+    {
+        animation::setEnabled(true);
+        Fixture f;
+        f.nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav.get()));
+
+        QPointer<QWidget> numbers = new QLabel(QStringLiteral("Numbers"));
+        f.nav->push(numbers, QStringLiteral("Finland"));
+        QWidget* page = numbers->parentWidget();
+        QVERIFY(page->x() > 0);  // on its way in from the trailing edge
+        QTRY_COMPARE(page->x(), 0);
+        QTRY_VERIFY(!f.content->isVisible());
+
+        f.nav->pop();
+        QCOMPARE(f.nav->visibleView(), f.content);
+        QVERIFY(f.content->isVisible());
+        QTRY_VERIFY(numbers.isNull());
+        QCOMPARE(f.content->mapTo(f.nav.get(), QPoint(0, 0)).x(), 0);
+
+        // Popped before the push has settled: the root stays on screen.
+        f.nav->push(new QWidget, QStringLiteral("Finland"));
+        f.nav->pop();
+        QTest::qWait(800);
+        QVERIFY(f.content->isVisible());
+        QCOMPARE(f.content->mapTo(f.nav.get(), QPoint(0, 0)).x(), 0);
+        animation::setEnabled(false);
+    }
+
+    // A root without a title, or one too long for a third of the bar, gives a plain "Back".
+    void backButtonFallsBackToBack_data()
+    {
+        QTest::addColumn<bool>("hasTitle");
+        QTest::addColumn<QString>("rootTitle");
+        QTest::newRow("no title") << false << QString();
+        QTest::newRow("long title") << true << QStringLiteral("Countries with numbers available today");
+    }
+    void backButtonFallsBackToBack()
+    {
+        QFETCH(bool, hasTitle);
+        QFETCH(QString, rootTitle);
+        const std::optional<QString> title = hasTitle ? std::optional<QString>(rootTitle) : std::nullopt;
+        Fixture f(title);
+        f.nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav.get()));
+        f.nav->push(new QWidget, QStringLiteral("Numbers"));
+        QCOMPARE(f.nav->backButton()->text(), QStringLiteral("Back"));
+    }
+
+    // Scrolling the content leaves the search field where it is.
+    void searchFieldStaysWhileScrolling()
+    {
+        Fixture f;
+        f.nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav.get()));
+        auto* area = static_cast<QScrollArea*>(f.content);
+        const QPoint before = topLeftIn(f.nav->searchField(), f.nav.get());
+
+        QScrollBar* bar = area->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(bar->value(), bar->maximum());
+
+        QVERIFY(f.nav->searchField()->isVisible());
+        QCOMPARE(topLeftIn(f.nav->searchField(), f.nav.get()), before);
+        QVERIFY(!f.nav->searchField()->visibleRegion().isEmpty());
+    }
+
+    void screenshots()
+    {
+        if (screenshot::folder().isEmpty())
+            QSKIP("FERROW_SCREENSHOTS is not set");
+        Fixture f(QStringLiteral("Choose a country"), QStringLiteral("Search"));
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        screenshot::save(f.nav.get(), QStringLiteral("navigation-empty"));
+
+        QVERIFY(f.focusSearch());
+        QTest::keyClicks(f.nav->searchField(), QStringLiteral("Fin"));
+        screenshot::save(f.nav.get(), QStringLiteral("navigation-typing"));
+
+        f.nav->push(makeList(12), QStringLiteral("Finland"));
+        screenshot::save(f.nav.get(), QStringLiteral("navigation-pushed"));
+        f.nav->push(new QWidget, QStringLiteral("+358 40 123 4567"));
+        screenshot::save(f.nav.get(), QStringLiteral("navigation-pushed-twice"));
+
+        Fixture untitled(std::nullopt, QStringLiteral("Search"));
+        QVERIFY(untitled.activate());
+        QTRY_VERIFY(!untitled.nav->searchField()->hasFocus());
+        screenshot::save(untitled.nav.get(), QStringLiteral("navigation-untitled"));
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

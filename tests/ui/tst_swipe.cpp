@@ -1,0 +1,273 @@
+// The swipe-to-dismiss container: the arithmetic of the main content's shift and of the dismissal,
+// drags delivered through the window the way a real pointer's are, and the binding both ways.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "support/Screenshot.h"
+#include "ui/Animation.h"
+#include "ui/Binding.h"
+#include "ui/FullSwipePopHelper.h"
+
+namespace {
+
+// A screen filled with one colour and a heading, so screenshots show which is which.
+class Panel : public QWidget {
+public:
+    Panel(const QString& heading, QColor color) : m_color(color)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(20, 60, 20, 20);
+        auto* label = new QLabel(heading, this);
+        QFont f = label->font();
+        f.setPixelSize(28);
+        f.setBold(true);
+        label->setFont(f);
+        column->addWidget(label);
+        column->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+// The container at phone size over a main screen, its overlay holding a button in the middle.
+struct Fixture {
+    State shown{true};
+    int clicks = 0;
+    QWidget* main = nullptr;
+    QWidget* overlay = nullptr;
+    QPushButton* button = nullptr;
+    std::unique_ptr<FullSwipePopHelper> helper;
+
+    Fixture()
+    {
+        main = new Panel(QStringLiteral("Numbers"), QColor(244, 245, 250));
+        overlay = new Panel(QStringLiteral("Conversation"), Qt::white);
+        button = new QPushButton(QStringLiteral("Reply"), overlay);
+        button->setGeometry(95, 392, 200, 60);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        helper = std::make_unique<FullSwipePopHelper>(main, overlay, Binding<bool>::of(&shown));
+        helper->resize(screenshot::kPhoneSize);
+    }
+
+    bool show()
+    {
+        helper->show();
+        return QTest::qWaitForWindowExposed(helper.get());
+    }
+
+    bool isShown() const { return shown.value().toBool(); }
+
+    // Presses on the button, moves by `by` in a few steps and stays down.
+    QPoint press(QPoint by)
+    {
+        QWindow* window = helper->windowHandle();
+        const QPoint start = button->mapTo(helper.get(), button->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        const int steps = 4;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(window, start + by * i / steps);
+        return start + by;
+    }
+
+    void release(QPoint at) { QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, at); }
+    QWindow* window() const { return helper->windowHandle(); }
+};
+
+}  // namespace
+
+class TestSwipe : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { animation::setEnabled(false); }
+
+    void mainContentShift_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("shift");
+        QTest::newRow("overlay hidden") << false << 100.0 << 390.0 << 0.0;
+        QTest::newRow("dragged left") << true << -20.0 << 390.0 << 0.0;
+        QTest::newRow("at rest") << true << 0.0 << 390.0 << -80.0;
+        QTest::newRow("halfway") << true << 180.0 << 360.0 << -35.0;
+        QTest::newRow("80/90 of the width") << true << 320.0 << 360.0 << 0.0;
+        QTest::newRow("past the width") << true << 500.0 << 360.0 << 0.0;
+        QTest::newRow("width 0") << true << 50.0 << 0.0 << 0.0;
+        QTest::newRow("width 0 at rest") << true << 0.0 << 0.0 << 0.0;
+    }
+    void mainContentShift()
+    {
+        QFETCH(bool, show);
+        QFETCH(double, offset);
+        QFETCH(double, width);
+        QFETCH(double, shift);
+        QCOMPARE(FullSwipePopHelper::mainContentShift(show, offset, width), shift);
+    }
+
+    void dismisses_data()
+    {
+        QTest::addColumn<double>("translation");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("dismisses");
+        QTest::newRow("exactly 40 %") << 156.0 << 390.0 << false;
+        QTest::newRow("40 % and a point") << 157.0 << 390.0 << true;
+        QTest::newRow("all the way") << 390.0 << 390.0 << true;
+        QTest::newRow("leftward") << -300.0 << 390.0 << false;
+        QTest::newRow("no move") << 0.0 << 390.0 << false;
+    }
+    void dismisses()
+    {
+        QFETCH(double, translation);
+        QFETCH(double, width);
+        QFETCH(bool, dismisses);
+        QCOMPARE(FullSwipePopHelper::dismisses(translation, width), dismisses);
+    }
+
+    // A drag on the overlay, checked while the pointer is still down and after it is let go.
+    void drag_data()
+    {
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<bool>("dragged");
+        QTest::addColumn<bool>("stillShown");
+        QTest::addColumn<bool>("clicked");
+        QTest::newRow("9 points: a tap") << QPoint(9, 0) << false << true << true;
+        QTest::newRow("right 41 %: dismissed") << QPoint(160, 0) << true << false << false;
+        QTest::newRow("right 40 %: springs back") << QPoint(156, 0) << true << true << false;
+        QTest::newRow("left: stays") << QPoint(-120, 0) << true << true << false;
+        QTest::newRow("vertical: the content's") << QPoint(4, 120) << false << true << false;
+    }
+    void drag()
+    {
+        QFETCH(QPoint, by);
+        QFETCH(bool, dragged);
+        QFETCH(bool, stillShown);
+        QFETCH(bool, clicked);
+        Fixture f;
+        QVERIFY(f.show());
+        QCOMPARE(f.main->x(), -80);
+        QCOMPARE(f.overlay->x(), 0);
+
+        const QPoint end = f.press(by);
+        QCOMPARE(f.helper->isDragging(), dragged);
+        const double offset = dragged ? by.x() : 0.0;
+        QCOMPARE(f.helper->offset(), offset);
+        QCOMPARE(f.overlay->x(), std::max(0, static_cast<int>(offset)));
+        const double shift = FullSwipePopHelper::mainContentShift(true, offset, 390);
+        QCOMPARE(f.main->x(), static_cast<int>(std::lround(shift)));
+        if (by.x() < 0)
+            QCOMPARE(f.main->x(), 0);  // unshifted under an overlay that stays
+        // A drag takes the press away from the button; it must not stay pressed.
+        QCOMPARE(f.button->isDown(), !dragged && by.y() == 0);
+
+        f.release(end);
+        QCOMPARE(f.isShown(), stillShown);
+        QCOMPARE(f.clicks, clicked ? 1 : 0);
+        QVERIFY(!f.button->isDown());
+        QVERIFY(!f.helper->isDragging());
+        QCOMPARE(f.helper->offset(), 0.0);
+        QCOMPARE(f.overlay->isVisible(), stillShown);
+        QCOMPARE(f.main->x(), stillShown ? -80 : 0);
+    }
+
+    // A tap after a drag is a tap again.
+    void tapAfterDrag()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.release(f.press(QPoint(60, 0)));
+        QVERIFY(f.isShown());
+        f.release(f.press(QPoint(0, 0)));
+        QCOMPARE(f.clicks, 1);
+    }
+
+    // The owner shows and hides the overlay through the binding.
+    void bindingShowsAndHides()
+    {
+        Fixture f;
+        f.shown.setValue(false);
+        QVERIFY(f.show());
+        QVERIFY(!f.overlay->isVisible());
+        QCOMPARE(f.main->x(), 0);
+
+        f.shown.setValue(true);
+        QVERIFY(f.overlay->isVisible());
+        QCOMPARE(f.overlay->x(), 0);
+        QCOMPARE(f.main->x(), -80);
+
+        // A hidden overlay is not dragged: nothing of it takes the press.
+        f.shown.setValue(false);
+        QVERIFY(!f.overlay->isVisible());
+        QCOMPARE(f.main->x(), 0);
+    }
+
+    // Widgets added to the overlay later are watched too.
+    void laterChildrenAreWatched()
+    {
+        Fixture f;
+        auto* late = new QPushButton(QStringLiteral("Late"), f.overlay);
+        late->setGeometry(95, 600, 200, 60);
+        QVERIFY(f.show());
+        const QPoint start = late->mapTo(f.helper.get(), late->rect().center());
+        QTest::mousePress(f.window(), Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(f.window(), start + QPoint(100, 0));
+        QTest::mouseMove(f.window(), start + QPoint(200, 0));
+        QVERIFY(f.helper->isDragging());
+        f.release(start + QPoint(200, 0));
+        QVERIFY(!f.isShown());
+    }
+
+    // Let go, the overlay's return and its exit run together, linear, at twice the default speed.
+    void releaseAnimatesLinearly()
+    {
+        animation::setEnabled(true);
+        Fixture f;
+        QVERIFY(f.show());
+        f.release(f.press(QPoint(200, 0)));
+        QVERIFY(!f.isShown());
+        const auto running = f.helper->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly);
+        QStringList properties;
+        for (QPropertyAnimation* anim : running) {
+            properties.append(QString::fromLatin1(anim->propertyName()));
+            QCOMPARE(anim->duration(), 175);
+            QCOMPARE(anim->easingCurve().type(), QEasingCurve::Linear);
+        }
+        properties.sort();
+        QCOMPARE(properties, (QStringList{"offset", "presentation"}));
+        QVERIFY(f.overlay->isVisible());  // still on its way out
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->isVisible(), 2000);
+        QCOMPARE(f.helper->offset(), 0.0);
+        QCOMPARE(f.main->x(), 0);
+    }
+
+    void screenshots()
+    {
+        if (screenshot::folder().isEmpty())
+            QSKIP("FERROW_SCREENSHOTS is not set");
+        Fixture f;
+        QVERIFY(f.show());
+        screenshot::save(f.helper.get(), QStringLiteral("swipe-rest"));
+        const QPoint end = f.press(QPoint(156, 0));
+        screenshot::save(f.helper.get(), QStringLiteral("swipe-dragging"));
+        f.release(end);
+    }
+};
+
+QTEST_MAIN(TestSwipe)
+#include "tst_swipe.moc"
