@@ -1,6 +1,5 @@
 #include "ui/CopiedView.h"
 
-#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -10,6 +9,7 @@
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/CopyViewModel.h"
+#include "ui/Extensions.h"
 #include "ui/Fonts.h"
 #include "ui/SoftShadow.h"
 
@@ -40,10 +40,7 @@ CopiedView::CopiedView(CopyViewModel* copyVM, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    if (parent) {
-        parent->installEventFilter(this);
-        fillParent();
-    }
+    view::fillParent(this);
     if (m_model)
         connect(m_model, &CopyViewModel::copiedChanged, this, &CopiedView::refresh);
     m_shown = m_model && m_model->copied();
@@ -100,19 +97,6 @@ const softshadow::Shadow& CopiedView::toastShadow(qreal dpr)
         m_shadowDpr = dpr;
     }
     return m_shadow;
-}
-
-bool CopiedView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        fillParent();
-    return QWidget::eventFilter(watched, event);
-}
-
-void CopiedView::fillParent()
-{
-    if (QWidget* p = parentWidget())
-        setGeometry(p->rect());
 }
 
 void CopiedView::paintEvent(QPaintEvent*)

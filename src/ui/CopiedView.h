@@ -39,11 +39,9 @@ public:
     void refresh();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void fillParent();
     QSize toastSize() const;
     const softshadow::Shadow& toastShadow(qreal dpr);
 

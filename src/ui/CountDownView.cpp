@@ -1,7 +1,6 @@
 #include "ui/CountDownView.h"
 
 #include <QConicalGradient>
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +11,7 @@
 
 #include "platform/Dispatch.h"
 #include "ui/Animation.h"
+#include "ui/Extensions.h"
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
 
@@ -40,10 +40,7 @@ CountDownView::CountDownView(Binding<double> seconds, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    if (parent) {
-        parent->installEventFilter(this);
-        fillParent();
-    }
+    view::fillParent(this);
     m_seconds.watch(this, [this] { refresh(); });
     m_targetProgress = progress(this->seconds());
     m_arcProgress = m_targetProgress;
@@ -119,19 +116,6 @@ void CountDownView::refresh()
         animation::spring(this, "arcProgress", target, Spring{1.0, 1.0});
     }
     update();
-}
-
-bool CountDownView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        fillParent();
-    return QWidget::eventFilter(watched, event);
-}
-
-void CountDownView::fillParent()
-{
-    if (QWidget* p = parentWidget())
-        setGeometry(p->rect());
 }
 
 void CountDownView::paintEvent(QPaintEvent*)

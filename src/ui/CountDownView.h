@@ -62,12 +62,9 @@ public:
     void refresh();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void fillParent();
-
     Binding<double> m_seconds;
     QList<QColor> m_colors;
     double m_lineWidth = 2;

@@ -2,12 +2,9 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -20,8 +17,8 @@
 #include "platform/Console.h"
 #include "ui/Assets.h"
 #include "ui/CustomBackgroundView.h"
+#include "ui/Extensions.h"
 #include "ui/Fonts.h"
-#include "ui/Shapes.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -36,22 +33,6 @@ QColor withAlpha(QColor c, qreal alpha)
 {
     c.setAlphaF(static_cast<float>(c.alphaF() * alpha));
     return c;
-}
-
-// The colour "mainDarkColor" of the colour table, or the system blue when the table lacks it.
-QColor mainDarkColor()
-{
-    return namedColor(QStringLiteral("mainDarkColor")).value_or(systemColors().blue).resolved();
-}
-
-// A soft shadow under `owner`; its colour follows the appearance and is set by refresh().
-void dropShadow(QWidget* owner, qreal radius, QPointF offset)
-{
-    auto* effect = new QGraphicsDropShadowEffect(owner);
-    // The effect's blur radius spreads about half as far as a shadow radius does.
-    effect->setBlurRadius(2 * radius);
-    effect->setOffset(offset);
-    owner->setGraphicsEffect(effect);
 }
 
 // Device pixels per point where `p` paints: a redirected painter (a widget rendered into an
@@ -69,74 +50,6 @@ QSizeF fitted(QSizeF size, QSizeF box)
         return {};
     return size.scaled(box, Qt::KeepAspectRatio);
 }
-
-// A button that is only its text: the cancel button and the legal links.
-class TextButton : public QAbstractButton {
-public:
-    TextButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setFont(font);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    void setColor(const QColor& color)
-    {
-        m_color = color;
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF fm(font());
-        return {static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + 1, static_cast<int>(std::ceil(fm.height()))};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(isDown() ? withAlpha(m_color, 0.3) : m_color);
-        const QFontMetricsF fm(font());
-        const QString shown = fm.horizontalAdvance(text()) <= width() ? text() : fm.elidedText(text(), Qt::ElideRight, width());
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    QColor m_color;
-};
-
-// The main button: white bold text on a capsule of the app's main gradient, dark at the leading
-// end and light at the trailing end.
-class CapsuleButton : public QAbstractButton {
-public:
-    CapsuleButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setFont(styleFont(TextStyle::Body, QFont::Bold));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        if (isDown())
-            p.setOpacity(0.7);
-        const QRectF r(rect());
-        QLinearGradient gradient(r.topLeft(), r.topRight());
-        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
-        QPainterPath capsule;
-        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.fillPath(capsule, gradient);
-        p.setPen(Qt::white);
-        const int room = std::max(0, width() - height());
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, room));
-    }
-};
 
 // What stands out above the card: the round app icon with its error badge, or a picture.
 class AlertIcon : public QWidget {
@@ -212,32 +125,27 @@ bool CustomAlertView::openLink(const QUrl& url)
 
 CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double iconHeight, std::function<void()> tapped,
                                  std::function<void()> cancel, QWidget* parent)
-    : QWidget(parent),
+    : ModalCardView(kCardWidth, kCornerRadius, 128, parent),
       m_reduceHeightBy(rediuceHeightBy),
       m_item(std::move(item)),
       m_iconHeight(std::max(0.0, iconHeight)),
       m_tapped(std::move(tapped)),
       m_cancelAction(std::move(cancel))
 {
-    setAttribute(Qt::WA_NoSystemBackground);
-
-    // The card, its corners rounded; everything but the icon lies on it.
-    m_card = new CustomBackgroundView(std::nullopt, this);
-    m_card->setClipShape(RoundedCorner{kCornerRadius, RoundedCorner::allCorners});
-
-    m_textStack = new QWidget(m_card);
+    // Everything but the icon lies on the card.
+    m_textStack = new QWidget(card());
     auto* lines = new QVBoxLayout(m_textStack);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(kTextSpacing);
     if (m_item.title2)
-        m_title2 = addLine(*m_item.title2, systemFont(16, QFont::Bold));
+        m_title2 = addTextLine(lines, *m_item.title2, systemFont(16, QFont::Bold));
     if (m_item.subtitle2)
-        m_subtitle2 = addLine(*m_item.subtitle2, systemFont(14));
+        m_subtitle2 = addTextLine(lines, *m_item.subtitle2, systemFont(14));
     if (m_item.title)
-        m_title = addLine(*m_item.title, systemFont(18, QFont::Bold));
+        m_title = addTextLine(lines, *m_item.title, systemFont(18, QFont::Bold));
     if (!m_item.subtitle.isEmpty()) {
         if (m_item.asksForAgreement()) {
-            m_subtitle = addLine(m_item.subtitle, systemFont(16, QFont::Bold));
+            m_subtitle = addTextLine(lines, m_item.subtitle, systemFont(16, QFont::Bold));
             m_subtitle->setContentsMargins(0, 20, 0, 0);
 
             auto* links = new QWidget(m_textStack);
@@ -256,47 +164,32 @@ CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double 
             connect(m_terms, &QAbstractButton::clicked, this, [] { openLink(Constants::termsOfServiceURL()); });
             connect(m_privacy, &QAbstractButton::clicked, this, [] { openLink(Constants::privacyPolicyURL()); });
         } else {
-            m_subtitle = addLine(m_item.subtitle, systemFont(14, QFont::Light));
+            m_subtitle = addTextLine(lines, m_item.subtitle, systemFont(14, QFont::Light));
         }
     }
 
     if (m_item.cancelButtonTitle) {
-        m_cancel = new TextButton(*m_item.cancelButtonTitle, styleFont(TextStyle::Body), m_card);
+        m_cancel = new TextButton(*m_item.cancelButtonTitle, styleFont(TextStyle::Body), card());
         m_cancel->setFixedSize(kCancelButtonWidth, kButtonHeight);
         connect(m_cancel, &QAbstractButton::clicked, this, [this] {
             if (m_cancelAction)
                 m_cancelAction();
         });
     }
-    m_main = new CapsuleButton(m_item.mainButtonTitle, m_card);
+    m_main = new GradientCapsuleButton(m_item.mainButtonTitle, card());
     m_main->setFixedSize(m_cancel ? kMainButtonWidth : kSingleButtonWidth, kButtonHeight);
     connect(m_main, &QAbstractButton::clicked, this, [this] {
         if (m_tapped)
             m_tapped();
     });
-    dropShadow(m_main, 6, QPointF(0, 6));
+    m_main->setSoftShadow(6, QPointF(0, 6), 0.3);
 
-    // In front of the card, standing out above it.
+    // In front of the card, standing out above it. The shadow's colour is set by refresh().
     m_icon = new AlertIcon(m_item.image, m_iconHeight, this);
-    dropShadow(m_icon, 10, QPointF(0, 10));
+    view::dropShadow(m_icon, Qt::black, 10, QSizeF(0, 10), 1, m_iconHeight / 2);
 
-    if (parent) {
-        parent->installEventFilter(this);
-        fillParent();
-    }
     raise();
     refresh();
-}
-
-QLabel* CustomAlertView::addLine(const QString& text, const QFont& font)
-{
-    auto* label = new QLabel(text, m_textStack);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFont(font);
-    m_textStack->layout()->addWidget(label);
-    return label;
 }
 
 double CustomAlertView::cardHeight() const
@@ -355,36 +248,32 @@ void CustomAlertView::refresh()
 void CustomAlertView::applyColors()
 {
     const QColor label = systemColors().label.resolved();
-    auto paint = [](QLabel* l, const QColor& c) {
-        if (!l)
-            return;
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, c);
-        l->setPalette(pal);
-    };
-    paint(m_title2, systemColors().red.resolved());
-    paint(m_subtitle2, systemColors().red.resolved());
-    paint(m_title, systemColors().orange.resolved());
-    paint(m_subtitle, m_item.asksForAgreement() ? label : withAlpha(label, 0.5));
-    paint(m_ampersand, label);
-    const QColor tint = systemColors().blue.resolved();
+    // Lines the item does not have are null, which colours nothing.
+    view::setTextColor(m_title2, systemColors().red.resolved());
+    view::setTextColor(m_subtitle2, systemColors().red.resolved());
+    view::setTextColor(m_title, systemColors().orange.resolved());
+    view::setTextColor(m_subtitle, m_item.asksForAgreement() ? label : withAlpha(label, 0.5));
+    view::setTextColor(m_ampersand, label);
+    // The text buttons paint in the system blue of the appearance in force.
     for (QAbstractButton* b : {m_terms, m_privacy, m_cancel}) {
         if (b)
-            static_cast<TextButton*>(b)->setColor(tint);
+            b->update();
     }
 
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_main->graphicsEffect()))
-        shadow->setColor(withAlpha(mainDarkColor(), 0.3));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_icon->graphicsEffect()))
-        shadow->setColor(withAlpha(m_item.image ? themeColors().amberColor : mainDarkColor(), 0.5));
-    m_card->refresh();
-    m_main->update();
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_icon->graphicsEffect())) {
+        const QColor color = m_item.image ? themeColors().amberColor : themeColors().mainDarkColor.resolved();
+        shadow->setColor(withAlpha(color, 0.5));
+    }
+    card()->refresh();
+    m_main->refresh();
 }
 
 void CustomAlertView::layoutCard()
 {
+    if (!m_main)
+        return;  // still being built
     const QRect card = cardRect();
-    m_card->setGeometry(card);
+    this->card()->setGeometry(card);
 
     // Buttons along the bottom, the text from below the icon's reach downwards.
     const int buttonsTop = card.height() - kPadding - (kButtonHeight + kButtonBottomPadding);
@@ -405,50 +294,4 @@ void CustomAlertView::layoutCard()
         m_icon->setGeometry(icon);
     else
         m_icon->setGeometry(icon.adjusted(0, 0, 0, 6));  // room for the badge, which hangs 6 lower
-}
-
-bool CustomAlertView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        fillParent();
-    return QWidget::eventFilter(watched, event);
-}
-
-void CustomAlertView::fillParent()
-{
-    if (QWidget* p = parentWidget())
-        setGeometry(p->rect());
-}
-
-void CustomAlertView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layoutCard();
-}
-
-void CustomAlertView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 128));
-}
-
-// The backdrop takes every click and does nothing with it, so nothing under it is reached.
-void CustomAlertView::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CustomAlertView::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CustomAlertView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CustomAlertView::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
 }

@@ -7,8 +7,9 @@
 #include <functional>
 #include <optional>
 
-class CustomBackgroundView;
-class QAbstractButton;
+#include "ui/Buttons.h"
+#include "ui/ModalCardView.h"
+
 class QLabel;
 
 // What an alert card says. The texts are shown as plain text.
@@ -35,7 +36,7 @@ struct AlertItem {
 // standing out above its top edge, up to four lines of text, the legal links when the text asks
 // for agreement, and one or two buttons. The view covers its parent; the dimmed backdrop swallows
 // clicks. The card never closes itself: its owner removes it from the button closures.
-class CustomAlertView : public QWidget {
+class CustomAlertView : public ModalCardView {
     Q_OBJECT
 
 public:
@@ -84,7 +85,6 @@ public:
     // picture is missing.
     QRect iconRect() const;
 
-    CustomBackgroundView* card() const { return m_card; }
     QWidget* iconView() const { return m_icon; }
     QAbstractButton* mainButton() const { return m_main; }
     // Null when the item has no cancel title.
@@ -102,20 +102,11 @@ public:
     void refresh();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void layoutCard() override;
 
 private:
-    void fillParent();
-    void layoutCard();
     int textTop() const;
     int textHeight() const;
-    QLabel* addLine(const QString& text, const QFont& font);
     void applyColors();
 
     double m_reduceHeightBy;
@@ -124,7 +115,6 @@ private:
     std::function<void()> m_tapped;
     std::function<void()> m_cancelAction;
 
-    CustomBackgroundView* m_card = nullptr;
     QWidget* m_icon = nullptr;
     QWidget* m_textStack = nullptr;
     QLabel* m_title2 = nullptr;
@@ -134,6 +124,6 @@ private:
     QLabel* m_ampersand = nullptr;
     QAbstractButton* m_terms = nullptr;
     QAbstractButton* m_privacy = nullptr;
-    QAbstractButton* m_main = nullptr;
+    GradientCapsuleButton* m_main = nullptr;
     QAbstractButton* m_cancel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/Extensions.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
@@ -102,7 +103,66 @@ void GradientLayer::paintEvent(QPaintEvent*)
     p.fillPath(shape, gradient);
 }
 
+namespace {
+
+// Gives its view the parent's rectangle whenever the parent is resized or the view moves to
+// another parent.
+class ParentFiller : public QObject {
+public:
+    explicit ParentFiller(QWidget* view) : QObject(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("view::fillParent"));
+        view->installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::ParentChange)
+            follow();
+        else if (watched == m_parent && watched == m_view->parentWidget() && event->type() == QEvent::Resize)
+            m_view->setGeometry(m_parent->rect());
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        QWidget* parent = m_view->parentWidget();
+        if (parent != m_parent) {
+            if (m_parent)
+                m_parent->removeEventFilter(this);
+            m_parent = parent;
+            if (parent)
+                parent->installEventFilter(this);
+        }
+        if (parent)
+            m_view->setGeometry(parent->rect());
+    }
+
+    QWidget* m_view;
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace
+
 namespace view {
+
+void setTextColor(QWidget* view, const QColor& color)
+{
+    if (!view)
+        return;
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, color);
+    view->setPalette(palette);
+}
+
+void fillParent(QWidget* view)
+{
+    if (!view || view->findChild<QObject*>(QStringLiteral("view::fillParent"), Qt::FindDirectChildrenOnly))
+        return;
+    new ParentFiller(view);
+}
 
 void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity, double cornerRadius)
 {

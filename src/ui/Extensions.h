@@ -87,4 +87,12 @@ void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset
 GradientLayer* applyGradient(QWidget* view, const QList<QColor>& colors, const std::optional<QList<double>>& locations,
                              double width, double cornerRadius);
 
+// Sets the colour `view` draws its text in (a label's, say) in its own palette.
+void setTextColor(QWidget* view, const QColor& color);
+
+// Keeps `view` the size of its parent: gives it the parent's rectangle now and again on every
+// resize of the parent, and follows the view to a new parent. The watcher is a child of `view`
+// and goes with it; a second call adds nothing.
+void fillParent(QWidget* view);
+
 }  // namespace view

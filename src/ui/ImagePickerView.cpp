@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -20,6 +19,7 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
+#include "ui/Extensions.h"
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
 
@@ -125,10 +125,7 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
       m_dismissed(std::move(dismissed))
 {
     setAutoFillBackground(false);
-    if (parent) {
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-    }
+    view::fillParent(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 44, 0, 0);
@@ -140,9 +137,7 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
     title->setTextFormat(Qt::PlainText);
     title->setFont(styleFont(TextStyle::Headline));
     title->setAlignment(Qt::AlignCenter);
-    QPalette titlePal = title->palette();
-    titlePal.setColor(QPalette::WindowText, systemColors().label.resolved());
-    title->setPalette(titlePal);
+    view::setTextColor(title, systemColors().label.resolved());
     auto* cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancel"));
     cancelButton->setFlat(true);
@@ -185,11 +180,8 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
     }
     m_noteTitle->setFont(styleFont(TextStyle::Title3, QFont::DemiBold));
     m_noteText->setFont(styleFont(TextStyle::Subheadline));
-    QPalette notePal = m_noteTitle->palette();
-    notePal.setColor(QPalette::WindowText, systemColors().label.resolved());
-    m_noteTitle->setPalette(notePal);
-    notePal.setColor(QPalette::WindowText, systemColors().secondaryLabel.resolved());
-    m_noteText->setPalette(notePal);
+    view::setTextColor(m_noteTitle, systemColors().label.resolved());
+    view::setTextColor(m_noteText, systemColors().secondaryLabel.resolved());
     column->addWidget(m_noteTitle);
     column->addSpacing(8);
     column->addWidget(m_noteText);
@@ -328,13 +320,6 @@ void ImagePickerView::dismissPicker()
 {
     hide();
     deleteLater();
-}
-
-bool ImagePickerView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 void ImagePickerView::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,5 @@
 #include "ui/MailView.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,7 @@
 
 #include <utility>
 
+#include "ui/Extensions.h"
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
 #include "ui/UrlOpener.h"
@@ -76,9 +76,7 @@ QWidget* headerRow(const QString& label, QLineEdit* field, QWidget* parent)
     auto* caption = new QLabel(label, row);
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(styleFont(TextStyle::Body));
-    QPalette pal = caption->palette();
-    pal.setColor(QPalette::WindowText, systemColors().secondaryLabel.resolved());
-    caption->setPalette(pal);
+    view::setTextColor(caption, systemColors().secondaryLabel.resolved());
     layout->addWidget(caption);
     field->setParent(row);
     layout->addWidget(field, 1);
@@ -91,10 +89,7 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     : QWidget(parent), m_isShowing(std::move(isShowing)), m_result(std::move(result))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    if (parent) {
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-    }
+    view::fillParent(this);
 
     m_sheet = new QWidget(this);
     auto* column = new QVBoxLayout(m_sheet);
@@ -109,9 +104,7 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     title->setTextFormat(Qt::PlainText);
     title->setFont(styleFont(TextStyle::Headline));
     title->setAlignment(Qt::AlignCenter);
-    QPalette titlePal = title->palette();
-    titlePal.setColor(QPalette::WindowText, systemColors().label.resolved());
-    title->setPalette(titlePal);
+    view::setTextColor(title, systemColors().label.resolved());
     bar->addWidget(m_cancel);
     bar->addWidget(title, 1);
     bar->addWidget(m_send);
@@ -230,13 +223,6 @@ void MailView::dismissSheet()
     m_finished = true;
     hide();
     deleteLater();
-}
-
-bool MailView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 void MailView::keyPressEvent(QKeyEvent* event)

@@ -18,6 +18,7 @@
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
 #include "ui/Extensions.h"
+#include "ui/NavigationStack.h"
 
 namespace {
 
@@ -301,6 +302,41 @@ private slots:
         QVERIFY(f.nav->searchField()->isVisible());
         QCOMPARE(topLeftIn(f.nav->searchField(), f.nav.get()), before);
         QVERIFY(!f.nav->searchField()->visibleRegion().isEmpty());
+    }
+
+    // The plain stack of the tab bar: a large title and no search row; a new root title reaches
+    // the back button of the screen above; screens inside find their stack.
+    void plainStack()
+    {
+        auto* root = new QLabel(QStringLiteral("History"));
+        NavigationStack stack(root, QStringLiteral("Settings"));
+        stack.resize(screenshot::kPhoneSize);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QCOMPARE(stack.largeTitleLabel()->text(), QStringLiteral("Settings"));
+        QVERIFY(stack.findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(stack.rootView(), root);
+        QCOMPARE(NavigationStack::enclosing(root), &stack);
+        QCOMPARE(NavigationStack::enclosing(&stack), &stack);
+        QCOMPARE(NavigationStack::enclosing(nullptr), nullptr);
+        // The root screen stands right under the title row.
+        const QLabel* title = stack.largeTitleLabel();
+        QCOMPARE(topLeftIn(root, &stack).y(), topLeftIn(title, &stack).y() + title->height());
+
+        auto* detail = new QLabel(QStringLiteral("Privacy"));
+        stack.push(detail, QStringLiteral("Privacy Policy"));
+        QCOMPARE(application::topViewController(&stack), detail);
+        QCOMPARE(NavigationStack::enclosing(detail), &stack);
+        QCOMPARE(stack.backButton()->text(), QStringLiteral("Settings"));
+        stack.setTitle(QStringLiteral("Options"));
+        QCOMPARE(stack.backButton()->text(), QStringLiteral("Options"));
+        QCOMPARE(stack.largeTitleLabel()->text(), QStringLiteral("Options"));
+        screenshot::save(&stack, QStringLiteral("navigation-stack-pushed"));
+
+        stack.backButton()->click();
+        QCOMPARE(stack.visibleView(), root);
+        QCOMPARE(stack.depth(), 1);
+        QVERIFY(root->isVisible());
     }
 
     void screenshots()

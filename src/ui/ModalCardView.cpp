@@ -1,0 +1,145 @@
+#include "ui/ModalCardView.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/Dispatch.h"
+#include "ui/CustomBackgroundView.h"
+#include "ui/Extensions.h"
+#include "ui/PhoneWindow.h"
+
+namespace {
+
+// The theme's background, or a colour of the owner's, inside the rounded outline.
+class CardBackground : public CustomBackgroundView {
+public:
+    using CustomBackgroundView::CustomBackgroundView;
+
+    void setColor(std::optional<AppearanceColor> color)
+    {
+        m_color = std::move(color);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!m_color) {
+            CustomBackgroundView::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(fillPath(), m_color->resolved());
+    }
+
+private:
+    std::optional<AppearanceColor> m_color;
+};
+
+}  // namespace
+
+ModalCardView::ModalCardView(int cardWidth, double cornerRadius, int dimAlpha, QWidget* parent)
+    : QWidget(parent), m_cardWidth(std::max(0, cardWidth)), m_dimAlpha(std::clamp(dimAlpha, 0, 255))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_card = new CardBackground(std::nullopt, this);
+    m_card->setClipShape(RoundedCorner{cornerRadius, RoundedCorner::allCorners});
+    view::fillParent(this);
+}
+
+void ModalCardView::setCardColor(std::optional<AppearanceColor> color)
+{
+    static_cast<CardBackground*>(m_card)->setColor(std::move(color));
+}
+
+bool ModalCardView::presentOver(QWidget* presenter)
+{
+    if (!presentation::present(presenter, this))
+        return false;
+    m_presenter = presenter;
+    layoutCard();
+    return true;
+}
+
+void ModalCardView::close(std::function<void()> afterwards)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    // The view goes first, then `afterwards` runs: never from inside the view's own click.
+    QPointer<ModalCardView> self = this;
+    QPointer<QWidget> presenter = m_presenter;
+    platform::dispatch::onMain(QCoreApplication::instance(), [self, presenter, afterwards = std::move(afterwards)] {
+        if (self) {
+            if (presenter && presentation::presented(presenter) == self.data())
+                presentation::dismiss(presenter);
+            else
+                delete self.data();
+        }
+        if (afterwards)
+            afterwards();
+    });
+}
+
+QLabel* ModalCardView::addTextLine(QLayout* layout, const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text, layout->parentWidget());
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    layout->addWidget(label);
+    return label;
+}
+
+void ModalCardView::layoutCard()
+{
+    int height = m_card->height();
+    if (QLayout* layout = m_card->layout()) {
+        layout->activate();
+        // A layout without wrapping text has no height for a width: its own preferred height.
+        height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(m_cardWidth) : layout->totalSizeHint().height();
+    }
+    m_card->setGeometry((width() - m_cardWidth) / 2, (this->height() - height) / 2, m_cardWidth, height);
+}
+
+void ModalCardView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, m_dimAlpha));
+}
+
+void ModalCardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutCard();
+}
+
+void ModalCardView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void ModalCardView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void ModalCardView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void ModalCardView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
