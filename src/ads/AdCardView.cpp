@@ -1,0 +1,374 @@
+#include "ads/AdCardView.h"
+
+#include "platform/Dispatch.h"
+#include "ui/Assets.h"
+#include "ui/Extensions.h"
+#include "ui/Fonts.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ads {
+
+namespace {
+
+constexpr int kRingSide = 36;
+constexpr int kIconSide = 88;
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // ad texts come from outside the app
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(true);
+    view::setTextColor(label, color);
+    return label;
+}
+
+// The ad's picture with rounded corners, or the app icon when the name is not bundled.
+QPixmap iconPixmap(const QString& name)
+{
+    const qreal dpr = 2.0;
+    const QString picture = !name.isEmpty() && assets::hasImage(name) ? name : QStringLiteral("app_icon");
+    const QImage source = assets::image(picture, QSize(kIconSide, kIconSide), dpr);
+    QImage rounded(QSize(kIconSide, kIconSide) * dpr, QImage::Format_ARGB32_Premultiplied);
+    rounded.setDevicePixelRatio(dpr);
+    rounded.fill(Qt::transparent);
+    QPainter p(&rounded);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, kIconSide, kIconSide), 20, 20);
+    p.fillPath(clip, QColor(244, 245, 250));
+    p.setClipPath(clip);
+    if (!source.isNull())
+        p.drawImage(QRectF(0, 0, kIconSide, kIconSide), source);
+    p.end();
+    return QPixmap::fromImage(rounded);
+}
+
+// The small "Ad" mark every ad carries.
+class AdBadge : public QWidget {
+public:
+    explicit AdBadge(QWidget* parent) : QWidget(parent) { setFixedSize(28, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(themeColors().amberColor);
+        p.drawRoundedRect(QRectF(rect()), 5, 5);
+        p.setPen(QColor(28, 30, 38));
+        p.setFont(systemFont(12, QFont::Bold));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Ad"));
+    }
+};
+
+// The light, rounded panel the ad stands on.
+class Panel : public QWidget {
+public:
+    explicit Panel(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(themeColors().cardColor.resolved());
+        p.drawRoundedRect(QRectF(rect()), 24, 24);
+    }
+};
+
+}  // namespace
+
+// ---- ring -------------------------------------------------------------------------------------
+
+AdRingView::AdRingView(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(kRingSide, kRingSide);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AdRingView::setProgress(double progress)
+{
+    progress = std::clamp(progress, 0.0, 1.0);
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update();
+}
+
+void AdRingView::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void AdRingView::setChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    update();
+}
+
+void AdRingView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double line = 3;
+    const QRectF ring = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawEllipse(ring);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 70), line));
+    p.drawEllipse(ring);
+    if (m_progress > 0) {
+        QPen arc(Qt::white, line);
+        arc.setCapStyle(Qt::RoundCap);
+        p.setPen(arc);
+        // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
+        p.drawArc(ring, 90 * 16, -qRound(m_progress * 360 * 16));
+    }
+    if (m_checked) {
+        const QPixmap mark = assets::symbol(QStringLiteral("checkmark"), Qt::white, QSize(16, 16), devicePixelRatioF());
+        p.drawPixmap(QPointF((width() - 16) / 2.0, (height() - 16) / 2.0), mark);
+    } else if (!m_text.isEmpty()) {
+        p.setPen(Qt::white);
+        p.setFont(systemFont(14, QFont::Bold));
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+}
+
+// ---- button -----------------------------------------------------------------------------------
+
+AdFilledButton::AdFilledButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize AdFilledButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 32, 52};
+}
+
+void AdFilledButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.fillPath(shape, m_fill);
+    if (isDown())
+        p.fillPath(shape, QColor(0, 0, 0, 40));
+    if (!m_symbol.isEmpty()) {
+        const int side = qMin(width(), height()) / 2;
+        const QPixmap glyph = assets::symbol(m_symbol, m_textColor, QSize(side, side), devicePixelRatioF());
+        p.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), glyph);
+        return;
+    }
+    p.setPen(m_textColor);
+    p.setFont(font());
+    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 24);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
+// ---- card -------------------------------------------------------------------------------------
+
+AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(parent), m_kind(kind), m_ad(std::move(ad))
+{
+    setObjectName(QStringLiteral("adCard"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const ThemeColors& colors = themeColors();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(static_cast<int>(horizontalPadding), 16, static_cast<int>(horizontalPadding), 28);
+    column->setSpacing(0);
+
+    // Top bar: the ad mark and the advertiser, then the countdown, the progress and the close mark.
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    bar->addWidget(new AdBadge(this));
+    QLabel* advertiser = plainLabel(m_ad.advertiser, systemFont(15, QFont::DemiBold), Qt::white, this);
+    advertiser->setWordWrap(false);
+    bar->addWidget(advertiser, 1);
+    if (m_kind != AdKind::AppOpen) {
+        m_status = plainLabel(QString(), systemFont(13, QFont::Medium), Qt::white, this);
+        m_status->setWordWrap(false);
+        m_status->setObjectName(QStringLiteral("adStatus"));
+        bar->addWidget(m_status);
+        m_ring = new AdRingView(this);
+        m_ring->setObjectName(QStringLiteral("adRing"));
+        bar->addWidget(m_ring);
+        m_close = new AdFilledButton(this);
+        m_close->setObjectName(QStringLiteral("adCloseButton"));
+        m_close->setAccessibleName(QStringLiteral("Close ad"));
+        m_close->setSymbol(QStringLiteral("xmark"));
+        m_close->setFill(QColor(0, 0, 0, 90));
+        m_close->setCornerRadius(kRingSide / 2.0);
+        m_close->setFixedSize(kRingSide, kRingSide);
+        bar->addWidget(m_close);
+        connect(m_close, &QAbstractButton::clicked, this, &AdCardView::closeTapped);
+    }
+    // The same height on every card, with or without the controls.
+    auto* barHolder = new QWidget(this);
+    barHolder->setMinimumHeight(kRingSide);
+    barHolder->setLayout(bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(barHolder);
+    column->addStretch(1);
+
+    // The ad itself on a light card.
+    auto* card = new Panel(this);
+    card->setObjectName(QStringLiteral("adContent"));
+    auto* content = new QVBoxLayout(card);
+    content->setContentsMargins(24, 28, 24, 24);
+    content->setSpacing(12);
+    auto* icon = new QLabel(card);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setPixmap(iconPixmap(m_ad.icon));
+    icon->setFixedSize(kIconSide, kIconSide);
+    content->addWidget(icon, 0, Qt::AlignHCenter);
+    content->addSpacing(4);
+    QLabel* headline = plainLabel(m_ad.headline, systemFont(24, QFont::Bold), colors.primary.resolved(), card);
+    headline->setAlignment(Qt::AlignHCenter);
+    headline->setObjectName(QStringLiteral("adHeadline"));
+    content->addWidget(headline);
+    QLabel* body = plainLabel(m_ad.body, systemFont(16), colors.secondary.resolved(), card);
+    body->setAlignment(Qt::AlignHCenter);
+    body->setObjectName(QStringLiteral("adBody"));
+    content->addWidget(body);
+    content->addSpacing(8);
+    m_callToAction = new AdFilledButton(card);
+    m_callToAction->setObjectName(QStringLiteral("adCallToAction"));
+    m_callToAction->setText(m_ad.callToAction);
+    m_callToAction->setFont(systemFont(17, QFont::Bold));
+    m_callToAction->setFill(orangeGradient());
+    m_callToAction->setCornerRadius(14);
+    m_callToAction->setFixedHeight(52);
+    content->addWidget(m_callToAction);
+    connect(m_callToAction, &QAbstractButton::clicked, this, &AdCardView::callToActionTapped);
+    column->addWidget(card);
+
+    column->addStretch(1);
+    if (m_kind == AdKind::AppOpen) {
+        m_continue = new AdFilledButton(this);
+        m_continue->setObjectName(QStringLiteral("adContinueButton"));
+        m_continue->setText(QStringLiteral("Continue"));
+        m_continue->setFont(systemFont(17, QFont::DemiBold));
+        m_continue->setFill(QColor(255, 255, 255, 56));
+        m_continue->setCornerRadius(14);
+        m_continue->setFixedHeight(52);
+        column->addWidget(m_continue);
+        connect(m_continue, &QAbstractButton::clicked, this, &AdCardView::closeTapped);
+    }
+    refresh();
+}
+
+int AdCardView::totalTenths() const
+{
+    switch (m_kind) {
+    case AdKind::RewardedInterstitial:
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kCloseMarkDelay).count() /
+                                kTickMilliseconds);
+    case AdKind::Rewarded:
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kRewardDuration).count() /
+                                kTickMilliseconds);
+    case AdKind::AppOpen:
+        return 0;
+    }
+    return 0;
+}
+
+bool AdCardView::isCloseMarkShown() const
+{
+    return m_close && !m_close->isHidden();
+}
+
+double AdCardView::rewardProgress() const
+{
+    const int total = totalTenths();
+    return total > 0 ? std::min(1.0, static_cast<double>(m_tenths) / total) : 0.0;
+}
+
+void AdCardView::start()
+{
+    if (m_started || m_kind == AdKind::AppOpen)
+        return;
+    m_started = true;
+    platform::dispatch::after(std::chrono::milliseconds(kTickMilliseconds), this, [this] { tick(); });
+}
+
+void AdCardView::tick()
+{
+    if (m_rewarded)
+        return;
+    ++m_tenths;
+    if (m_tenths >= totalTenths()) {
+        markRewarded();
+        emit rewardEarned();
+        return;
+    }
+    refresh();
+    platform::dispatch::after(std::chrono::milliseconds(kTickMilliseconds), this, [this] { tick(); });
+}
+
+void AdCardView::markRewarded()
+{
+    if (m_rewarded)
+        return;
+    m_rewarded = true;
+    refresh();
+}
+
+void AdCardView::refresh()
+{
+    const int total = totalTenths();
+    const int left = m_rewarded ? 0 : std::max(0, total - m_tenths);
+    const int secondsLeft = (left + 9) / 10;
+    switch (m_kind) {
+    case AdKind::RewardedInterstitial:
+        // The close mark takes the countdown's place once it has run.
+        m_ring->setVisible(!m_rewarded);
+        m_ring->setProgress(total > 0 ? static_cast<double>(left) / total : 0);
+        m_ring->setText(QString::number(secondsLeft));
+        m_close->setVisible(m_rewarded);
+        m_status->setVisible(false);
+        break;
+    case AdKind::Rewarded:
+        m_ring->setProgress(m_rewarded ? 1.0 : rewardProgress());
+        m_ring->setChecked(m_rewarded);
+        m_ring->setText(QString::number(secondsLeft));
+        m_status->setText(m_rewarded ? QStringLiteral("Reward earned")
+                                     : QStringLiteral("Reward in %1 s").arg(secondsLeft));
+        break;
+    case AdKind::AppOpen:
+        break;
+    }
+}
+
+void AdCardView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const ThemeColors& colors = themeColors();
+    QLinearGradient backdrop(0, 0, 0.4, 1);
+    backdrop.setCoordinateMode(QGradient::ObjectMode);
+    backdrop.setColorAt(0, colors.mainLightColor.resolved());
+    backdrop.setColorAt(1, colors.mainDarkColor.resolved());
+    p.fillRect(rect(), backdrop);
+}
+
+}  // namespace ads

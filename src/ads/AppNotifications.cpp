@@ -1,0 +1,7 @@
+#include "ads/AppNotifications.h"
+
+AppNotifications& AppNotifications::instance()
+{
+    static AppNotifications notifier;
+    return notifier;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AppConfigViewModel;
+class CopiedView;
+class CopyViewModel;
+class FullSwipePopHelper;
+class InternetViewModel;
+class RequestViewModel;
+class State;
+
+// The content of the app's window. It makes the app-wide view models once and hands them down,
+// shows the first-run country chooser until a first number has been chosen and the tab bar from
+// then on, lays the splash over both until the splash has run its chain, the copy toast over
+// everything, and slides the full-screen conversation in over all of it while the numbers hub
+// says a conversation is open.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    // The screens that other parts of the app provide; each factory makes a new one. Until a
+    // screen exists, a plain page stands in its place.
+    struct Screens {
+        // The chooser shown in the navigation view; it filters by the search text it is given.
+        std::function<QWidget*(State* searchTerm)> chooser;
+        // The full-screen conversation with the hub's selected sender.
+        std::function<QWidget*()> conversation;
+    };
+
+    explicit ContentView(QWidget* parent = nullptr);
+    ContentView(Screens screens, QWidget* parent);
+    ~ContentView() override;
+
+    RequestViewModel* requestVM() const { return m_requestVM; }
+    InternetViewModel* internetVM() const { return m_internetVM; }
+    CopyViewModel* copyVM() const { return m_copyVM; }
+    AppConfigViewModel* appConfigVM() const { return m_appConfigVM; }
+
+    // The text typed into the chooser's search field.
+    QString searchTerm() const;
+    bool splashIsPresented() const;
+    // The content under the splash: the chooser's navigation view or the tab bar.
+    QWidget* rootContent() const { return m_root; }
+    QWidget* splash() const { return m_splash; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showRootContent();
+    void onAppear();
+    void layoutLayers();
+
+    Screens m_screens;
+    // The app-wide view models, made in this order and owned here.
+    RequestViewModel* m_requestVM = nullptr;
+    InternetViewModel* m_internetVM = nullptr;
+    CopyViewModel* m_copyVM = nullptr;
+    AppConfigViewModel* m_appConfigVM = nullptr;
+
+    State* m_searchTerm = nullptr;
+    State* m_splashIsPresented = nullptr;
+
+    FullSwipePopHelper* m_swipe = nullptr;
+    QWidget* m_stack = nullptr;  // the root content with the splash and the toast over it
+    QPointer<QWidget> m_root;
+    bool m_rootIsMain = false;
+    QPointer<QWidget> m_splash;
+    CopiedView* m_copied = nullptr;
+    bool m_appeared = false;
+};

@@ -1,0 +1,103 @@
+#include "app/FerrowApp.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "app/AppDelegate.h"
+#include "app/ContentView.h"
+#include "app/StoreReviewHook.h"
+#include "app/WindowLifecycle.h"
+#include "platform/Bundle.h"
+#include "platform/StoreReview.h"
+#include "platform/widgets/SystemPrompts.h"
+#include "ui/Assets.h"
+#include "ui/Fonts.h"
+#include "ui/PhoneWindow.h"
+#include "ui/Theme.h"
+
+namespace {
+
+// Lists show no vertical scroll indicator unless a list asks for one (property
+// "showsVerticalScrollIndicator" set to true before it is first shown).
+class ListAppearance : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* list = qobject_cast<QAbstractItemView*>(watched)) {
+                if (!list->property("showsVerticalScrollIndicator").toBool())
+                    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void FerrowApp::applyAppearance()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QApplication::setFont(styleFont(TextStyle::Body));
+
+    QPalette lists = QApplication::palette();
+    lists.setColor(QPalette::Base, themeColors().background.resolved());
+    QApplication::setPalette(lists, "QAbstractItemView");
+
+    QPalette text = QApplication::palette();
+    text.setColor(QPalette::Base, Qt::transparent);
+    QApplication::setPalette(text, "QTextEdit");
+    QApplication::setPalette(text, "QPlainTextEdit");
+
+    static bool filtering = false;
+    if (!filtering) {
+        filtering = true;
+        app->installEventFilter(new ListAppearance(app));
+    }
+}
+
+FerrowApp::FerrowApp(const QStringList& arguments, QObject* parent) : QObject(parent)
+{
+    applyAppearance();
+
+    m_delegate = new AppDelegate(this);
+    m_delegate->didFinishLaunching(std::nullopt);
+
+    m_window = new PhoneWindow;
+    m_window->setWindowTitle(platform::Bundle::main().displayName());
+    m_window->setWindowIcon(QIcon(QPixmap::fromImage(assets::image(QStringLiteral("app_icon"), QSize(128, 128)))));
+    new WindowLifecycle(m_window);
+
+    // What the platform would show on the app's behalf: the tracking, notification and rating
+    // prompts.
+    platform::installSystemPrompts();
+    storeReviewRequester() = [](PhoneWindow* scene) { platform::StoreReview::shared().requestReview(scene); };
+
+    SceneConnectionOptions options;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
+            options.urlContexts.append(platform::OpenURLContext{url});
+    }
+    m_delegate->connectScene(m_window, options);
+
+    m_content = new ContentView;
+    m_window->setRootView(m_content);
+}
+
+FerrowApp::~FerrowApp()
+{
+    delete m_window;
+}
+
+void FerrowApp::show()
+{
+    m_window->show();
+}

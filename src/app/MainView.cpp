@@ -1,0 +1,287 @@
+#include "app/MainView.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppConfigViewModel.h"
+#include "numbers/RequestViewModel.h"
+#include "ui/Assets.h"
+#include "ui/CustomBackgroundView.h"
+#include "ui/Fonts.h"
+#include "ui/NavigationStack.h"
+#include "ui/Theme.h"
+
+namespace {
+
+constexpr QSize kIconSize{24, 24};
+constexpr int kIconTop = 6;
+constexpr int kTitleTop = 33;
+constexpr int kTitleHeight = 12;
+constexpr qreal kTitleSize = 10;
+
+const QString kFillSuffix = QStringLiteral("_fill");
+
+// The bar's material: nearly opaque, the way a phone's tab bar looks over plain content.
+const AppearanceColor kBarColor{QColor(249, 249, 249, 240), QColor(22, 22, 22, 240)};
+const AppearanceColor kHairlineColor{QColor(0, 0, 0, 77), QColor(255, 255, 255, 38)};
+
+// What stands in a tab until its screen is built: the tab's title on the theme background.
+QWidget* placeholderScreen(const QString& title)
+{
+    auto* page = new CustomBackgroundView(std::nullopt);
+    auto* column = new QVBoxLayout(page);
+    auto* label = new QLabel(page);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(title);
+    label->setFont(styleFont(TextStyle::Title2));
+    label->setAlignment(Qt::AlignCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, systemColors().label.resolved());
+    label->setPalette(pal);
+    column->addWidget(label);
+    return page;
+}
+
+}  // namespace
+
+namespace mainview_detail {
+
+// One item of the tab bar: the icon, drawn as a template in the item's colour, over the title.
+class TabBarItem : public QAbstractButton {
+public:
+    TabBarItem(const QString& title, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(title);
+        setFont(systemFont(kTitleSize, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(title);
+    }
+
+    const QString& imageName() const { return m_imageName; }
+
+    void setLook(const QString& imageName, const QColor& color)
+    {
+        if (imageName == m_imageName && color == m_color)
+            return;
+        m_imageName = imageName;
+        m_color = color;
+        m_icon = QImage();
+        update();
+    }
+
+    QSize sizeHint() const override { return {64, MainView::kTabBarHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        if (isDown())
+            p.setOpacity(0.6);
+        // Drawn at twice the size at least, so the icon stays sharp in a picture taken at a
+        // higher density than the screen's.
+        const qreal dpr = std::max<qreal>(devicePixelRatioF(), 2);
+        if (m_icon.isNull() || m_icon.devicePixelRatio() != dpr) {
+            m_icon = assets::image(m_imageName, kIconSize, dpr);
+            if (!m_icon.isNull()) {
+                QPainter tint(&m_icon);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(QRect(QPoint(0, 0), kIconSize), m_color);
+            }
+        }
+        p.drawImage(QRectF(QPointF((width() - kIconSize.width()) / 2.0, kIconTop), QSizeF(kIconSize)), m_icon);
+        p.setPen(m_color);
+        p.setFont(font());
+        p.drawText(QRect(0, kTitleTop, width(), kTitleHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_imageName;
+    QColor m_color;
+    QImage m_icon;
+};
+
+// The bar under the tabs: the items side by side, each as wide as the others, on the bar's
+// material with a hairline along its top.
+class TabBar : public QWidget {
+public:
+    explicit TabBar(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(MainView::kTabBarHeight);
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(0, 0, 0, 0);
+        m_row->setSpacing(0);
+    }
+
+    void addItem(TabBarItem* item) { m_row->addWidget(item, 1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), kBarColor.resolved());
+        p.fillRect(QRectF(0, 0, width(), 1.0 / devicePixelRatioF()), kHairlineColor.resolved());
+    }
+
+private:
+    QHBoxLayout* m_row = nullptr;
+};
+
+}  // namespace mainview_detail
+
+using mainview_detail::TabBar;
+using mainview_detail::TabBarItem;
+
+const QList<MainView::TabInfo>& MainView::tabs()
+{
+    static const QList<TabInfo> list{
+        {Tab::home, QStringLiteral("Messages"), QStringLiteral("ic_chat"), false},
+        {Tab::tMail, QStringLiteral("EMail"), QStringLiteral("ic_email"), true},
+        {Tab::fakeGenerator, QStringLiteral("Identity"), QStringLiteral("ic_id_card"), false},
+        {Tab::profile, QStringLiteral("Settings"), QStringLiteral("ic_settings"), true},
+    };
+    return list;
+}
+
+MainView::MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, QWidget* parent)
+    : MainView(requestVM, appVM, TabScreens{}, parent)
+{
+}
+
+MainView::MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, TabScreens screens, QWidget* parent)
+    : QWidget(parent), m_requestVM(requestVM), m_appVM(appVM)
+{
+    const auto factoryFor = [&screens](Tab tab) -> const std::function<QWidget*()>& {
+        switch (tab) {
+        case Tab::home:
+            return screens.home;
+        case Tab::tMail:
+            return screens.tMail;
+        case Tab::fakeGenerator:
+            return screens.fakeGenerator;
+        case Tab::profile:
+        case Tab::community:
+            break;
+        }
+        return screens.profile;
+    };
+
+    m_tabBar = new TabBar(this);
+    for (const TabInfo& info : tabs()) {
+        Entry e{info};
+        const std::function<QWidget*()>& make = factoryFor(info.tag);
+        e.screen = make ? make() : nullptr;
+        if (!e.screen)
+            e.screen = placeholderScreen(info.title);
+        e.page = info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt, this) : e.screen;
+        e.page->setParent(this);
+        e.page->hide();
+        e.item = new TabBarItem(info.title, m_tabBar);
+        m_tabBar->addItem(e.item);
+        const Tab tag = info.tag;
+        connect(e.item, &QAbstractButton::clicked, this, [this, tag] {
+            if (m_requestVM)
+                m_requestVM->setSelectedTab(tag);
+        });
+        m_entries.append(e);
+    }
+    m_tabBar->raise();
+
+    if (m_requestVM)
+        connect(m_requestVM, &RequestViewModel::selectedTabChanged, this, &MainView::refresh);
+    refresh();
+}
+
+MainView::~MainView() = default;
+
+const MainView::Entry* MainView::entry(Tab tab) const
+{
+    for (const Entry& e : m_entries) {
+        if (e.info.tag == tab)
+            return &e;
+    }
+    return nullptr;
+}
+
+QWidget* MainView::selectedView() const
+{
+    const Entry* e = m_requestVM ? entry(m_requestVM->selectedTab()) : nullptr;
+    return e ? e->page : nullptr;
+}
+
+QWidget* MainView::page(Tab tab) const
+{
+    const Entry* e = entry(tab);
+    return e ? e->page : nullptr;
+}
+
+QWidget* MainView::screen(Tab tab) const
+{
+    const Entry* e = entry(tab);
+    return e ? e->screen : nullptr;
+}
+
+QWidget* MainView::tabBar() const
+{
+    return m_tabBar;
+}
+
+QAbstractButton* MainView::tabItem(Tab tab) const
+{
+    const Entry* e = entry(tab);
+    return e ? e->item : nullptr;
+}
+
+QString MainView::itemImageName(Tab tab) const
+{
+    const Entry* e = entry(tab);
+    return e ? e->item->imageName() : QString();
+}
+
+void MainView::refresh()
+{
+    const Tab selected = m_requestVM ? m_requestVM->selectedTab() : Tab::home;
+    const QColor accent = themeColors().accentColor.resolved();
+    const QColor gray = systemColors().gray.resolved();
+    for (const Entry& e : std::as_const(m_entries)) {
+        const bool isSelected = e.info.tag == selected;
+        e.item->setLook(isSelected ? e.info.imageName + kFillSuffix : e.info.imageName, isSelected ? accent : gray);
+    }
+
+    // A tag that no tab carries leaves the last page on screen (the first one at the start).
+    QWidget* next = page(selected);
+    if (!next)
+        next = m_visiblePage ? m_visiblePage : m_entries.first().page;
+    if (next != m_visiblePage) {
+        if (m_visiblePage)
+            m_visiblePage->hide();
+        m_visiblePage = next;
+        m_visiblePage->setGeometry(0, 0, width(), std::max(0, height() - kTabBarHeight));
+        m_visiblePage->show();
+    }
+    m_tabBar->update();
+    update();
+}
+
+void MainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QRect content(0, 0, width(), std::max(0, height() - kTabBarHeight));
+    for (const Entry& e : std::as_const(m_entries))
+        e.page->setGeometry(content);
+    m_tabBar->setGeometry(0, height() - kTabBarHeight, width(), kTabBarHeight);
+}
+
+void MainView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), themeColors().background.resolved());
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/Tab.h"
+#include "ui/Extensions.h"
+
+class AppConfigViewModel;
+class QAbstractButton;
+class RequestViewModel;
+
+namespace mainview_detail {
+class TabBar;
+class TabBarItem;
+}  // namespace mainview_detail
+
+// The screens of the four tabs; each factory makes a new one. A factory left empty gives a plain
+// page with the tab's title in its place.
+struct TabScreens {
+    std::function<QWidget*()> home;           // Messages
+    std::function<QWidget*()> tMail;          // EMail, shown in a navigation stack
+    std::function<QWidget*()> fakeGenerator;  // Identity
+    std::function<QWidget*()> profile;        // Settings, shown in a navigation stack
+};
+
+// The app's main screen once a country has been chosen: the four tabs Messages, EMail, Identity
+// and Settings over a tab bar at the bottom. The selected tab is the numbers hub's `selectedTab`:
+// a tap on a tab item sets it, and whoever sets it switches the visible tab. A value no tab
+// carries (Tab::community) shows every item unselected and leaves the last page on screen.
+//
+// Each item shows its icon over its title; the icon is the bundled image of the tab's base name,
+// or of the base name followed by "_fill" while the tab is selected, drawn as a template in the
+// accent colour (selected) or grey. The screens are made once, with the view, and keep their state
+// while the user switches tabs.
+class MainView : public QWidget, public TabContainer {
+    Q_OBJECT
+public:
+    static constexpr int kTabBarHeight = 49;
+
+    struct TabInfo {
+        Tab tag;
+        QString title;
+        QString imageName;  // the base name, without "_fill"
+        bool inNavigationStack;
+    };
+    // The tabs in display order.
+    static const QList<TabInfo>& tabs();
+
+    MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, QWidget* parent = nullptr);
+    MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, TabScreens screens, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    // The selected tab's page, or null while no tab is selected.
+    QWidget* selectedView() const override;
+    // A tab's page: its navigation stack for EMail and Settings, else its screen. Null for a tag
+    // that no tab carries.
+    QWidget* page(Tab tab) const;
+    // A tab's screen as its factory made it.
+    QWidget* screen(Tab tab) const;
+    // The page on screen.
+    QWidget* visiblePage() const { return m_visiblePage; }
+
+    QWidget* tabBar() const;
+    QAbstractButton* tabItem(Tab tab) const;
+    // The image a tab's item shows now.
+    QString itemImageName(Tab tab) const;
+
+    // Re-applies the selection and the colours of the appearance in force.
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Entry {
+        TabInfo info;
+        QWidget* screen = nullptr;
+        QWidget* page = nullptr;
+        mainview_detail::TabBarItem* item = nullptr;
+    };
+    const Entry* entry(Tab tab) const;
+
+    QPointer<RequestViewModel> m_requestVM;
+    QPointer<AppConfigViewModel> m_appVM;  // for the full-screen ad overlay
+    QList<Entry> m_entries;
+    mainview_detail::TabBar* m_tabBar = nullptr;
+    QWidget* m_visiblePage = nullptr;
+};

@@ -1,0 +1,21 @@
+#include "app/Review.h"
+
+#include "app/StoreReviewHook.h"
+#include "platform/UserDefaults.h"
+#include "ui/Extensions.h"
+#include "ui/PhoneWindow.h"
+
+void Review::requestReviewIfNeeded()
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const qint64 old = defaults.integer(kOpenedTimeKey);
+    defaults.setInteger(kOpenedTimeKey, old + 1);
+    PhoneWindow* scene = application::currentWindowScene();
+    if (!scene)
+        return;  // the raised count stays
+    if (old > 1) {
+        if (const std::function<void(PhoneWindow*)>& request = storeReviewRequester())
+            request(scene);
+        defaults.setInteger(kOpenedTimeKey, 0);
+    }
+}

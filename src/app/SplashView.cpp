@@ -1,0 +1,338 @@
+#include "app/SplashView.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "ads/IDFAView.h"
+#include "ads/UMPConsent.h"
+#include "app/AppConfigViewModel.h"
+#include "app/BundledPicture.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/PushSdk.h"
+#include "platform/TrackingPermission.h"
+#include "ui/Animation.h"
+#include "ui/CustomBackgroundView.h"
+#include "ui/Fonts.h"
+#include "ui/Theme.h"
+
+namespace dispatch = platform::dispatch;
+using platform::TrackingPermission;
+
+namespace {
+
+// How long the pre-prompt takes to come and go.
+constexpr int kPromptFadeMilliseconds = 350;
+
+SplashView::ConsentCalls& consentCallsSlot()
+{
+    static SplashView::ConsentCalls calls;
+    return calls;
+}
+
+void requestConsent(bool showForm, std::function<void()> completion)
+{
+    if (const auto& request = consentCallsSlot().request)
+        request(showForm, false, std::move(completion));
+    else
+        UMPConsent::shared().request(showForm, false, std::move(completion));
+}
+
+void showConsentIfAvailable(std::function<void()> completion)
+{
+    if (const auto& show = consentCallsSlot().showIfAvailable)
+        show(std::move(completion));
+    else
+        UMPConsent::shared().showIfAvailable(std::move(completion));
+}
+
+// Runs `step` on the main thread while `context` lives: at once when called there, else queued.
+template <class T>
+void onMainThread(const QPointer<T>& context, std::function<void()> step)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        if (context)
+            step();
+        return;
+    }
+    dispatch::onMain(QPointer<QObject>(context.data()), std::move(step));
+}
+
+// The curve of the fade-out: ease in and out, as a phone draws it.
+QEasingCurve easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+// The app's name filled with the main gradient, dark at the leading end of the text and light at
+// its trailing end. The text is centred in the label and is plain text.
+class GradientNameLabel : public QLabel {
+public:
+    GradientNameLabel(const QString& text, QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setFont(font());
+        const QFontMetricsF metrics(font());
+        const qreal textWidth = std::min<qreal>(metrics.horizontalAdvance(text()), width());
+        const qreal left = (width() - textWidth) / 2;
+        QLinearGradient gradient(QPointF(left, 0), QPointF(left + textWidth, 0));
+        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
+        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+        p.setPen(QPen(QBrush(gradient), 1));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
+}  // namespace
+
+SplashView::ConsentCalls SplashView::setConsentCalls(ConsentCalls calls)
+{
+    return std::exchange(consentCallsSlot(), std::move(calls));
+}
+
+SplashView::SplashView(RequestViewModel* requestVM, AppConfigViewModel* appVM, Binding<bool> isPresented,
+                       QWidget* parent)
+    : QWidget(parent), m_appVM(appVM), m_isPresented(std::move(isPresented))
+{
+    Q_UNUSED(requestVM);
+
+    m_background = new CustomBackgroundView(Qt::Edges(Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge), this);
+    m_backgroundFade = new QGraphicsOpacityEffect(m_background);
+    m_backgroundFade->setEnabled(false);  // fully opaque until the fade begins
+    m_background->setGraphicsEffect(m_backgroundFade);
+
+    m_content = new QWidget(this);
+    m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_icon = new BundledPicture(QStringLiteral("app_png_icon"), m_content);
+    m_icon->setFixedSize(m_icon->widthForHeight(kIconHeight), kIconHeight);
+
+    m_texts = new QWidget(m_content);
+    auto* column = new QVBoxLayout(m_texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_name = new GradientNameLabel(platform::Bundle::main().displayName(), m_texts);
+    m_name->setFont(systemFont(24, QFont::Black));
+    m_name->setMinimumWidth(kNameMinWidth);
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
+    m_caption = new QLabel(m_texts);
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setText(tr("Virtual Phone Numbers"));
+    m_caption->setFont(styleFont(TextStyle::Caption2));
+    m_caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_caption, 0, Qt::AlignHCenter);
+
+    refresh();
+}
+
+SplashView::~SplashView() = default;
+
+IDFAView* SplashView::idfaView() const
+{
+    return m_idfa;
+}
+
+QColor SplashView::foregroundColor() const
+{
+    return appearance() == Appearance::Dark ? QColor(Qt::white) : themeColors().mainLightColor.resolved();
+}
+
+void SplashView::refresh()
+{
+    QPalette pal = m_content->palette();
+    pal.setColor(QPalette::WindowText, foregroundColor());
+    m_content->setPalette(pal);
+
+    QColor caption = themeColors().labelColor.resolved();
+    caption.setAlphaF(caption.alphaF() * 0.5f);
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, caption);
+    m_caption->setPalette(captionPalette);
+
+    m_name->update();
+    m_background->refresh();
+    if (m_idfa)
+        m_idfa->refresh();
+}
+
+void SplashView::setFadeProgress(qreal progress)
+{
+    progress = std::clamp<qreal>(progress, 0, 1);
+    if (qFuzzyCompare(progress + 1, m_fadeProgress + 1))
+        return;
+    m_fadeProgress = progress;
+    m_backgroundFade->setOpacity(1 - progress);
+    m_backgroundFade->setEnabled(progress > 0);
+    layoutContent();
+    emit fadeProgressChanged(progress);
+}
+
+void SplashView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    dispatch::after(kStartDelay, this, [this] { startStep(); });
+}
+
+void SplashView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
+    m_content->setGeometry(rect());
+    if (m_idfa)
+        m_idfa->setGeometry(rect());
+    layoutContent();
+}
+
+void SplashView::layoutContent()
+{
+    // One column: the icon, then the name and the caption; centred, then lifted a little.
+    const QSize texts = m_texts->sizeHint();
+    const int iconFrame = kIconHeight + kIconBottomPadding;
+    const int columnHeight = iconFrame + texts.height();
+    const int top = (height() - columnHeight) / 2 - kLift;
+    const int travel = qRound(kTravel * m_fadeProgress);
+    m_icon->move((width() - m_icon->width()) / 2, top - travel);
+    m_texts->setGeometry((width() - texts.width()) / 2, top + iconFrame + travel, texts.width(), texts.height());
+}
+
+// ---- the chain ----
+
+void SplashView::startStep()
+{
+    consentStep();
+}
+
+void SplashView::consentStep()
+{
+    // The ads load whenever the consent step says it is over, also after the splash is gone.
+    QPointer<AppConfigViewModel> appVM = m_appVM;
+    auto adsCompletion = [appVM] {
+        onMainThread(appVM, [appVM] { appVM->loadAds(); });
+    };
+
+    if (TrackingPermission::shared().status() != TrackingPermission::Status::NotDetermined) {
+        requestConsent(true, std::move(adsCompletion));
+        fadeOut();
+        return;
+    }
+    requestConsent(false, std::move(adsCompletion));
+    setShowIDFAAlert(true);
+}
+
+void SplashView::continueTapped()
+{
+    if (m_continued)
+        return;
+    m_continued = true;
+    setShowIDFAAlert(false);
+
+    QPointer<SplashView> self = this;
+    TrackingPermission::shared().requestAuthorization([self](TrackingPermission::Status) {
+        onMainThread(self, [self] {
+            showConsentIfAvailable([self] { onMainThread(self, [self] { self->pushStep(); }); });
+        });
+    });
+}
+
+void SplashView::pushStep()
+{
+    // The consent layer may report its end more than once; push permission is asked for once.
+    if (m_pushStepRan)
+        return;
+    m_pushStepRan = true;
+    if (m_appVM)
+        m_appVM->loadAds();
+
+    QPointer<SplashView> self = this;
+    platform::PushSdk::shared().promptForPushNotifications(true, [self](bool) {
+        onMainThread(self, [self] { self->fadeOut(); });
+    });
+}
+
+void SplashView::fadeOut()
+{
+    if (m_hideContent)
+        return;
+    m_hideContent = true;
+    emit hideContentChanged(true);
+    animation::linear(this, "fadeProgress", 1.0, static_cast<int>(kFadeDuration.count()), easeInOut());
+    dispatch::after(kRemoveDelay, this, [this] {
+        // Through a copy: the owner may well delete the splash when it hears of it.
+        const Binding<bool> isPresented = m_isPresented;
+        isPresented.set(false);
+    });
+}
+
+void SplashView::setShowIDFAAlert(bool shown)
+{
+    if (shown == m_showIDFAAlert)
+        return;
+    m_showIDFAAlert = shown;
+
+    if (shown) {
+        m_idfa = new IDFAView([this] { continueTapped(); }, this);
+        m_idfa->setGeometry(rect());
+        m_idfa->show();
+        m_idfa->raise();
+        if (animation::enabled()) {
+            auto* fade = new QGraphicsOpacityEffect(m_idfa);
+            fade->setOpacity(0);
+            m_idfa->setGraphicsEffect(fade);
+            // Once in, the card draws without the effect (unless it is on its way out again by then).
+            // Queued: the animation belongs to the effect.
+            IDFAView* prompt = m_idfa;
+            QPointer<QGraphicsOpacityEffect> effect = fade;
+            if (QPropertyAnimation* in = animation::linear(fade, "opacity", 1.0, kPromptFadeMilliseconds, easeInOut()))
+                connect(
+                    in, &QAbstractAnimation::finished, prompt,
+                    [prompt, effect] {
+                        if (effect && prompt->graphicsEffect() == effect)
+                            prompt->setGraphicsEffect(nullptr);
+                    },
+                    Qt::QueuedConnection);
+        }
+    } else if (IDFAView* prompt = m_idfa) {
+        m_idfa = nullptr;
+        // Deleted later, not now: the tap on its own button is what hides it.
+        prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPropertyAnimation* out = nullptr;
+        if (animation::enabled()) {
+            auto* fade = new QGraphicsOpacityEffect(prompt);
+            prompt->setGraphicsEffect(fade);
+            out = animation::linear(fade, "opacity", 0.0, kPromptFadeMilliseconds, easeInOut());
+        }
+        if (out) {
+            connect(out, &QAbstractAnimation::finished, prompt, &QObject::deleteLater);
+        } else {
+            prompt->hide();
+            prompt->deleteLater();
+        }
+    }
+    emit showIDFAAlertChanged(shown);
+}

@@ -1,0 +1,351 @@
+#include "platform/widgets/SystemPrompts.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "platform/Bundle.h"
+#include "platform/PushSdk.h"
+#include "platform/StoreReview.h"
+#include "platform/TrackingPermission.h"
+#include "ui/Assets.h"
+#include "ui/Buttons.h"
+#include "ui/Extensions.h"
+#include "ui/Fonts.h"
+#include "ui/PhoneWindow.h"
+#include "ui/Theme.h"
+
+namespace platform {
+
+namespace {
+
+const AppearanceColor kCardColor{QColor(242, 242, 242), QColor(44, 44, 46)};
+const AppearanceColor kSeparatorColor{QColor(60, 60, 67, 74), QColor(84, 84, 88, 153)};
+
+QString quotedAppName()
+{
+    return QStringLiteral("\u201C%1\u201D").arg(Bundle::main().displayName());
+}
+
+// One button of the card: its title in the system blue, the button shaded while pressed, with
+// the hairline above it (and on its left when it stands beside another).
+class AlertButton : public TextButton {
+public:
+    AlertButton(const QString& title, bool preferred, bool leadingLine, QWidget* parent)
+        : TextButton(title, styleFont(TextStyle::Body, preferred ? QFont::DemiBold : QFont::Normal), parent),
+          m_leadingLine(leadingLine)
+    {
+        setPressedHighlight(kSeparatorColor);
+        setHorizontalPadding(8);
+        setFixedHeight(SystemAlertView::kButtonHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TextButton::paintEvent(event);
+        QPainter p(this);
+        const QColor line = kSeparatorColor.resolved();
+        p.fillRect(QRectF(0, 0, width(), 0.5), line);
+        if (m_leadingLine)
+            p.fillRect(QRectF(0, 0, 0.5, height()), line);
+    }
+
+private:
+    bool m_leadingLine;
+};
+
+QPainterPath starPath(const QRectF& box)
+{
+    QPainterPath path;
+    const QPointF c = box.center();
+    const double outer = box.width() / 2;
+    const double inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? outer : inner;
+        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle) + outer * 0.08);
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// The top view of the app's key window, or of `scene` when that is a window of the app.
+QWidget* promptPresenter(QObject* scene = nullptr)
+{
+    QWidget* base = nullptr;
+    if (auto* widget = qobject_cast<QWidget*>(scene))
+        base = widget->window();
+    if (!base || !base->isVisible())
+        base = application::firstKeyWindow();
+    return application::topViewController(base);
+}
+
+bool present(SystemAlertView* card, QObject* scene = nullptr)
+{
+    QWidget* presenter = promptPresenter(scene);
+    if (!presenter) {
+        card->setOnClosed({});
+        delete card;
+        return false;
+    }
+    return card->presentOver(presenter);
+}
+
+}  // namespace
+
+SystemAlertView::SystemAlertView(const QString& title, const QString& message, QList<Button> buttons, bool stacked,
+                                 QWidget* parent)
+    : ModalCardView(kCardWidth, kCornerRadius, 51, parent), m_specs(std::move(buttons))
+{
+    setCardColor(kCardColor);
+    auto* column = new QVBoxLayout(card());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_content = new QWidget(card());
+    auto* lines = new QVBoxLayout(m_content);
+    lines->setContentsMargins(16, 20, 16, 20);
+    lines->setSpacing(4);
+    m_title = addTextLine(lines, title, styleFont(TextStyle::Headline));
+    m_message = addTextLine(lines, message, styleFont(TextStyle::Footnote));
+    m_message->setVisible(!message.isEmpty());
+    m_accessorySlot = new QWidget(m_content);
+    auto* slot = new QVBoxLayout(m_accessorySlot);
+    slot->setContentsMargins(0, 12, 0, 0);
+    m_accessorySlot->hide();
+    lines->addWidget(m_accessorySlot);
+    column->addWidget(m_content);
+
+    auto* row = new QWidget(card());
+    QBoxLayout* buttonLayout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(row))
+                                       : static_cast<QBoxLayout*>(new QHBoxLayout(row));
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    buttonLayout->setSpacing(0);
+    for (qsizetype i = 0; i < m_specs.size(); ++i) {
+        auto* button = new AlertButton(m_specs[i].title, m_specs[i].preferred, !stacked && i > 0, row);
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
+            if (isClosing())
+                return;
+            m_onClosed = {};  // answered by the button
+            close(m_specs[i].action);
+        });
+        buttonLayout->addWidget(button);
+        m_buttons.append(button);
+    }
+    column->addWidget(row);
+    refresh();
+}
+
+SystemAlertView::~SystemAlertView()
+{
+    if (m_onClosed)
+        std::exchange(m_onClosed, {})();
+}
+
+void SystemAlertView::setAccessory(QWidget* accessory)
+{
+    if (!accessory)
+        return;
+    m_accessorySlot->layout()->addWidget(accessory);
+    m_accessorySlot->layout()->setAlignment(accessory, Qt::AlignHCenter);
+    m_accessorySlot->show();
+    layoutCard();
+}
+
+void SystemAlertView::setIcon(const QString& imageName, int side)
+{
+    if (!m_icon) {
+        m_icon = new QLabel(m_content);
+        auto* lines = static_cast<QVBoxLayout*>(m_content->layout());
+        lines->insertWidget(0, m_icon, 0, Qt::AlignHCenter);
+        lines->insertSpacing(1, 8);
+    }
+    const qreal dpr = devicePixelRatioF();
+    QImage picture = assets::image(imageName, QSize(side, side), dpr);
+    QPixmap rounded(QSize(side, side) * dpr);
+    rounded.setDevicePixelRatio(dpr);
+    rounded.fill(Qt::transparent);
+    if (!picture.isNull()) {
+        QPainter p(&rounded);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, side, side), side * 0.225, side * 0.225);
+        p.setClipPath(clip);
+        p.drawImage(QRectF(0, 0, side, side), picture);
+    }
+    m_icon->setPixmap(rounded);
+    m_icon->setFixedSize(side, side);
+    layoutCard();
+}
+
+QAbstractButton* SystemAlertView::button(const QString& title) const
+{
+    for (QAbstractButton* b : m_buttons) {
+        if (b->text() == title)
+            return b;
+    }
+    return nullptr;
+}
+
+bool SystemAlertView::presentOver(QWidget* presenter)
+{
+    // A refused presentation deletes the card: it was never up, so it reports no closing.
+    std::function<void()> onClosed = std::exchange(m_onClosed, {});
+    if (!ModalCardView::presentOver(presenter))
+        return false;
+    m_onClosed = std::move(onClosed);
+    return true;
+}
+
+void SystemAlertView::refresh()
+{
+    for (QLabel* label : {m_title, m_message})
+        view::setTextColor(label, systemColors().label.resolved());
+    update();
+    card()->update();
+}
+
+StarRatingView::StarRatingView(QWidget* parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void StarRatingView::setRating(int rating)
+{
+    rating = std::clamp(rating, 0, 5);
+    if (rating == m_rating)
+        return;
+    m_rating = rating;
+    update();
+    emit ratingChanged(rating);
+}
+
+QSize StarRatingView::sizeHint() const
+{
+    return {5 * kStarSize + 4 * kSpacing, kStarSize};
+}
+
+QRect StarRatingView::starRect(int index) const
+{
+    return {index * (kStarSize + kSpacing), 0, kStarSize, kStarSize};
+}
+
+void StarRatingView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue = systemColors().blue.resolved();
+    for (int i = 0; i < 5; ++i) {
+        const QPainterPath star = starPath(QRectF(starRect(i)).adjusted(1.5, 1.5, -1.5, -1.5));
+        if (i < m_rating)
+            p.fillPath(star, blue);
+        p.strokePath(star, QPen(blue, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+}
+
+void StarRatingView::mouseReleaseEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (starRect(i).adjusted(-kSpacing / 2, -6, kSpacing / 2, 6).contains(event->position().toPoint())) {
+            setRating(i + 1);
+            return;
+        }
+    }
+}
+
+SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> answer)
+{
+    auto shared = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(answer));
+    auto say = [shared](std::optional<bool> allowed) {
+        if (*shared)
+            std::exchange(*shared, {})(allowed);
+    };
+    auto* card = new SystemAlertView(
+        QObject::tr("Allow %1 to track your activity across other companies\u2019 apps and websites?").arg(quotedAppName()),
+        QObject::tr("Your choice decides whether the ads you see may be chosen to suit you."),
+        {{QObject::tr("Ask App Not to Track"), false, [say] { say(false); }},
+         {QObject::tr("Allow"), false, [say] { say(true); }}},
+        true);
+    card->setOnClosed([say] { say(std::nullopt); });
+    return card;
+}
+
+SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
+{
+    auto shared = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(answer));
+    auto say = [shared](std::optional<bool> accepted) {
+        if (*shared)
+            std::exchange(*shared, {})(accepted);
+    };
+    auto* card = new SystemAlertView(
+        QObject::tr("%1 Would Like to Send You Notifications").arg(quotedAppName()),
+        QObject::tr("Notifications may include alerts and sounds. You can turn them off at any time."),
+        {{QObject::tr("Don\u2019t Allow"), false, [say] { say(false); }},
+         {QObject::tr("Allow"), true, [say] { say(true); }}},
+        false);
+    card->setOnClosed([say] { say(std::nullopt); });
+    return card;
+}
+
+SystemAlertView* makeRatingPrompt(std::function<void(std::optional<int>)> answer)
+{
+    auto shared = std::make_shared<std::function<void(std::optional<int>)>>(std::move(answer));
+    auto say = [shared](std::optional<int> stars) {
+        if (*shared)
+            std::exchange(*shared, {})(stars);
+    };
+    auto picked = std::make_shared<int>(0);
+    auto* card = new SystemAlertView(
+        QObject::tr("Enjoying %1?").arg(Bundle::main().displayName()),
+        QObject::tr("Tap a star to rate it."),
+        {{QObject::tr("Not Now"), false, [say] { say(std::nullopt); }},
+         {QObject::tr("Submit"), true,
+          [say, picked] { say(*picked > 0 ? std::optional<int>(*picked) : std::nullopt); }}},
+        false);
+    auto* starView = new StarRatingView;
+    card->setAccessory(starView);
+    card->setIcon(QStringLiteral("app_icon"), 60);
+    QAbstractButton* submit = card->button(QObject::tr("Submit"));
+    submit->setEnabled(false);
+    QObject::connect(starView, &StarRatingView::ratingChanged, submit, [submit, picked](int rating) {
+        *picked = rating;
+        submit->setEnabled(rating > 0);
+    });
+    card->setOnClosed([say] { say(std::nullopt); });
+    return card;
+}
+
+void installSystemPrompts()
+{
+    TrackingPermission::setPromptPresenter([](TrackingPermission::Answer answer) {
+        return present(makeTrackingPrompt(std::move(answer)));
+    });
+    PushSdk::setPromptPresenter([](PushSdk::Answer answer) { return present(makePushPrompt(std::move(answer))); });
+    StoreReview::setPromptPresenter([](QObject* scene, StoreReview::Answer answer) {
+        return present(makeRatingPrompt(std::move(answer)), scene);
+    });
+}
+
+void uninstallSystemPrompts()
+{
+    TrackingPermission::setPromptPresenter({});
+    PushSdk::setPromptPresenter({});
+    StoreReview::setPromptPresenter({});
+}
+
+}  // namespace platform

@@ -1,0 +1,223 @@
+// The app as a whole: the launch sequence, the root view's first screens and the events it reacts
+// to, with every remote place served by the in-process sandbox.
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Sandbox.h"
+#include "ads/AdSdk.h"
+#include "ads/AdUnits.h"
+#include "ads/OpenAd.h"
+#include "app/AppConfigViewModel.h"
+#include "app/ContentView.h"
+#include "app/FerrowApp.h"
+#include "app/MainView.h"
+#include "app/SplashView.h"
+#include "numbers/RequestViewModel.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Dispatch.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/SdkCallLog.h"
+#include "platform/TrackingPermission.h"
+#include "platform/UserDefaults.h"
+#include "support/Screenshot.h"
+#include "ui/Animation.h"
+#include "ui/CustomNavigationView.h"
+#include "ui/PhoneWindow.h"
+
+using namespace std::chrono_literals;
+using platform::Remote;
+namespace SdkCallLog = platform::SdkCallLog;
+
+namespace {
+
+// The entries of the log that start with one of `prefixes`, in order.
+QStringList entriesStarting(const QStringList& prefixes)
+{
+    QStringList out;
+    for (const QString& entry : SdkCallLog::entries())
+        for (const QString& prefix : prefixes)
+            if (entry.startsWith(prefix)) {
+                out << entry;
+                break;
+            }
+    return out;
+}
+
+int requestsFor(const sandbox::Sandbox& server, const QString& path)
+{
+    return static_cast<int>(server.requests().count(path));
+}
+
+}  // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+    sandbox::Sandbox m_server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        animation::setEnabled(false);
+    }
+
+    void init()
+    {
+        platform::UserDefaults::standard().clear();
+        platform::RemoteAddresses::reset();
+        const QString base = m_server.baseUrl().toString();
+        platform::RemoteAddresses::set(Remote::ConfigServer, base + "/config");
+        platform::RemoteAddresses::set(Remote::FirstSite, base + "/site1");
+        platform::RemoteAddresses::set(Remote::SecondSite, base + "/site2");
+        platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + "/probe");
+        m_server.clearRequests();
+        SdkCallLog::clear();
+    }
+
+    void launchRunsTheDelegatesInOrderAndShowsTheChooserUnderTheSplash()
+    {
+        // A later launch: tracking was answered before, so the splash only waits and fades.
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;
+        FerrowApp app;
+
+        const QStringList launch = entriesStarting({"analytics.", "tasks.register", "push.", "attribution1.", "deeplink."});
+        QCOMPARE(launch, (QStringList{
+                             "analytics.configure",
+                             "tasks.register com.altobay.Ferrow.fetching",
+                             "tasks.register com.altobay.Ferrow.cleaning",
+                             "push.setLogLevel 6",
+                             "push.initialize",
+                             "attribution1.setLogLevel info",
+                             "attribution1.start",
+                             launch.value(7),
+                         }));
+        QVERIFY(launch.value(7).startsWith("deeplink.instance"));
+
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        ContentView* content = app.contentView();
+        QVERIFY(content->splashIsPresented());
+        // First run: no country yet, so the chooser stands under the splash.
+        auto* chooser = qobject_cast<CustomNavigationView*>(content->rootContent());
+        QVERIFY(chooser);
+        QCOMPARE(chooser->title(), std::optional<QString>("Select Country"));
+        QCOMPARE(chooser->placeHolder(), QString("Phone Code or Country..."));
+        screenshot::save(app.window(), "app_launch_splash");
+
+        // Showing the window is an activation: tracking is asked for again.
+        QVERIFY(SdkCallLog::entries().contains("tracking.requestAuthorization"));
+
+        clock.advance(1500ms);
+        QVERIFY(content->splashIsPresented());  // fading
+        clock.advance(1000ms);
+        QVERIFY(!content->splashIsPresented());
+        QTRY_VERIFY(!content->splash());
+
+        // The search field feeds the chooser's search text; Cancel empties it.
+        chooser->searchField()->setFocus();
+        QTest::keyClicks(chooser->searchField(), "+44");
+        QCOMPARE(content->searchTerm(), QString("+44"));
+        screenshot::save(app.window(), "app_chooser");
+        chooser->cancelButton()->click();
+        QCOMPARE(content->searchTerm(), QString());
+    }
+
+    void aStoredCountryShowsTheTabBarFromTheFirstFrame()
+    {
+        RequestViewModel probe;
+        QTRY_VERIFY(!probe.localCountries().isEmpty());
+        const Country country = probe.localCountries().first();
+        const PhoneNumber number(QStringLiteral("+1 555 010 0001"));
+        platform::UserDefaults::standard().setData(RequestViewModel::kChosenCountryKey,
+                                                   QJsonDocument(country.toJson()).toJson(QJsonDocument::Compact));
+        platform::UserDefaults::standard().setData(RequestViewModel::kChosenNumberKey,
+                                                   QJsonDocument(number.toJson()).toJson(QJsonDocument::Compact));
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
+
+        PhoneWindow window;
+        auto* content = new ContentView;
+        window.setRootView(content);
+        QVERIFY(qobject_cast<MainView*>(content->rootContent()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        content->splash()->hide();
+        screenshot::save(&window, "app_tabbar");
+    }
+
+    void scrapingConfigurationFetchesCountriesOnlyWhileTheListIsEmpty_data()
+    {
+        QTest::addColumn<bool>("listsCountries");
+        QTest::addColumn<int>("countryReads");
+        QTest::newRow("countries arrived first: no second read") << true << 1;
+        QTest::newRow("no countries found: read again") << false << 2;
+    }
+    void scrapingConfigurationFetchesCountriesOnlyWhileTheListIsEmpty()
+    {
+        QFETCH(bool, listsCountries);
+        QFETCH(int, countryReads);
+        sandbox::Sandbox server;
+        QVERIFY(server.start());
+        platform::RemoteAddresses::set(Remote::ConfigServer, server.urlFor("/config"));
+        platform::RemoteAddresses::set(Remote::FirstSite, server.urlFor("/site1"));
+        if (!listsCountries)
+            server.setPage("/site1/en", "<html><body><p>Nothing here today.</p></body></html>");
+        // The scraping configuration arrives well after the first country read has ended.
+        server.setDelay("/config/Pold/Inboxly/scraping_config.json", 600);
+
+        ContentView content;
+        QSignalSpy scraping(content.appConfigVM(), &AppConfigViewModel::scrapingConfigChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(scraping.count(), 1, 5000);
+        QTRY_COMPARE(requestsFor(server, "/site1/en"), countryReads);
+        QTest::qWait(300);
+        QCOMPARE(requestsFor(server, "/site1/en"), countryReads);
+        QCOMPARE(content.requestVM()->countries().isEmpty(), !listsCountries);
+    }
+
+    void choosingANumberResetsTheBannerTap()
+    {
+        ContentView content;
+        RequestViewModel* hub = content.requestVM();
+        QTRY_VERIFY(!hub->localCountries().isEmpty());
+        content.appConfigVM()->setBannerTapped(true);
+        hub->chooseNumber(hub->localCountries().first(), PhoneNumber(QStringLiteral("+1 555 010 0001")), false);
+        QCOMPARE(content.appConfigVM()->bannerTapped(), false);
+        // Choosing the first number also swaps the chooser for the tab bar.
+        QVERIFY(qobject_cast<MainView*>(content.rootContent()));
+    }
+
+    void everyActivationOffersTheAppOpenAd()
+    {
+        ads::script::reset();
+        OpenAd::resetSharedForTesting();
+        PhoneWindow window;
+        auto* content = new ContentView;
+        window.setRootView(content);
+        content->splash()->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // An activation before any ad has loaded shows nothing.
+        platform::AppLifecycle& lifecycle = platform::AppLifecycle::instance();
+        lifecycle.setState(platform::AppLifecycle::State::Background);
+        lifecycle.setState(platform::AppLifecycle::State::Active);
+        QVERIFY(!OpenAd::openAdWasShown());
+
+        ads::script::queueLoad(ads::units::appOpen(), ads::LoadOutcome{ads::LoadOutcome::Kind::Fill, {}, 0ms, {}});
+        OpenAd::shared().loadAd();
+        QTRY_VERIFY(OpenAd::shared().hasAd());
+        lifecycle.setState(platform::AppLifecycle::State::Background);
+        lifecycle.setState(platform::AppLifecycle::State::Active);
+        QVERIFY(OpenAd::openAdWasShown());
+        screenshot::save(&window, "app_open_ad");
+        OpenAd::resetSharedForTesting();
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"
