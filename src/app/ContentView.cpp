@@ -7,6 +7,7 @@
 #include "app/InternetViewModel.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
+#include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
 #include "ui/Binding.h"
@@ -35,6 +36,8 @@ ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_
     m_requestVM = new RequestViewModel(this);
     m_internetVM = new InternetViewModel(this);
     m_copyVM = new CopyViewModel(this);
+    m_tMailAlertVM = new TMailAlertViewModel(this);
+    m_mailServiceVM = new MailServiceViewModel(this);  // loads the stored address once per process
     m_appConfigVM = new AppConfigViewModel(this);
 
     m_searchTerm = new State(QString(), this);

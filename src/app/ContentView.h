@@ -10,8 +10,10 @@ class CopiedView;
 class CopyViewModel;
 class FullSwipePopHelper;
 class InternetViewModel;
+class MailServiceViewModel;
 class RequestViewModel;
 class State;
+class TMailAlertViewModel;
 
 // The content of the app's window. It makes the app-wide view models once and hands them down,
 // shows the first-run country chooser until a first number has been chosen and the tab bar from
@@ -37,6 +39,8 @@ public:
     RequestViewModel* requestVM() const { return m_requestVM; }
     InternetViewModel* internetVM() const { return m_internetVM; }
     CopyViewModel* copyVM() const { return m_copyVM; }
+    TMailAlertViewModel* tMailAlertVM() const { return m_tMailAlertVM; }
+    MailServiceViewModel* mailServiceVM() const { return m_mailServiceVM; }
     AppConfigViewModel* appConfigVM() const { return m_appConfigVM; }
 
     // The text typed into the chooser's search field.
@@ -61,6 +65,8 @@ private:
     RequestViewModel* m_requestVM = nullptr;
     InternetViewModel* m_internetVM = nullptr;
     CopyViewModel* m_copyVM = nullptr;
+    TMailAlertViewModel* m_tMailAlertVM = nullptr;
+    MailServiceViewModel* m_mailServiceVM = nullptr;
     AppConfigViewModel* m_appConfigVM = nullptr;
 
     State* m_searchTerm = nullptr;

@@ -16,6 +16,7 @@
 #include "app/FerrowApp.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
+#include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Dispatch.h"
@@ -23,6 +24,7 @@
 #include "platform/SdkCallLog.h"
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
+#include "ui/CopyViewModel.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
@@ -126,6 +128,20 @@ private slots:
         screenshot::save(app.window(), "app_chooser");
         chooser->cancelButton()->click();
         QCOMPARE(content->searchTerm(), QString());
+    }
+
+    void theRootViewMakesTheAppWideModelsOnce()
+    {
+        MailServiceViewModel::resetSelectedEmailForTesting();
+        platform::UserDefaults::standard().setString("selected_email", "kit.fox@example.com");
+        ContentView content;
+        // The stored address is loaded when the root view makes the mail model, before any screen.
+        platform::UserDefaults::standard().setString("selected_email", "changed@example.com");
+        QCOMPARE(MailServiceViewModel::selectedEmail(), std::optional<QString>("kit.fox@example.com"));
+        QVERIFY(content.mailServiceVM()->mails().isEmpty());
+        QCOMPARE(content.tMailAlertVM()->shouldPresent(), false);
+        QCOMPARE(content.copyVM()->copied(), false);
+        MailServiceViewModel::resetSelectedEmailForTesting();
     }
 
     void aStoredCountryShowsTheTabBarFromTheFirstFrame()
