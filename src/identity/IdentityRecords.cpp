@@ -6,23 +6,7 @@
 #include <QRandomGenerator>
 
 using platform::json::ObjectReader;
-
-namespace {
-
-// A JSON array of ExtraInfo, so a section can be read through ObjectReader::object.
-struct Section {
-    QList<ExtraInfo> items;
-
-    static platform::Result<Section> fromJson(const QJsonValue& value)
-    {
-        platform::Result<QList<ExtraInfo>> items = platform::json::decodeArray<ExtraInfo>(value);
-        if (!items)
-            return items.error();
-        return Section{std::move(items).value()};
-    }
-};
-
-}  // namespace
+using Section = platform::json::ArrayOf<ExtraInfo>;
 
 // --- FakeGender ---
 

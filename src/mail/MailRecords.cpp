@@ -5,21 +5,9 @@
 #include <algorithm>
 
 using platform::json::ObjectReader;
+using AttachmentList = platform::json::ArrayOf<MailAttachment>;
 
 namespace {
-
-// A JSON array of attachments, so the list can be read through ObjectReader::optionalObject.
-struct AttachmentList {
-    QList<MailAttachment> items;
-
-    static platform::Result<AttachmentList> fromJson(const QJsonValue& value)
-    {
-        platform::Result<QList<MailAttachment>> items = platform::json::decodeArray<MailAttachment>(value);
-        if (!items)
-            return items.error();
-        return AttachmentList{std::move(items).value()};
-    }
-};
 
 // An optional contributes 0 when absent, or 1 followed by its value.
 size_t hashOptional(const std::optional<QString>& value, size_t seed)

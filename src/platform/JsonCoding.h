@@ -125,6 +125,21 @@ Result<QList<T>> decodeArray(const QJsonValue& value)
     return out;
 }
 
+// A JSON array of T read as one value, so a list can be read through ObjectReader::object or
+// ObjectReader::optionalObject like any nested record.
+template <class T>
+struct ArrayOf {
+    QList<T> items;
+
+    static Result<ArrayOf> fromJson(const QJsonValue& value)
+    {
+        Result<QList<T>> items = decodeArray<T>(value);
+        if (!items)
+            return items.error();
+        return ArrayOf{std::move(items).value()};
+    }
+};
+
 template <class T>
 Result<QList<T>> decodeArray(const QByteArray& bytes)
 {
