@@ -16,6 +16,7 @@
 #include "app/FerrowApp.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
+#include "app/WindowLifecycle.h"
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
@@ -79,6 +80,43 @@ private slots:
         platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + "/probe");
         m_server.clearRequests();
         SdkCallLog::clear();
+    }
+
+    void theWindowTellsWhereTheAppStands()
+    {
+        using Phase = platform::AppLifecycle::State;
+        platform::AppLifecycle& lifecycle = platform::AppLifecycle::instance();
+        QWidget window;
+        new WindowLifecycle(&window);
+        QCOMPARE(lifecycle.state(), Phase::Inactive);  // not started until first shown
+        QStringList seen;
+        QObject listener;
+        connect(&lifecycle, &platform::AppLifecycle::didBecomeActive, &listener, [&] { seen << "active"; });
+        connect(&lifecycle, &platform::AppLifecycle::didEnterBackground, &listener, [&] { seen << "background"; });
+        // The window system reports state changes on its own time: let each one land.
+        const auto settle = [] { QTest::qWait(50); };
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        window.showMinimized();
+        QTRY_COMPARE(lifecycle.state(), Phase::Background);
+        settle();
+        window.showNormal();
+        QTRY_COMPARE(lifecycle.state(), Phase::Active);
+        settle();
+        // Focus moving to another window is no trip to the background.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        settle();
+        QCOMPARE(lifecycle.state(), Phase::Active);
+        window.hide();
+        QCOMPARE(lifecycle.state(), Phase::Background);
+        window.show();
+        QCOMPARE(lifecycle.state(), Phase::Active);
+        settle();
+        QCOMPARE(seen, (QStringList{"active", "background", "active", "background", "active"}));
     }
 
     void launchRunsTheDelegatesInOrderAndShowsTheChooserUnderTheSplash()
