@@ -2,6 +2,7 @@
 
 #include "ads/AdCardView.h"
 #include "platform/Dispatch.h"
+#include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
 #include "ui/PhoneWindow.h"
 #include "ui/UrlOpener.h"
@@ -51,13 +52,6 @@ std::optional<T> takeFirst(QHash<QString, QList<T>>& queues, const QString& unit
     return first;
 }
 
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
-}
-
 }  // namespace
 
 // ---- house ads --------------------------------------------------------------------------------
@@ -72,7 +66,7 @@ std::optional<QUrl> HouseAd::destination() const
         url = QUrl(platform::RemoteAddresses::textFor(platform::Remote::MakerWebsite, text), QUrl::StrictMode);
     else
         url = QUrl(text, QUrl::StrictMode);
-    if (!isWebAddress(url))
+    if (!platform::http::isWebAddress(url))
         return std::nullopt;
     return url;
 }

@@ -28,11 +28,7 @@ using Download = std::optional<T>;
 
 QString webLinkOrEmpty(const QString& text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-                     !url.host().isEmpty();
-    return web ? text : QString();
+    return platform::http::isWebAddress(QUrl(text.trimmed(), QUrl::StrictMode)) ? text : QString();
 }
 
 }  // namespace

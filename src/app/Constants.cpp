@@ -1,6 +1,7 @@
 #include "app/Constants.h"
 
 #include "platform/RemoteAddresses.h"
+#include "platform/Http.h"
 #include "platform/UserDefaults.h"
 
 #include <QMutex>
@@ -147,10 +148,8 @@ std::optional<QUrl> Constants::countryPageURL(const QString& domain)
         path = domain;
     } else {
         const QUrl link(domain, QUrl::StrictMode);
-        const QString scheme = link.scheme().toLower();
         const QUrl site = platform::RemoteAddresses::base(platform::Remote::FirstSite);
-        if (!link.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-            link.host().compare(site.host(), Qt::CaseInsensitive) != 0)
+        if (!platform::http::isWebAddress(link) || link.host().compare(site.host(), Qt::CaseInsensitive) != 0)
             return std::nullopt;
         path = link.path(QUrl::FullyEncoded);
         if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))

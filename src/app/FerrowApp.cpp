@@ -12,6 +12,7 @@
 #include "app/StoreReviewHook.h"
 #include "app/WindowLifecycle.h"
 #include "platform/Bundle.h"
+#include "platform/Http.h"
 #include "platform/StoreReview.h"
 #include "platform/widgets/SystemPrompts.h"
 #include "ui/Assets.h"
@@ -83,7 +84,7 @@ FerrowApp::FerrowApp(const QStringList& arguments, QObject* parent) : QObject(pa
     SceneConnectionOptions options;
     for (const QString& argument : arguments) {
         const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
+        if (platform::http::isWebAddress(url))
             options.urlContexts.append(platform::OpenURLContext{url});
     }
     m_delegate->connectScene(m_window, options);

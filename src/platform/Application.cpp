@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/Http.h"
 
 #include <QDesktopServices>
 
@@ -28,7 +29,7 @@ bool openURL(const QUrl& url)
         storeLinkList().append(url);
         return false;
     }
-    if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+    if (!http::isWebAddress(url))
         return false;
     if (const Opener& opener = openerSlot())
         return opener(url);

@@ -52,12 +52,6 @@ size_t writeBody(char* data, size_t size, size_t count, void* context)
     return bytes;
 }
 
-bool isWebScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 QString hostOf(const QUrl& url)
 {
     const QString host = url.host();
@@ -75,9 +69,16 @@ Error transferError(CURLcode code, const char* detail, const QUrl& url)
 
 }  // namespace
 
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
 Result<Response> get(const QUrl& url, const Options& options)
 {
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+    if (!isWebAddress(url))
         return Error{QStringLiteral("Only http and https addresses can be read: \"%1\"")
                          .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))};
     if (!globalInit())
@@ -134,6 +135,8 @@ Result<Response> get(const QUrl& url, const Options& options)
     else
         response.finalUrl = url;
     response.body = std::move(sink.body);
+    if (options.requireSuccess && (response.status < 200 || response.status > 299))
+        return Error{QStringLiteral("%1 answered with status %2").arg(hostOf(url)).arg(response.status)};
     return response;
 }
 
@@ -182,8 +185,6 @@ Result<QByteArray> getUtf8(const QUrl& url, const Options& options)
     Result<Response> response = get(url, options);
     if (!response)
         return response.error();
-    if (options.requireSuccess && (response->status < 200 || response->status > 299))
-        return Error{QStringLiteral("%1 answered with status %2").arg(hostOf(url)).arg(response->status)};
     if (!isValidUtf8(response->body))
         return Error{QStringLiteral("The response from %1 is not valid UTF-8 text").arg(hostOf(url))};
     return std::move(response).value().body;

@@ -25,6 +25,10 @@ struct Response {
     QUrl finalUrl;  // after redirects
 };
 
+// Whether `url` is a web address: a valid http or https address with a host. Only such addresses
+// are read here, and only such links are opened or fetched anywhere in the app.
+bool isWebAddress(const QUrl& url);
+
 // Only http and https addresses are read; anything else fails at once.
 Result<Response> get(const QUrl& url, const Options& options = {});
 

@@ -1,4 +1,5 @@
 #include "platform/RemoteAddresses.h"
+#include "platform/Http.h"
 
 #include "platform/Console.h"
 
@@ -61,9 +62,7 @@ size_t indexOf(Remote remote)
 std::optional<QUrl> validated(Remote remote, const QString& address)
 {
     QUrl url(address.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty() ||
-        url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
+    if (!http::isWebAddress(url) || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
         Console::print(QStringLiteral("Ignoring %1 address \"%2\": it must be an http or https address without query")
                            .arg(optionName(remote), address));
         return std::nullopt;

@@ -65,11 +65,9 @@ Result<QImage> withScale(const Result<QImage>& image, qreal scale)
 // On the global queue: the download and the decoding.
 Result<QImage> fetch(const QUrl& url)
 {
-    Result<http::Response> response = http::get(url);
+    Result<http::Response> response = http::get(url, {.requireSuccess = true});
     if (!response)
         return response.error();
-    if (response->status < 200 || response->status > 299)
-        return Error{QStringLiteral("%1 answered with status %2").arg(url.host()).arg(response->status)};
     QImage image;
     if (response->body.isEmpty() || !image.loadFromData(response->body))
         return Error{QStringLiteral("The answer from %1 is not a picture").arg(url.host())};
@@ -106,10 +104,7 @@ std::optional<QUrl> parseAddress(const QString& text)
 
 bool canLoad(const QUrl& url)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return http::isWebAddress(url);
 }
 
 void load(const QUrl& url, QObject* context, Completion done, qreal scale)

@@ -15,6 +15,7 @@
 
 #include "app/Constants.h"
 #include "platform/Console.h"
+#include "platform/Http.h"
 #include "ui/Assets.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
@@ -111,8 +112,7 @@ void CustomAlertView::setLinkOpener(LinkOpener opener)
 
 bool CustomAlertView::openLink(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+    if (!platform::http::isWebAddress(url)) {
         platform::Console::print(QStringLiteral("Not opening \"%1\": not a web address").arg(url.toDisplayString()));
         return false;
     }

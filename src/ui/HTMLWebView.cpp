@@ -1,4 +1,5 @@
 #include "ui/HTMLWebView.h"
+#include "platform/Http.h"
 
 #include <QImage>
 #include <QTextBrowser>
@@ -98,8 +99,7 @@ void HTMLWebView::linkClicked(const QUrl& url)
 {
     // Only web pages leave the app: no javascript:, file:, data: or app-internal links, and no
     // relative ones (there is no base address to resolve them against).
-    const QString scheme = url.scheme().toLower();
-    if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty() || !url.isValid())
+    if (!platform::http::isWebAddress(url))
         return;
     if (urlopener::open(url))
         emit linkOpened(url);

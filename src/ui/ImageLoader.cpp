@@ -17,10 +17,10 @@ ImageLoader::ImageLoader(const QString& address, QObject* parent) : QObject(pare
     if (!url)
         return;
     platform::dispatch::async(
-        this, [url = *url] { return platform::http::get(url); },
+        this, [url = *url] { return platform::http::get(url, {.requireSuccess = true}); },
         [this](const platform::Result<platform::http::Response>& response) {
             // A failed transfer, an error page or an empty body publishes nothing.
-            if (!response || response->status < 200 || response->status > 299 || response->body.isEmpty())
+            if (!response || response->body.isEmpty())
                 return;
             m_data = response->body;
             emit didChange(m_data);

@@ -67,6 +67,10 @@ private slots:
         QCOMPARE(response->status, status);
         QCOMPARE(response->body, body);
         QCOMPARE(response->finalUrl, url(path));
+
+        // Asked to, the same read fails on any status outside 200-299.
+        const bool success = status >= 200 && status <= 299;
+        QCOMPARE(http::get(url(path), {.requireSuccess = true}).ok(), success);
     }
 
     void followsAtMostFiveRedirects_data()
