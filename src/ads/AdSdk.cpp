@@ -174,10 +174,7 @@ FullScreenAd::~FullScreenAd()
     // answers.
     if (QWidget* card = m_card) {
         disconnect(card, nullptr, this, nullptr);
-        if (m_presenter && presentation::presented(m_presenter) == card)
-            presentation::dismiss(m_presenter);
-        else
-            delete card;
+        presentation::takeDown(m_presenter, card);
     }
 }
 
@@ -330,12 +327,7 @@ void FullScreenAd::close()
     // taken down from the main queue.
     card->hide();
     dispatch::onMain(card, [presenter = m_presenter, card = QPointer<QWidget>(card)] {
-        if (!card)
-            return;
-        if (presenter && presentation::presented(presenter) == card)
-            presentation::dismiss(presenter);
-        else
-            delete card.data();
+        presentation::takeDown(presenter, card);
     });
 }
 

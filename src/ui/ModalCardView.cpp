@@ -79,12 +79,7 @@ void ModalCardView::close(std::function<void()> afterwards)
     QPointer<ModalCardView> self = this;
     QPointer<QWidget> presenter = m_presenter;
     platform::dispatch::onMain(QCoreApplication::instance(), [self, presenter, afterwards = std::move(afterwards)] {
-        if (self) {
-            if (presenter && presentation::presented(presenter) == self.data())
-                presentation::dismiss(presenter);
-            else
-                delete self.data();
-        }
+        presentation::takeDown(presenter, self);
         if (afterwards)
             afterwards();
     });

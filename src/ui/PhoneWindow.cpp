@@ -126,4 +126,14 @@ void dismiss(QWidget* presenter)
     delete view.data();
 }
 
+void takeDown(QWidget* presenter, QWidget* view)
+{
+    if (!view)
+        return;
+    if (presenter && presented(presenter) == view)
+        dismiss(presenter);
+    else
+        delete view;
+}
+
 }  // namespace presentation

@@ -41,5 +41,8 @@ bool present(QWidget* presenter, QWidget* view);
 QWidget* presented(const QWidget* presenter);
 // Removes and deletes what `presenter` presents (and what that presents in turn).
 void dismiss(QWidget* presenter);
+// Takes `view` down: dismissed from `presenter` when that presents it, otherwise simply deleted
+// (it was shown some other way, or its presenter is gone).
+void takeDown(QWidget* presenter, QWidget* view);
 
 }  // namespace presentation

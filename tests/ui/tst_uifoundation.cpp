@@ -208,6 +208,19 @@ private slots:
         presentation::dismiss(root);
         QVERIFY(!alert);
         QVERIFY(!presentation::presented(root));
+
+        // Taking a view down dismisses it where it is presented, and deletes it otherwise.
+        QPointer<QWidget> presentedSheet = new QWidget;
+        presentation::present(root, presentedSheet);
+        presentation::takeDown(root, presentedSheet);
+        QVERIFY(!presentedSheet);
+        QVERIFY(!presentation::presented(root));
+        QPointer<QWidget> loose = new QWidget(&window);
+        QPointer<QWidget> other = new QWidget;
+        presentation::present(root, other);
+        presentation::takeDown(root, loose);
+        QVERIFY(!loose);
+        QCOMPARE(presentation::presented(root), other.data());  // what root presents stays
     }
 
     void topViewControllerFollowsContainersAndPresentations()
