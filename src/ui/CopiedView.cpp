@@ -112,10 +112,7 @@ void CopiedView::paintEvent(QPaintEvent*)
     p.translate(toast.topLeft() + QPointF(0, -kSlide * (1 - m_presence)));
     const QSizeF size(toast.size());
 
-    // A redirected painter (the view rendered into an image) reports the view's pixel ratio; its
-    // transform carries the image's.
-    const QTransform t = p.deviceTransform();
-    const qreal dpr = std::max({1.0, p.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12())});
+    const qreal dpr = view::pixelRatio(p);
     const softshadow::Shadow& shadow = toastShadow(dpr);
     p.drawImage(shadow.origin, shadow.image);
 

@@ -36,14 +36,6 @@ QColor withAlpha(QColor c, qreal alpha)
     return c;
 }
 
-// Device pixels per point where `p` paints: a redirected painter (a widget rendered into an
-// image) reports its widget's ratio, while its transform carries the image's.
-qreal pixelRatio(const QPainter& p)
-{
-    const QTransform t = p.deviceTransform();
-    return std::max({1.0, p.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12())});
-}
-
 // `size` fitted into `box`, keeping its proportions.
 QSizeF fitted(QSizeF size, QSizeF box)
 {
@@ -66,7 +58,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const qreal dpr = pixelRatio(p);
+        const qreal dpr = view::pixelRatio(p);
         if (m_picture) {
             drawFitted(p, *m_picture, QRectF(rect()), dpr);
             return;

@@ -7,6 +7,9 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/PhoneWindow.h"
 
 namespace application {
@@ -147,6 +150,12 @@ private:
 }  // namespace
 
 namespace view {
+
+qreal pixelRatio(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    return std::max({1.0, painter.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12())});
+}
 
 void setTextColor(QWidget* view, const QColor& color)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
@@ -75,6 +76,11 @@ private:
 };
 
 namespace view {
+
+// Device pixels per point where `painter` paints, at least 1. A redirected painter (a view
+// rendered into an image) reports its view's ratio while its transform carries the image's, so
+// both are taken into account.
+qreal pixelRatio(const QPainter& painter);
 
 // Gives `view` a soft shadow drawn outside its bounds: `color` at `opacity`, blurred by `radius`,
 // moved by `offset`. `cornerRadius` is recorded on the view (property "cornerRadius") for views
