@@ -226,9 +226,4 @@ QString animationPath(const QString& name)
     return QFile::exists(path) ? path : QString();
 }
 
-std::optional<AppearanceColor> namedColor(const QString& name)
-{
-    return ::namedColor(name);
-}
-
 }  // namespace assets

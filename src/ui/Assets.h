@@ -7,17 +7,12 @@
 #include <QSize>
 #include <QString>
 
-#include <optional>
-
-#include "ui/Theme.h"
-
 // The app's bundled artwork, looked up by name the way the screens name it:
 //   symbols     ":/resources/symbols/<name>.svg"    one-colour glyphs ("xmark", "checkmark.seal.fill"), tinted
 //   images      ":/resources/images/<name>.svg|png" pictures in their own colours ("app_icon", "ic_error")
 //   flags       a country's flag picture, named by the country's name lower-cased with blanks as "-"
 //               ("united-states"), drawn from the country's flag emoji
 //   animations  ":/resources/animations/<name>.json" vector animations ("check_mark")
-//   colours     ":/resources/colors.json" named colours with a light and a dark value
 // Every lookup is for the GUI thread; an unknown name gives an empty result and one console line.
 namespace assets {
 
@@ -39,8 +34,5 @@ QImage image(const QString& name, QSize size = {}, qreal dpr = 1.0);
 
 // The resource path of a vector animation, or empty when none of that name is bundled.
 QString animationPath(const QString& name);
-
-// A named colour of the catalogue, or none when the catalogue has no such name.
-std::optional<AppearanceColor> namedColor(const QString& name);
 
 }  // namespace assets

@@ -34,13 +34,18 @@ QString emojiFontFamily()
     return QStringLiteral("Noto Color Emoji");
 }
 
-QFont systemFont(qreal size, QFont::Weight weight)
+QFont fontOf(const QString& family, qreal size, QFont::Weight weight)
 {
     QFont f;
-    f.setFamilies({systemFontFamily(), emojiFontFamily()});
+    f.setFamilies({family, emojiFontFamily()});
     f.setPixelSize(qMax(1, qRound(size)));
     f.setWeight(weight);
     return f;
+}
+
+QFont systemFont(qreal size, QFont::Weight weight)
+{
+    return fontOf(systemFontFamily(), size, weight);
 }
 
 QFont styleFont(TextStyle style)

@@ -13,6 +13,8 @@ QString emojiFontFamily();
 // The platform's text styles, at their default sizes.
 enum class TextStyle { LargeTitle, Title, Title2, Title3, Headline, Body, Callout, Subheadline, Footnote, Caption, Caption2 };
 
+// The font of `family` at `size` points and `weight`, with the colour-emoji family behind it.
+QFont fontOf(const QString& family, qreal size, QFont::Weight weight);
 // The system font of `size` points and `weight`.
 QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
 // The font of a text style, in its own weight unless `weight` is given.

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/Fonts.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,12 +142,7 @@ const ThemeColors& themeColors()
 
 QFont FontStyle::toFont() const
 {
-    // Sizes are the phone's points, which are the window's logical pixels.
-    QFont f;
-    f.setFamilies({family, QStringLiteral("Noto Color Emoji")});
-    f.setPixelSize(qMax(1, qRound(pointSize)));
-    f.setWeight(weight);
-    return f;
+    return fontOf(family, pointSize, weight);
 }
 
 QString systemFontFamily()

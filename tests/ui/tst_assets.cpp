@@ -693,19 +693,19 @@ void TestAssets::unknownAnimationIsSilent()
 
 void TestAssets::namedColorsFeedThePalette()
 {
-    const auto mainLight = assets::namedColor(QStringLiteral("mainLightColor"));
+    const auto mainLight = namedColor(QStringLiteral("mainLightColor"));
     QVERIFY(mainLight.has_value());
     QVERIFY(mainLight->light.isValid() && mainLight->dark.isValid());
-    const auto mainDark = assets::namedColor(QStringLiteral("mainDarkColor"));
+    const auto mainDark = namedColor(QStringLiteral("mainDarkColor"));
     QVERIFY(mainDark.has_value());
-    QVERIFY(!assets::namedColor(QStringLiteral("noSuchColor")).has_value());
+    QVERIFY(!namedColor(QStringLiteral("noSuchColor")).has_value());
 
     // Without "mainLightColor" in the table the light end falls back to the system blue; the dark
     // end still comes from the table.
     const ThemeColors colors = makeThemeColors([](const QString& name) -> std::optional<AppearanceColor> {
         if (name == QLatin1String("mainLightColor"))
             return std::nullopt;
-        return assets::namedColor(name);
+        return namedColor(name);
     });
     QCOMPARE(colors.mainLightColor, systemColors().blue);
     QCOMPARE(colors.mainDarkColor, *mainDark);
