@@ -1,7 +1,5 @@
 #include "app/ContentView.h"
 
-#include <QResizeEvent>
-
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
 #include "app/InternetViewModel.h"
@@ -15,6 +13,7 @@
 #include "ui/CopyViewModel.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/CustomNavigationView.h"
+#include "ui/Extensions.h"
 #include "ui/FullSwipePopHelper.h"
 
 namespace {
@@ -70,18 +69,13 @@ ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_
     connect(&platform::AppLifecycle::instance(), &platform::AppLifecycle::didBecomeActive, this,
             [] { OpenAd::shared().showAdIfAvailable(); });
 
-    m_stack->installEventFilter(this);
-    layoutLayers();
+    // Each layer takes the whole of what holds it: the swipe container this view, the root
+    // content and the splash the stack the container places.
+    view::fillParent(m_swipe);
+    view::fillParent(splash);
 }
 
 ContentView::~ContentView() = default;
-
-bool ContentView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_stack && event->type() == QEvent::Resize)
-        layoutLayers();
-    return QWidget::eventFilter(watched, event);
-}
 
 QString ContentView::searchTerm() const
 {
@@ -109,7 +103,7 @@ void ContentView::showRootContent()
             [this](const QString& text) { m_searchTerm->setValue(text); }, m_stack);
     }
     m_rootIsMain = main;
-    m_root->setGeometry(m_stack->rect());
+    view::fillParent(m_root);
     m_root->lower();
     m_root->show();
 }
@@ -127,23 +121,4 @@ void ContentView::onAppear()
 {
     m_internetVM->checkConnection();
     m_requestVM->loadHistory([](const QList<History>&) {});
-}
-
-void ContentView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layoutLayers();
-}
-
-void ContentView::layoutLayers()
-{
-    m_swipe->setGeometry(rect());
-    // The swipe container places the stack; the layers inside it follow the stack's size.
-    const QRect inner = m_stack->rect();
-    if (inner.isEmpty())
-        return;
-    if (m_root)
-        m_root->setGeometry(inner);
-    if (m_splash)
-        m_splash->setGeometry(inner);
 }

@@ -51,14 +51,11 @@ public:
     QWidget* splash() const { return m_splash; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showRootContent();
     void onAppear();
-    void layoutLayers();
 
     Screens m_screens;
     // The app-wide view models, made in this order and owned here.
