@@ -1,8 +1,8 @@
 #include "ui/PhoneWindow.h"
 
-#include <QEvent>
 #include <QHash>
-#include <QResizeEvent>
+
+#include "ui/Extensions.h"
 
 namespace {
 
@@ -10,36 +10,6 @@ QList<PhoneWindow*>& allWindows()
 {
     static QList<PhoneWindow*> windows;
     return windows;
-}
-
-// Marks a child of a window as an overlay that follows the window's size.
-constexpr const char* kOverlay = "_ferrow_overlay";
-
-// Keeps every overlay of a window the size of the window.
-class OverlayFitter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            auto* window = static_cast<QWidget*>(watched);
-            for (QObject* child : window->children()) {
-                auto* w = qobject_cast<QWidget*>(child);
-                if (w && w->property(kOverlay).toBool())
-                    w->setGeometry(window->rect());
-            }
-        }
-        return false;
-    }
-};
-
-void fitOverlays(QWidget* window)
-{
-    constexpr const char* kFitted = "_ferrow_overlays_fitted";
-    if (window->property(kFitted).toBool())
-        return;
-    window->setProperty(kFitted, true);
-    window->installEventFilter(new OverlayFitter(window));
 }
 
 // Who presents what. Entries go when either side is destroyed.
@@ -71,7 +41,7 @@ void PhoneWindow::setRootView(QWidget* root)
     m_root = root;
     if (m_root) {
         m_root->setParent(this);
-        m_root->setGeometry(rect());
+        view::fillParent(m_root);
         m_root->lower();
         m_root->show();
     }
@@ -80,13 +50,6 @@ void PhoneWindow::setRootView(QWidget* root)
 QList<PhoneWindow*> PhoneWindow::windows()
 {
     return allWindows();
-}
-
-void PhoneWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_root)
-        m_root->setGeometry(rect());
 }
 
 namespace presentation {
@@ -100,10 +63,8 @@ bool present(QWidget* presenter, QWidget* view)
         delete view;
         return false;
     }
-    fitOverlays(window);
     view->setParent(window);
-    view->setProperty(kOverlay, true);
-    view->setGeometry(window->rect());
+    view::fillParent(view);
     view->show();
     view->raise();
     presentedViews().insert(presenter, view);

@@ -22,9 +22,6 @@ public:
     // Every window, in the order they were made (the app's scenes).
     static QList<PhoneWindow*> windows();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QPointer<QWidget> m_root;
 };
