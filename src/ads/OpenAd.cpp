@@ -2,6 +2,7 @@
 
 #include "ads/AdUnits.h"
 #include "app/Constants.h"
+#include "platform/WallClock.h"
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
 
@@ -24,11 +25,6 @@ bool& wasShown()
 void releaseShared()
 {
     sharedSlot().reset();
-}
-
-QDateTime systemNow()
-{
-    return QDateTime::currentDateTimeUtc();
 }
 
 }  // namespace
@@ -58,14 +54,9 @@ bool OpenAd::openAdWasShown()
     return wasShown();
 }
 
-OpenAd::OpenAd() : m_now(systemNow), m_loadTime(m_now()), m_isIpad(Constants::isIpad) {}
+OpenAd::OpenAd() : m_loadTime(platform::wallclock::now()), m_isIpad(Constants::isIpad) {}
 
 OpenAd::~OpenAd() = default;
-
-void OpenAd::setClock(std::function<QDateTime()> now)
-{
-    m_now = now ? std::move(now) : std::function<QDateTime()>(systemNow);
-}
 
 bool OpenAd::gatesPass() const
 {
@@ -94,7 +85,7 @@ void OpenAd::storeLoadedAd(std::shared_ptr<ads::AppOpenAd> ad)
     m_appOpenAd = std::move(ad);
     if (m_appOpenAd)
         m_appOpenAd->setFullScreenContentDelegate(weak_from_this());
-    m_loadTime = m_now();
+    m_loadTime = platform::wallclock::now();
 }
 
 void OpenAd::showAdIfAvailable()
@@ -104,7 +95,7 @@ void OpenAd::showAdIfAvailable()
     QWidget* from = application::topViewController(application::firstKeyWindow());
     if (!from)
         return;
-    const double ageHours = static_cast<double>(m_loadTime.msecsTo(m_now())) / 1000.0 / 3600.0;
+    const double ageHours = static_cast<double>(m_loadTime.msecsTo(platform::wallclock::now())) / 1000.0 / 3600.0;
     if (ageHours < kMaxAgeHours) {
         wasShown() = true;
         m_appOpenAd->present(from);

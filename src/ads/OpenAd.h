@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 // The app-open ad: at most one loaded ad, shown when the app comes to the foreground while it is
@@ -38,8 +37,6 @@ public:
     bool hasAd() const { return m_appOpenAd != nullptr; }
     QDateTime loadTime() const { return m_loadTime; }
 
-    // The clock the age is measured by (tests); the system clock by default.
-    void setClock(std::function<QDateTime()> now);
     // Stands in for Constants::isIpad (tests).
     void setIsIpadForTesting(bool isIpad) { m_isIpad = isIpad; }
 
@@ -54,7 +51,6 @@ private:
     void storeLoadedAd(std::shared_ptr<ads::AppOpenAd> ad);
 
     std::shared_ptr<ads::AppOpenAd> m_appOpenAd;
-    std::function<QDateTime()> m_now;
     QDateTime m_loadTime;
     bool m_isIpad;
 };

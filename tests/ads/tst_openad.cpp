@@ -1,6 +1,7 @@
 #include "AdFixture.h"
 
 #include "ads/AdUnits.h"
+#include "platform/WallClock.h"
 
 #include <QTest>
 
@@ -14,13 +15,13 @@ QString unit()
     return ads::units::appOpen();
 }
 
-// A clock the test moves by hand.
+// A clock the test moves by hand; the app reads it for as long as it lives.
 struct FakeNow {
     QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
-    std::function<QDateTime()> function()
-    {
-        return [this] { return now; };
-    }
+    FakeNow() { platform::wallclock::setSource([this] { return now; }); }
+    ~FakeNow() { platform::wallclock::setSource({}); }
+    FakeNow(const FakeNow&) = delete;
+    FakeNow& operator=(const FakeNow&) = delete;
 };
 
 }  // namespace
@@ -45,7 +46,6 @@ private slots:
         Fixture f;
         FakeNow clock;
         OpenAd& openAd = OpenAd::shared();
-        openAd.setClock(clock.function());
         openAd.loadAd();
         f.advance(ads::kLoadDelay);
         QVERIFY(openAd.hasAd());
