@@ -21,10 +21,31 @@ QUrl serverUrl(const QString& path)
     return QUrl(platform::RemoteAddresses::textFor(platform::Remote::ConfigServer, path));
 }
 
-// A download's decoded value, or nothing when there was no data or it did not decode (the
-// failure has been printed then).
-template <class T>
-using Download = std::optional<T>;
+// Reads `url` off the main thread and decodes the body with `decode`; a value that decodes goes
+// to `apply` on the main queue. No data at all is silent; data that does not decode prints
+// `failure` followed by the reason. Nothing is cached on the way.
+template <class Value, class Decode, class Apply>
+void download(QObject* context, const QUrl& url, const platform::http::Options& options, const QString& failure,
+              Decode decode, Apply apply)
+{
+    dispatch::async(
+        context,
+        [url, options, failure, decode]() -> std::optional<Value> {
+            const platform::Result<platform::http::Response> response = platform::http::get(url, options);
+            if (!response)
+                return std::nullopt;
+            platform::Result<Value> decoded = decode(response->body);
+            if (!decoded) {
+                platform::Console::print(failure + decoded.error().localizedDescription());
+                return std::nullopt;
+            }
+            return std::move(decoded).value();
+        },
+        [apply](std::optional<Value> downloaded) {
+            if (downloaded)
+                apply(std::move(*downloaded));
+        });
+}
 
 QString webLinkOrEmpty(const QString& text)
 {
@@ -58,50 +79,17 @@ AppConfiguration AppConfigViewModel::withWebLinksOnly(AppConfiguration configura
 
 void AppConfigViewModel::fetchConfiguration()
 {
-    const QUrl url = serverUrl(kConfigurationPath);
-    dispatch::async(
-        this,
-        [url]() -> Download<AppConfiguration> {
-            const platform::Result<platform::http::Response> response = platform::http::get(url);
-            if (!response)
-                return std::nullopt;  // no data: nothing to say
-            platform::Result<AppConfiguration> decoded = AppConfiguration::decode(response->body);
-            if (!decoded) {
-                platform::Console::print(QStringLiteral("Failed to fetch premium banner: ") +
-                                         decoded.error().localizedDescription());
-                return std::nullopt;
-            }
-            return std::move(decoded).value();
-        },
-        [this](Download<AppConfiguration> downloaded) {
-            if (downloaded)
-                applyConfiguration(std::move(*downloaded));
-        });
+    download<AppConfiguration>(this, serverUrl(kConfigurationPath), {}, QStringLiteral("Failed to fetch premium banner: "),
+             [](const QByteArray& body) { return AppConfiguration::decode(body); },
+             [this](AppConfiguration downloaded) { applyConfiguration(std::move(downloaded)); });
 }
 
 void AppConfigViewModel::fetchScrapingConfig()
 {
-    const QUrl url = serverUrl(kScrapingConfigPath);
-    dispatch::async(
-        this,
-        [url]() -> Download<ScrapingConfig> {
-            platform::http::Options options;
-            options.timeout = kScrapingTimeout;
-            const platform::Result<platform::http::Response> response = platform::http::get(url, options);
-            if (!response)
-                return std::nullopt;
-            platform::Result<ScrapingConfig> decoded = ScrapingConfig::fromJson(response->body);
-            if (!decoded) {
-                platform::Console::print(QStringLiteral("Failed to fetch scraping config: ") +
-                                         decoded.error().localizedDescription());
-                return std::nullopt;
-            }
-            return std::move(decoded).value();
-        },
-        [this](Download<ScrapingConfig> downloaded) {
-            if (downloaded)
-                applyScrapingConfig(std::move(*downloaded));
-        });
+    download<ScrapingConfig>(this, serverUrl(kScrapingConfigPath), {.timeout = kScrapingTimeout},
+             QStringLiteral("Failed to fetch scraping config: "),
+             [](const QByteArray& body) { return ScrapingConfig::fromJson(body); },
+             [this](ScrapingConfig downloaded) { applyScrapingConfig(std::move(downloaded)); });
 }
 
 void AppConfigViewModel::applyConfiguration(AppConfiguration downloaded)
