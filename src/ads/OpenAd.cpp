@@ -1,20 +1,13 @@
 #include "ads/OpenAd.h"
 
 #include "ads/AdUnits.h"
+#include "ads/SharedManager.h"
 #include "app/Constants.h"
 #include "platform/WallClock.h"
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
 
-#include <QCoreApplication>
-
 namespace {
-
-std::shared_ptr<OpenAd>& sharedSlot()
-{
-    static std::shared_ptr<OpenAd> slot;
-    return slot;
-}
 
 bool& wasShown()
 {
@@ -22,30 +15,16 @@ bool& wasShown()
     return shown;
 }
 
-void releaseShared()
-{
-    sharedSlot().reset();
-}
-
 }  // namespace
 
 OpenAd& OpenAd::shared()
 {
-    std::shared_ptr<OpenAd>& slot = sharedSlot();
-    if (!slot) {
-        slot.reset(new OpenAd);
-        static bool routineAdded = false;
-        if (!routineAdded && QCoreApplication::instance()) {
-            qAddPostRoutine(releaseShared);
-            routineAdded = true;
-        }
-    }
-    return *slot;
+    return SharedManager<OpenAd>::get([] { return new OpenAd; });
 }
 
 void OpenAd::resetSharedForTesting()
 {
-    releaseShared();
+    SharedManager<OpenAd>::release();
     wasShown() = false;
 }
 

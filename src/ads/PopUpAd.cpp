@@ -2,6 +2,7 @@
 
 #include "ads/AdUnits.h"
 #include "ads/AppNotifications.h"
+#include "ads/SharedManager.h"
 #include "app/Constants.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
@@ -9,20 +10,7 @@
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
 
-#include <QCoreApplication>
-
 namespace {
-
-std::shared_ptr<PopUpAd>& sharedSlot()
-{
-    static std::shared_ptr<PopUpAd> slot;
-    return slot;
-}
-
-void releaseShared()
-{
-    sharedSlot().reset();
-}
 
 // Where full-screen ads are presented from: the top-most screen of the app's key window.
 QWidget* presenter()
@@ -34,22 +22,12 @@ QWidget* presenter()
 
 PopUpAd& PopUpAd::shared()
 {
-    std::shared_ptr<PopUpAd>& slot = sharedSlot();
-    if (!slot) {
-        slot.reset(new PopUpAd);
-        // Let go with the application, while the widgets its ads may show still exist.
-        static bool routineAdded = false;
-        if (!routineAdded && QCoreApplication::instance()) {
-            qAddPostRoutine(releaseShared);
-            routineAdded = true;
-        }
-    }
-    return *slot;
+    return SharedManager<PopUpAd>::get([] { return new PopUpAd; });
 }
 
 void PopUpAd::resetSharedForTesting()
 {
-    releaseShared();
+    SharedManager<PopUpAd>::release();
 }
 
 PopUpAd::PopUpAd() : m_admobConfig(Constants::appConfiguration().admob), m_isIpad(Constants::isIpad) {}
