@@ -8,6 +8,7 @@
 #include "ads/ConsentSdk.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
+#include "platform/Once.h"
 #include "platform/TrackingPermission.h"
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
@@ -30,17 +31,7 @@ void startAdSdk()
     ads::MobileAds::shared().setTestDeviceIdentifiers({QStringLiteral("Simulator")});
 }
 
-// `completion` made safe to call more than once: only the first call goes through.
-UMPConsent::Completion once(UMPConsent::Completion completion)
-{
-    if (!completion)
-        return {};
-    auto slot = std::make_shared<UMPConsent::Completion>(std::move(completion));
-    return [slot] {
-        if (*slot)
-            std::exchange(*slot, {})();
-    };
-}
+using platform::once;
 
 void call(const UMPConsent::Completion& completion)
 {

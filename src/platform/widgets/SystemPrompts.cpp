@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/Bundle.h"
+#include "platform/Once.h"
 #include "platform/PushSdk.h"
 #include "platform/StoreReview.h"
 #include "platform/TrackingPermission.h"
@@ -270,11 +271,8 @@ void StarRatingView::mouseReleaseEvent(QMouseEvent* event)
 
 SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> answer)
 {
-    auto shared = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(answer));
-    auto say = [shared](std::optional<bool> allowed) {
-        if (*shared)
-            std::exchange(*shared, {})(allowed);
-    };
+    // The card answers once, whichever way it goes.
+    const auto say = once(std::move(answer));
     auto* card = new SystemAlertView(
         QObject::tr("Allow %1 to track your activity across other companies\u2019 apps and websites?").arg(quotedAppName()),
         QObject::tr("Your choice decides whether the ads you see may be chosen to suit you."),
@@ -287,11 +285,8 @@ SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> ans
 
 SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
 {
-    auto shared = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(answer));
-    auto say = [shared](std::optional<bool> accepted) {
-        if (*shared)
-            std::exchange(*shared, {})(accepted);
-    };
+    // The card answers once, whichever way it goes.
+    const auto say = once(std::move(answer));
     auto* card = new SystemAlertView(
         QObject::tr("%1 Would Like to Send You Notifications").arg(quotedAppName()),
         QObject::tr("Notifications may include alerts and sounds. You can turn them off at any time."),
@@ -304,11 +299,8 @@ SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
 
 SystemAlertView* makeRatingPrompt(std::function<void(std::optional<int>)> answer)
 {
-    auto shared = std::make_shared<std::function<void(std::optional<int>)>>(std::move(answer));
-    auto say = [shared](std::optional<int> stars) {
-        if (*shared)
-            std::exchange(*shared, {})(stars);
-    };
+    // The card answers once, whichever way it goes.
+    const auto say = once(std::move(answer));
     auto picked = std::make_shared<int>(0);
     auto* card = new SystemAlertView(
         QObject::tr("Enjoying %1?").arg(Bundle::main().displayName()),
