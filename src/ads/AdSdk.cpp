@@ -5,7 +5,7 @@
 #include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
 #include "ui/PhoneWindow.h"
-#include "ui/UrlOpener.h"
+#include "platform/Application.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -315,7 +315,7 @@ void FullScreenAd::click()
     if (!m_card)
         return;
     if (const std::optional<QUrl> url = m_content.destination())
-        urlopener::open(*url);
+        platform::Application::openURL(*url);
 }
 
 void FullScreenAd::close()

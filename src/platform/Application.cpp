@@ -20,6 +20,15 @@ QList<QUrl>& storeLinkList()
 }
 }  // namespace
 
+namespace {
+bool handToDesktop(const QUrl& url)
+{
+    if (const Opener& opener = openerSlot())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+}  // namespace
+
 bool openURL(const QUrl& url)
 {
     if (!url.isValid())
@@ -31,9 +40,14 @@ bool openURL(const QUrl& url)
     }
     if (!http::isWebAddress(url))
         return false;
-    if (const Opener& opener = openerSlot())
-        return opener(url);
-    return QDesktopServices::openUrl(url);
+    return handToDesktop(url);
+}
+
+bool composeMail(const QUrl& mailto)
+{
+    if (!mailto.isValid() || mailto.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return false;
+    return handToDesktop(mailto);
 }
 
 Opener setOpener(Opener opener)

@@ -13,9 +13,13 @@ namespace platform::Application {
 // nothing opens. Anything else is refused. Returns whether something was opened.
 bool openURL(const QUrl& url);
 
-// Opens a web page; false when nothing took it.
+// Hands a composed mail ("mailto:" address with its fields) to the desktop's mail client, through
+// the opener. Anything but a mailto: address is refused. Returns whether something took it.
+bool composeMail(const QUrl& mailto);
+
+// Opens a web page or a composed mail; false when nothing took it.
 using Opener = std::function<bool(const QUrl&)>;
-// Routes web pages to `opener` until reset with an empty function (the desktop's browser again).
+// Routes web pages and mails to `opener` until reset with an empty function (the desktop again).
 // Returns the opener that was in place.
 Opener setOpener(Opener opener);
 

@@ -1,7 +1,6 @@
 #include "ui/CustomAlertView.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "app/Constants.h"
+#include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/Http.h"
 #include "ui/Assets.h"
@@ -23,12 +23,6 @@
 #include "ui/Theme.h"
 
 namespace {
-
-CustomAlertView::LinkOpener& linkOpener()
-{
-    static CustomAlertView::LinkOpener opener;
-    return opener;
-}
 
 QColor withAlpha(QColor c, qreal alpha)
 {
@@ -97,21 +91,13 @@ bool AlertItem::asksForAgreement() const
     return subtitle.toLower().contains(QStringLiteral("agree"));
 }
 
-void CustomAlertView::setLinkOpener(LinkOpener opener)
-{
-    linkOpener() = std::move(opener);
-}
-
 bool CustomAlertView::openLink(const QUrl& url)
 {
     if (!platform::http::isWebAddress(url)) {
         platform::Console::print(QStringLiteral("Not opening \"%1\": not a web address").arg(url.toDisplayString()));
         return false;
     }
-    if (linkOpener())
-        linkOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    platform::Application::openURL(url);
     return true;
 }
 

@@ -59,12 +59,8 @@ public:
     static constexpr int kPictureWidth = 200;
     static constexpr int kPictureRaise = 100;
 
-    // Opens a legal page. The app opens it in the desktop's browser; tests record it instead.
-    using LinkOpener = std::function<void(const QUrl&)>;
-    // Replaces the opener of every alert; an empty one brings back the browser.
-    static void setLinkOpener(LinkOpener opener);
-    // Opens `url` through the opener when it is an http(s) address with a host; anything else is
-    // refused (false, and a console line).
+    // Opens a legal page `url` outside the app (platform::Application::openURL) when it is an
+    // http(s) address with a host; anything else is refused (false, and a console line).
     static bool openLink(const QUrl& url);
 
     CustomAlertView(double rediuceHeightBy, AlertItem item, double iconHeight, std::function<void()> tapped,

@@ -11,7 +11,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
-#include "ui/UrlOpener.h"
+#include "platform/Application.h"
 
 namespace {
 
@@ -101,6 +101,6 @@ void HTMLWebView::linkClicked(const QUrl& url)
     // relative ones (there is no base address to resolve them against).
     if (!platform::http::isWebAddress(url))
         return;
-    if (urlopener::open(url))
+    if (platform::Application::openURL(url))
         emit linkOpened(url);
 }

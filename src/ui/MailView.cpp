@@ -17,7 +17,7 @@
 #include "ui/Extensions.h"
 #include "ui/Fonts.h"
 #include "ui/Theme.h"
-#include "ui/UrlOpener.h"
+#include "platform/Application.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ void MailView::send()
     if (m_finished)
         return;
     const QUrl url = mailtoUrl(m_to->text(), m_subject->text(), m_body->toPlainText());
-    if (!url.isValid() || !urlopener::open(url)) {
+    if (!url.isValid() || !platform::Application::composeMail(url)) {
         finish(MailComposeResult::Failed, tr("No mail app on this computer took the message."));
         return;
     }

@@ -13,7 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/PhoneWindow.h"
 #include "ui/Theme.h"
-#include "ui/UrlOpener.h"
+#include "platform/Application.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -53,7 +53,7 @@ public:
         platform::UserDefaults::standard().clear();
         Constants::resetForTesting();
         Constants::setAppConfiguration(configuration);
-        m_previousOpener = urlopener::setOpener([this](const QUrl& url) {
+        m_previousOpener = platform::Application::setOpener([this](const QUrl& url) {
             opened << url;
             return true;
         });
@@ -64,7 +64,7 @@ public:
     {
         PopUpAd::resetSharedForTesting();
         OpenAd::resetSharedForTesting();
-        urlopener::setOpener(std::move(m_previousOpener));
+        platform::Application::setOpener(std::move(m_previousOpener));
     }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
@@ -99,7 +99,7 @@ public:
     QList<QUrl> opened;
 
 private:
-    urlopener::Opener m_previousOpener;
+    platform::Application::Opener m_previousOpener;
 };
 
 // The ads-on preset with its switches changed by `change`.

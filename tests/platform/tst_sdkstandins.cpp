@@ -344,14 +344,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("opened");
         QTest::addColumn<bool>("storeLink");
-        QTest::newRow("https") << "https://example.org/ferrow/privacy-policy/" << true << false;
-        QTest::newRow("http upper case") << "HTTP://EXAMPLE.ORG/eula/" << true << false;
-        QTest::newRow("store review") << "itms-apps://store.example/app/id1?mt=8&action=write-review" << false << true;
-        QTest::newRow("no host") << "https:///path" << false << false;
-        QTest::newRow("file") << "file:///etc/passwd" << false << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
-        QTest::newRow("mail") << "mailto:someone@example.org" << false << false;
-        QTest::newRow("custom scheme") << "ferrow://open" << false << false;
+        QTest::addColumn<bool>("mailed");  // taken as a composed mail
+        QTest::newRow("https") << "https://example.org/ferrow/privacy-policy/" << true << false << false;
+        QTest::newRow("http upper case") << "HTTP://EXAMPLE.ORG/eula/" << true << false << false;
+        QTest::newRow("store review") << "itms-apps://store.example/app/id1?mt=8&action=write-review" << false << true
+                                      << false;
+        QTest::newRow("no host") << "https:///path" << false << false << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false << false << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << false << false;
+        QTest::newRow("mail") << "mailto:someone@example.org?subject=Hi" << false << false << true;
+        QTest::newRow("custom scheme") << "ferrow://open" << false << false << false;
     }
 
     void openUrlFollowsTheSchemeRules()
@@ -359,6 +361,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, opened);
         QFETCH(bool, storeLink);
+        QFETCH(bool, mailed);
         QList<QUrl> handed;
         Application::setOpener([&](const QUrl& u) {
             handed << u;
@@ -367,6 +370,11 @@ private Q_SLOTS:
         QCOMPARE(Application::openURL(QUrl(url)), opened);
         QCOMPARE(handed.size(), opened ? 1 : 0);
         QCOMPARE(Application::storeLinks(), storeLink ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+
+        // Only a mailto: address goes to the mail client.
+        handed.clear();
+        QCOMPARE(Application::composeMail(QUrl(url)), mailed);
+        QCOMPARE(handed, mailed ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
     }
 
     // --- store review ---

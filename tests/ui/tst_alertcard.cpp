@@ -1,4 +1,6 @@
 // The alert card: its geometry, its lines and links, its buttons and its backdrop.
+
+#include "platform/Application.h"
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
@@ -79,7 +81,7 @@ class TestAlertCard : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { animation::setEnabled(false); }
-    void cleanup() { CustomAlertView::setLinkOpener({}); }
+    void cleanup() { platform::Application::setOpener({}); }
 
     void geometry_data()
     {
@@ -220,7 +222,10 @@ private Q_SLOTS:
     void legalLinksOpenTheirPages()
     {
         QList<QUrl> opened;
-        CustomAlertView::setLinkOpener([&opened](const QUrl& url) { opened << url; });
+        platform::Application::setOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
         AlertItem item = limitItem();
         item.subtitle = QStringLiteral("Agree to continue");
         Screen screen(item);
@@ -238,7 +243,10 @@ private Q_SLOTS:
     void onlyWebAddressesAreOpened()
     {
         QList<QUrl> opened;
-        CustomAlertView::setLinkOpener([&opened](const QUrl& url) { opened << url; });
+        platform::Application::setOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
         ConsoleCapture console;
         for (const char* text : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "https://", "ftp://x.org/a"})
             QVERIFY2(!CustomAlertView::openLink(QUrl(QString::fromLatin1(text))), text);

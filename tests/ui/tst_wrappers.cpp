@@ -30,7 +30,7 @@
 #include "ui/LottieView.h"
 #include "ui/MailView.h"
 #include "ui/Theme.h"
-#include "ui/UrlOpener.h"
+#include "platform/Application.h"
 #include "ui/VisualEffectView.h"
 
 namespace {
@@ -71,12 +71,12 @@ struct OpenedLinks {
     bool accept = true;
     OpenedLinks()
     {
-        urlopener::setOpener([this](const QUrl& url) {
+        platform::Application::setOpener([this](const QUrl& url) {
             urls << url;
             return accept;
         });
     }
-    ~OpenedLinks() { urlopener::setOpener({}); }
+    ~OpenedLinks() { platform::Application::setOpener({}); }
     OpenedLinks(const OpenedLinks&) = delete;
     OpenedLinks& operator=(const OpenedLinks&) = delete;
 };
