@@ -90,7 +90,7 @@ bool ContentView::splashIsPresented() const
 void ContentView::showRootContent()
 {
     const bool main = m_requestVM->currentCountry().has_value();
-    if (m_root && main == m_rootIsMain)
+    if (m_root && main == (qobject_cast<MainView*>(m_root) != nullptr))
         return;
     delete m_root;
     if (main) {
@@ -102,7 +102,6 @@ void ContentView::showRootContent()
             [this] { m_searchTerm->setValue(QString()); },
             [this](const QString& text) { m_searchTerm->setValue(text); }, m_stack);
     }
-    m_rootIsMain = main;
     view::fillParent(m_root);
     m_root->lower();
     m_root->show();

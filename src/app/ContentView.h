@@ -72,7 +72,6 @@ private:
     FullSwipePopHelper* m_swipe = nullptr;
     QWidget* m_stack = nullptr;  // the root content with the splash and the toast over it
     QPointer<QWidget> m_root;
-    bool m_rootIsMain = false;
     QPointer<QWidget> m_splash;
     CopiedView* m_copied = nullptr;
     bool m_appeared = false;
