@@ -54,8 +54,8 @@ struct ThemeColors {
 
     using GradientPair = std::pair<QColor, QColor>;
 
-    // One (first, second) pair per entry of `gradientColors`, in the same order; a new list on
-    // every call. Its size is the one count that avatar gradient indices wrap at.
+    // One (first, second) pair per entry of `gradientColors`, in the same order, built once. Its
+    // size is the one count that avatar gradient indices wrap at.
     static const QList<GradientPair>& gradientPairs();
 };
 
