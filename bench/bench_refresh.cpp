@@ -10,8 +10,8 @@
 
 #include "Sandbox.h"
 
-#include "app/Constants.h"
-#include "app/InternetViewModel.h"
+#include "core/Constants.h"
+#include "core/InternetViewModel.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"

@@ -3,8 +3,8 @@
 #include "platform/Dispatch.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,13 +1,14 @@
 #include "ads/AdUnits.h"
+#include "core/DefaultsKeys.h"
 
 #include "platform/UserDefaults.h"
 
 namespace ads::units {
 
 namespace {
-QString unitId(const char* key, const char* placeholder)
+QString unitId(const QString& key, const char* placeholder)
 {
-    const std::optional<QString> stored = platform::UserDefaults::standard().string(QString::fromLatin1(key));
+    const std::optional<QString> stored = platform::UserDefaults::standard().string(key);
     if (stored && !stored->trimmed().isEmpty())
         return stored->trimmed();
     return QString::fromLatin1(placeholder);
@@ -16,17 +17,17 @@ QString unitId(const char* key, const char* placeholder)
 
 QString rewardedInterstitial()
 {
-    return unitId(kRewardedInterstitialKey, "house/rewarded-interstitial");
+    return unitId(defaults_key::adUnitRewardedInterstitial, "house/rewarded-interstitial");
 }
 
 QString rewarded()
 {
-    return unitId(kRewardedKey, "house/rewarded");
+    return unitId(defaults_key::adUnitRewarded, "house/rewarded");
 }
 
 QString appOpen()
 {
-    return unitId(kAppOpenKey, "house/app-open");
+    return unitId(defaults_key::adUnitAppOpen, "house/app-open");
 }
 
 }  // namespace ads::units

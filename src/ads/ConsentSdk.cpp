@@ -1,4 +1,5 @@
 #include "ads/ConsentSdk.h"
+#include "core/DefaultsKeys.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -12,8 +13,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 namespace consent {
 
@@ -87,7 +88,7 @@ void ConsentInformation::requestConsentInfoUpdate(const RequestParameters& param
 
 void ConsentInformation::reset()
 {
-    platform::UserDefaults::standard().remove(kAnswerKey);
+    platform::UserDefaults::standard().remove(defaults_key::consentAnswer);
     m_formStatus = FormStatus::Unknown;
     m_consentStatus.reset();
 }
@@ -101,7 +102,7 @@ ConsentStatus ConsentInformation::consentStatus() const
 
 std::optional<bool> ConsentInformation::answer() const
 {
-    const std::optional<QString> stored = platform::UserDefaults::standard().string(kAnswerKey);
+    const std::optional<QString> stored = platform::UserDefaults::standard().string(defaults_key::consentAnswer);
     if (stored == kConsented)
         return true;
     if (stored == kNotConsented)
@@ -111,7 +112,7 @@ std::optional<bool> ConsentInformation::answer() const
 
 void ConsentInformation::recordAnswer(bool consented)
 {
-    platform::UserDefaults::standard().setString(kAnswerKey, consented ? kConsented : kNotConsented);
+    platform::UserDefaults::standard().setString(defaults_key::consentAnswer, consented ? kConsented : kNotConsented);
     if (m_consentStatus == ConsentStatus::Required || !m_consentStatus)
         m_consentStatus = ConsentStatus::Obtained;
 }

@@ -41,7 +41,6 @@ enum class ConsentStatus { Unknown, Required, NotRequired, Obtained };
 class ConsentInformation {
 public:
     // The user's answer: "consent" or "do_not_consent"; absent until the form was answered.
-    static inline const QString kAnswerKey = QStringLiteral("consent_answer");
     static constexpr const char* kGeographyVariable = "FERROW_CONSENT_GEOGRAPHY";
 
     static ConsentInformation& shared();

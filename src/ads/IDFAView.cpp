@@ -5,8 +5,8 @@
 
 #include "platform/Bundle.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 IDFAView::IDFAView(std::function<void()> action, QWidget* parent)
     : ModalCardView(kCardWidth, kCornerRadius, 51, parent),  // black at 0.2

@@ -2,7 +2,7 @@
 
 #include "ads/AdUnits.h"
 #include "ads/SharedManager.h"
-#include "app/Constants.h"
+#include "core/Constants.h"
 #include "platform/WallClock.h"
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"

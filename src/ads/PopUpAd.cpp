@@ -3,7 +3,9 @@
 #include "ads/AdUnits.h"
 #include "ads/AppNotifications.h"
 #include "ads/SharedManager.h"
-#include "app/Constants.h"
+#include "core/ChosenNumbers.h"
+#include "core/Constants.h"
+#include "core/DefaultsKeys.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -91,14 +93,14 @@ void PopUpAd::showInterstitialIfDue(int delaySeconds)
     if (iPadRuleApplies() || !m_admobConfig.interstitial_ad_enabled)
         return;
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    qint64 count = defaults.integer(kCounterKey) + 1;
+    qint64 count = defaults.integer(defaults_key::showAdAfter) + 1;
     if (count >= m_admobConfig.show_full_ad_after && m_interstitial) {
         // Whether an ad is still held is asked again when the delay ends.
         platform::dispatch::after(std::chrono::seconds(std::max(0, delaySeconds)), this,
                                   [this] { presentRewardedInterstitialAd(); });
         count = 0;
     }
-    defaults.setInteger(kCounterKey, count);
+    defaults.setInteger(defaults_key::showAdAfter, count);
 }
 
 void PopUpAd::presentRewardedInterstitialAd()
@@ -134,16 +136,14 @@ void PopUpAd::presentRewardedAd()
 
 void PopUpAd::grantReward()
 {
-    platform::UserDefaults::standard().setInteger(kChosenNumbersKey, 0);
-    Constants::setChosenNumbersCount(0);
+    ChosenNumbers::shared().setCount(0);
     emit AppNotifications::instance().rewardUser();
 }
 
 void PopUpAd::grantOneMoreNumber()
 {
     const qint64 count = Constants::numbersLimit - 1;
-    platform::UserDefaults::standard().setInteger(kChosenNumbersKey, count);
-    Constants::setChosenNumbersCount(count);
+    ChosenNumbers::shared().setCount(count);
 }
 
 void PopUpAd::adWillPresentFullScreenContent(ads::FullScreenAd&)

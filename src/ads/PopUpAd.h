@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/AdSdk.h"
-#include "app/AppConfiguration.h"
+#include "core/AppConfiguration.h"
 
 #include <QObject>
 #include <QString>
@@ -22,10 +22,6 @@ class PopUpAd : public QObject,
                 public std::enable_shared_from_this<PopUpAd> {
     Q_OBJECT
 public:
-    // The user-defaults counter of actions since the last scheduled pop-up.
-    static inline const QString kCounterKey = QStringLiteral("SHOW_AD_AFTER");
-    // The user-defaults copy of the number of chosen numbers.
-    static inline const QString kChosenNumbersKey = QStringLiteral("chose_numbers_count_key");
     // How long after a dismissal (or a failed presentation of the rewarded video) the next load starts.
     static constexpr std::chrono::milliseconds kReloadDelay{2000};
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppConfiguration.h"
+#include "core/AppConfiguration.h"
 #include "numbers/ScrapingConfig.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include <QVariantHash>
 
-#include "app/NotificationManager.h"
+#include "core/NotificationManager.h"
 #include "platform/AnalyticsSdks.h"
 #include "platform/AppLifecycle.h"
 #include "platform/BackgroundTasks.h"

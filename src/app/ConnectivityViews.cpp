@@ -6,11 +6,11 @@
 
 #include <utility>
 
-#include "app/BundledPicture.h"
+#include "ui/BundledPicture.h"
 #include "platform/Haptics.h"
 #include "ui/Buttons.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 #include "ui/VisualEffectView.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
-#include "app/InternetViewModel.h"
+#include "core/InternetViewModel.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
 #include "mail/MailViewModels.h"

@@ -14,11 +14,11 @@
 #include "platform/Bundle.h"
 #include "platform/Http.h"
 #include "platform/StoreReview.h"
-#include "platform/widgets/SystemPrompts.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "ui/Assets.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ FerrowApp::FerrowApp(const QStringList& arguments, QObject* parent) : QObject(pa
 
     // What the platform would show on the app's behalf: the tracking, notification and rating
     // prompts.
-    platform::installSystemPrompts();
+    prompts::installSystemPrompts();
     storeReviewRequester() = [](PhoneWindow* scene) { platform::StoreReview::shared().requestReview(scene); };
 
     SceneConnectionOptions options;

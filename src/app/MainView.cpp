@@ -14,9 +14,9 @@
 #include "numbers/RequestViewModel.h"
 #include "ui/Assets.h"
 #include "ui/CustomBackgroundView.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/NavigationStack.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/Tab.h"
+#include "core/Tab.h"
 #include "ui/Extensions.h"
 
 class AppConfigViewModel;

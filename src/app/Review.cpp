@@ -1,4 +1,5 @@
 #include "app/Review.h"
+#include "core/DefaultsKeys.h"
 
 #include "app/StoreReviewHook.h"
 #include "platform/UserDefaults.h"
@@ -8,14 +9,14 @@
 void Review::requestReviewIfNeeded()
 {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const qint64 old = defaults.integer(kOpenedTimeKey);
-    defaults.setInteger(kOpenedTimeKey, old + 1);
+    const qint64 old = defaults.integer(defaults_key::openedTime);
+    defaults.setInteger(defaults_key::openedTime, old + 1);
     PhoneWindow* scene = application::currentWindowScene();
     if (!scene)
         return;  // the raised count stays
     if (old > 1) {
         if (const std::function<void(PhoneWindow*)>& request = storeReviewRequester())
             request(scene);
-        defaults.setInteger(kOpenedTimeKey, 0);
+        defaults.setInteger(defaults_key::openedTime, 0);
     }
 }

@@ -9,7 +9,6 @@ public:
     Review() = delete;
 
     // The user-defaults count of showings since the last request.
-    static inline const QString kOpenedTimeKey = QStringLiteral("OPENED_TIME");
 
     // Counts one showing and, on the third one with a window scene, requests a review and starts
     // counting again. Main thread.

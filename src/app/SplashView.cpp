@@ -17,15 +17,15 @@
 #include "ads/IDFAView.h"
 #include "ads/UMPConsent.h"
 #include "app/AppConfigViewModel.h"
-#include "app/BundledPicture.h"
+#include "ui/BundledPicture.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/PushSdk.h"
 #include "platform/TrackingPermission.h"
 #include "ui/Animation.h"
 #include "ui/CustomBackgroundView.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 namespace dispatch = platform::dispatch;
 using platform::TrackingPermission;

@@ -89,7 +89,6 @@ struct IdentityHistory {
 size_t qHash(const IdentityHistory& entry, size_t seed = 0) noexcept;
 
 // The saved identities live as one JSON array, newest first, under this user-defaults key.
-inline constexpr char identityHistoryKey[] = "identity_history_key";
 
 // The stored array's bytes. Decoding is all or nothing: one broken entry fails the whole list.
 platform::Result<QList<IdentityHistory>> decodeIdentityHistoryList(const QByteArray& bytes);

@@ -1,4 +1,5 @@
 #include "mail/MailViewModels.h"
+#include "core/DefaultsKeys.h"
 
 #include "platform/UserDefaults.h"
 
@@ -21,7 +22,7 @@ SelectedEmailState& selectedEmailState()
 {
     SelectedEmailState& state = rawSelectedEmailState();
     if (!state.loaded) {
-        state.value = platform::UserDefaults::standard().string(QLatin1String(selectedEmailKey));
+        state.value = platform::UserDefaults::standard().string(defaults_key::selectedEmail);
         state.loaded = true;
     }
     return state;

@@ -10,7 +10,6 @@
 
 // The user-defaults key of the temporary address the user last confirmed in the address
 // builder. Only the builder writes it.
-inline constexpr char selectedEmailKey[] = "selected_email";
 
 // The app-wide state of the EMail tab: the inbox list and the current temporary address.
 // The root view makes one instance at launch. Main thread only.

@@ -1,4 +1,5 @@
 #include "numbers/Records.h"
+#include "core/DefaultsKeys.h"
 
 #include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
@@ -192,16 +193,7 @@ QString Message::seenKey() const
 
 bool Message::isAppKey(const QString& key)
 {
-    // Every key the app keeps of its own in the store, and the backups of its lists.
-    static const QStringList keys{
-        QStringLiteral("chosen_country"),         QStringLiteral("chosen_phone_number_new"),
-        QStringLiteral("chose_numbers_count_key"), QStringLiteral("history_key"),
-        QStringLiteral("identity_history_key"),   QStringLiteral("history_key_backup"),
-        QStringLiteral("identity_history_key_backup"), QStringLiteral("selected_email"),
-        QStringLiteral("message_received_sound_disabled_key"), QStringLiteral("OPENED_TIME"),
-        QStringLiteral("SHOW_AD_AFTER"),          QStringLiteral("notification_authorization"),
-    };
-    return keys.contains(key) || key.endsWith(QLatin1String("_read_at"));
+    return defaults_key::isAppKey(key);
 }
 
 bool Message::isMarkedSeen(const platform::UserDefaults& defaults) const

@@ -1,8 +1,10 @@
 #include "numbers/RequestViewModel.h"
 
-#include "app/Constants.h"
-#include "app/InternetViewModel.h"
-#include "app/NotificationManager.h"
+#include "core/ChosenNumbers.h"
+#include "core/Constants.h"
+#include "core/DefaultsKeys.h"
+#include "core/InternetViewModel.h"
+#include "core/NotificationManager.h"
 #include "numbers/ScrapingUtils.h"
 #include "numbers/TPNService.h"
 #include "platform/Console.h"
@@ -12,8 +14,8 @@
 #include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
-#include "ui/StringEx.h"
-#include "ui/Theme.h"
+#include "core/StringEx.h"
+#include "core/Theme.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -586,13 +588,13 @@ void RequestViewModel::checkNewMessages(const QList<Message>& list)
 
 void RequestViewModel::loadChosenNumber()
 {
-    const std::optional<QByteArray> countryData = defaults().data(kChosenCountryKey);
+    const std::optional<QByteArray> countryData = defaults().data(defaults_key::chosenCountry);
     if (!countryData)
         return;
     platform::Result<Country> country = json::decode<Country>(*countryData);
     if (!country)
         return;
-    const std::optional<QByteArray> numberData = defaults().data(kChosenNumberKey);
+    const std::optional<QByteArray> numberData = defaults().data(defaults_key::chosenPhoneNumber);
     if (!numberData)
         return;
     platform::Result<PhoneNumber> number = json::decode<PhoneNumber>(*numberData);
@@ -605,28 +607,26 @@ void RequestViewModel::loadChosenNumber()
 void RequestViewModel::chooseNumber(const Country& country, const PhoneNumber& number, bool switchTab)
 {
     m_allowNotifications = false;
-    defaults().setData(kChosenCountryKey, json::serialize(country.toJson()));
-    defaults().setData(kChosenNumberKey, json::serialize(number.toJson()));
+    defaults().setData(defaults_key::chosenCountry, json::serialize(country.toJson()));
+    defaults().setData(defaults_key::chosenPhoneNumber, json::serialize(number.toJson()));
     publish(m_currentCountry, std::optional(country), &RequestViewModel::currentCountryChanged);
     publish(m_currentNumber, std::optional(number), &RequestViewModel::currentNumberChanged);
 
     // Read, prepend and write in one step on the main thread, so two choices in one turn both
     // land in the stored history.
     const History record{country, number, std::nullopt, nowSeconds()};
-    const StoredList<History> stored = readStoredList<History>(kHistoryKey);
+    const StoredList<History> stored = readStoredList<History>(defaults_key::history);
     if (stored.damaged)
         print(QStringLiteral("Failed to update history: ") + stored.problem);
     QList<History> history = stored.records;
     history.prepend(record);
-    writeStoredList(kHistoryKey, stored, history);
+    writeStoredList(defaults_key::history, stored, history);
     publish(m_historyList, std::move(history), &RequestViewModel::historyListChanged);
 
     if (switchTab)
         dispatch::after(200ms, this, [this] { setSelectedTab(Tab::home); });
 
-    const qint64 count = defaults().integer(kChosenCountKey) + 1;
-    defaults().setInteger(kChosenCountKey, count);
-    Constants::setChosenNumbersCount(count);
+    ChosenNumbers::shared().increment();
 }
 
 void RequestViewModel::loadHistory(std::function<void(const QList<History>&)> completion)
@@ -635,7 +635,7 @@ void RequestViewModel::loadHistory(std::function<void(const QList<History>&)> co
     // earlier on another thread) means a choice made meanwhile is never overwritten by a
     // stale read.
     dispatch::onMain(this, [this, completion] {
-        StoredList<History> stored = readStoredList<History>(kHistoryKey);
+        StoredList<History> stored = readStoredList<History>(defaults_key::history);
         if (stored.damaged)
             print(QStringLiteral("Failed to update history: ") + stored.problem);
         completion(stored.records);
@@ -647,7 +647,7 @@ void RequestViewModel::loadHistory(std::function<void(const QList<History>&)> co
 void RequestViewModel::saveIdentity(const QString& name, const FakeIdentity& identity)
 {
     const IdentityHistory record{name, nowSeconds(), identity};
-    const StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(kIdentityHistoryKey);
+    const StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(defaults_key::identityHistory);
     if (stored.damaged)
         print(QStringLiteral("Some saved identities could not be read: ") + stored.problem);
     QList<IdentityHistory> list = stored.records;
@@ -655,5 +655,5 @@ void RequestViewModel::saveIdentity(const QString& name, const FakeIdentity& ide
         setSavedIdentities(list);
     list.prepend(record);
     setSavedIdentities(list);
-    writeStoredList(kIdentityHistoryKey, stored, list);
+    writeStoredList(defaults_key::identityHistory, stored, list);
 }

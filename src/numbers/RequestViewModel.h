@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Tab.h"
+#include "core/DefaultsKeys.h"
+#include "core/Tab.h"
 #include "identity/IdentityRecords.h"
 #include "numbers/Records.h"
 #include "numbers/SenderDecoration.h"
@@ -41,14 +42,8 @@ class RequestViewModel : public QObject {
     Q_PROPERTY(QStringList icons READ icons NOTIFY iconsChanged)
 
 public:
-    // User-defaults keys of the numbers feature.
-    static inline const QString kChosenCountryKey = QStringLiteral("chosen_country");
-    static inline const QString kChosenNumberKey = QStringLiteral("chosen_phone_number_new");
-    static inline const QString kChosenCountKey = QStringLiteral("chose_numbers_count_key");
-    static inline const QString kHistoryKey = QStringLiteral("history_key");
-    static inline const QString kIdentityHistoryKey = QStringLiteral("identity_history_key");
     // Where a stored list is kept, as it was, before a save replaces records that no longer decode.
-    static QString backupKey(const QString& key) { return key + QStringLiteral("_backup"); }
+    static QString backupKey(const QString& key) { return key + defaults_key::backupSuffix; }
 
     static constexpr int kSecondPageThreshold = 7;  // more than this on page one: read "/2"
     static constexpr int kNativeAdPeriod = 5;

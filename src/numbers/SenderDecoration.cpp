@@ -1,7 +1,7 @@
 #include "numbers/SenderDecoration.h"
 
 #include "platform/RemoteAddresses.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QMutexLocker>
 #include <QTextBoundaryFinder>

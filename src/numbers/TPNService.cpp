@@ -9,8 +9,8 @@
 #include "platform/Http.h"
 #include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
-#include "ui/StringEx.h"
-#include "ui/Theme.h"
+#include "core/StringEx.h"
+#include "core/Theme.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>

@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 #include "platform/Console.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 namespace assets {
 

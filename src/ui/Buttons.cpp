@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 GradientCapsuleButton::GradientCapsuleButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
 {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 // The app's two button looks: the gradient capsule of its main actions and a button that is only
 // its title. Both follow the appearance in force when they paint.

@@ -10,7 +10,7 @@
 #include "ui/Assets.h"
 #include "ui/CopyViewModel.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/SoftShadow.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <cmath>
 #include <utility>
 
-#include "app/Constants.h"
+#include "core/Constants.h"
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/Http.h"
 #include "ui/Assets.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 CustomBackgroundView::CustomBackgroundView(std::optional<Qt::Edges> edges, QWidget* parent)
     : QWidget(parent), m_edges(edges)

@@ -10,9 +10,9 @@
 
 #include <utility>
 
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/NavigationBarParts.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <utility>
 
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 #include "platform/Application.h"
 
 namespace {

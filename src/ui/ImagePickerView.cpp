@@ -20,8 +20,8 @@
 
 #include "platform/Dispatch.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 #include "platform/Application.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "ui/CustomBackgroundView.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 class QLabel;
 class QLayout;

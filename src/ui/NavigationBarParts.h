@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "ui/Assets.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace navigation_detail {
 

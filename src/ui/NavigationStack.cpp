@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "ui/Animation.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/NavigationBarParts.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/WebImage.h"
 #include "ui/Assets.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QPaintEngine>
 #include <QPainter>

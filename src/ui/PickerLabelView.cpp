@@ -8,8 +8,8 @@
 
 #include <utility>
 
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 namespace {
 

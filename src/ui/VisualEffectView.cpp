@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 

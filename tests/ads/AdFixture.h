@@ -5,14 +5,14 @@
 #include "ads/AdSdk.h"
 #include "ads/OpenAd.h"
 #include "ads/PopUpAd.h"
-#include "app/Constants.h"
+#include "core/Constants.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "ui/Animation.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 #include "platform/Application.h"
 
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,4 +1,6 @@
 #include "AdFixture.h"
+#include "core/ChosenNumbers.h"
+#include "core/DefaultsKeys.h"
 
 #include "ads/AdUnits.h"
 #include "ads/AppNotifications.h"
@@ -34,8 +36,7 @@ void loadBoth(Fixture& f)
 
 void setChosenNumbers(qint64 count)
 {
-    platform::UserDefaults::standard().setInteger(PopUpAd::kChosenNumbersKey, count);
-    Constants::setChosenNumbersCount(count);
+    ChosenNumbers::shared().setCount(count);
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ private slots:
         PopUpAd& popUp = PopUpAd::shared();
         popUp.setIsIpadForTesting(isIpad);
         if (!interstitialOn || (isIpad && !ipadAdsOn))
-            platform::UserDefaults::standard().setInteger(PopUpAd::kCounterKey, 5);
+            platform::UserDefaults::standard().setInteger(defaults_key::showAdAfter, 5);
         if (adHeld) {
             popUp.loadRewardedInterstitialAd();
             f.advance(ads::kLoadDelay);
@@ -97,7 +98,7 @@ private slots:
         QList<qint64> seen;
         for (int i = 0; i < counts.size(); ++i) {
             popUp.showInterstitialIfDue(1);
-            seen << f.integer(PopUpAd::kCounterKey);
+            seen << f.integer(defaults_key::showAdAfter);
         }
         QCOMPARE(seen, counts);
         QCOMPARE(f.clock.pending(), scheduled);
@@ -109,11 +110,11 @@ private slots:
         PopUpAd& popUp = PopUpAd::shared();
         for (int i = 0; i < 5; ++i)
             popUp.showInterstitialIfDue(0);
-        QCOMPARE(f.integer(PopUpAd::kCounterKey), 5);
+        QCOMPARE(f.integer(defaults_key::showAdAfter), 5);
         popUp.loadRewardedInterstitialAd();
         f.advance(ads::kLoadDelay);
         popUp.showInterstitialIfDue(0);
-        QCOMPARE(f.integer(PopUpAd::kCounterKey), 0);
+        QCOMPARE(f.integer(defaults_key::showAdAfter), 0);
         f.advance(0ms);
         QVERIFY(f.card());
         QCOMPARE(f.console.lines(), QStringList{kPresented});
@@ -149,7 +150,7 @@ private slots:
         // A due action in the empty window schedules nothing; the count rises.
         f.advance(1000ms);
         popUp.showInterstitialIfDue(0);
-        QCOMPARE(f.integer(PopUpAd::kCounterKey), 1);
+        QCOMPARE(f.integer(defaults_key::showAdAfter), 1);
         f.advance(0ms);
         QCOMPARE(f.card(), nullptr);
 
@@ -172,7 +173,7 @@ private slots:
         loadBoth(f);
         popUp.showInterstitialIfDue(0);  // shown and dismissed at once
         popUp.showInterstitialIfDue(2);  // due while the ad is still held
-        QCOMPARE(f.integer(PopUpAd::kCounterKey), 0);
+        QCOMPARE(f.integer(defaults_key::showAdAfter), 0);
         f.advance(0ms);
         QVERIFY(!popUp.hasRewardedInterstitial());
         f.advance(1999ms);  // the reload is under way, not finished
@@ -180,7 +181,7 @@ private slots:
         f.advance(1ms);
         QCOMPARE(f.card(), nullptr);
         QCOMPARE(f.console.lines(), QStringList{kPresented});
-        QCOMPARE(f.integer(PopUpAd::kCounterKey), 0);
+        QCOMPARE(f.integer(defaults_key::showAdAfter), 0);
     }
 
     void interstitialThatFailsToPresentStaysHeld()
@@ -239,7 +240,7 @@ private slots:
             f.flush();
         }
         QCOMPARE(f.card(), nullptr);
-        QCOMPARE(f.integer(PopUpAd::kChosenNumbersKey), count);
+        QCOMPARE(f.integer(defaults_key::chosenNumbersCount), count);
         QCOMPARE(Constants::chosenNumbersCount(), count);
         QCOMPARE(rewardUser.count(), notifications);
         QVERIFY(!popUp.hasRewardedAd());
@@ -253,7 +254,7 @@ private slots:
         setChosenNumbers(3);
         QSignalSpy rewardUser(&AppNotifications::instance(), &AppNotifications::rewardUser);
         PopUpAd::shared().showRewardedAd();
-        QCOMPARE(f.integer(PopUpAd::kChosenNumbersKey), 2);
+        QCOMPARE(f.integer(defaults_key::chosenNumbersCount), 2);
         QCOMPARE(Constants::chosenNumbersCount(), 2);
         f.advance(10s);
         QCOMPARE(f.card(), nullptr);
@@ -268,7 +269,7 @@ private slots:
         PopUpAd::shared().loadRewardedAd();
         PopUpAd::shared().showRewardedAd();
         f.advance(10s);
-        QCOMPARE(f.integer(PopUpAd::kChosenNumbersKey), 3);
+        QCOMPARE(f.integer(defaults_key::chosenNumbersCount), 3);
         QCOMPARE(ads::script::loadCount(rewardedUnit()), 0);
     }
 
@@ -285,7 +286,7 @@ private slots:
         QCOMPARE(f.console.lines(),
                  QStringList{QStringLiteral("Ad failed to present full screen content with error Video unavailable.")});
         QVERIFY(!popUp.hasRewardedAd());
-        QCOMPARE(f.integer(PopUpAd::kChosenNumbersKey), 2);
+        QCOMPARE(f.integer(defaults_key::chosenNumbersCount), 2);
         QCOMPARE(Constants::chosenNumbersCount(), 2);
 
         // Reloaded 2 s later, and the next "Watch" can give the quota back.
@@ -297,7 +298,7 @@ private slots:
         setChosenNumbers(3);
         popUp.showRewardedAd();
         f.advance(ads::kRewardDuration);
-        QCOMPARE(f.integer(PopUpAd::kChosenNumbersKey), 0);
+        QCOMPARE(f.integer(defaults_key::chosenNumbersCount), 0);
     }
 
     void failedLoadsPrintAndHoldNothing()
@@ -344,7 +345,7 @@ private slots:
         f.window.hide();  // no key window
         PopUpAd::shared().showInterstitialIfDue(0);
         f.advance(1s);
-        QCOMPARE(f.integer(PopUpAd::kCounterKey), 0);
+        QCOMPARE(f.integer(defaults_key::showAdAfter), 0);
         QVERIFY(f.console.lines().isEmpty());
         QVERIFY(PopUpAd::shared().hasRewardedInterstitial());
     }

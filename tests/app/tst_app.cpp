@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "Sandbox.h"
+#include "core/DefaultsKeys.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
 #include "ads/OpenAd.h"
@@ -188,9 +189,9 @@ private slots:
         QTRY_VERIFY(!probe.localCountries().isEmpty());
         const Country country = probe.localCountries().first();
         const PhoneNumber number(QStringLiteral("+1 555 010 0001"));
-        platform::UserDefaults::standard().setData(RequestViewModel::kChosenCountryKey,
+        platform::UserDefaults::standard().setData(defaults_key::chosenCountry,
                                                    QJsonDocument(country.toJson()).toJson(QJsonDocument::Compact));
-        platform::UserDefaults::standard().setData(RequestViewModel::kChosenNumberKey,
+        platform::UserDefaults::standard().setData(defaults_key::chosenPhoneNumber,
                                                    QJsonDocument(number.toJson()).toJson(QJsonDocument::Compact));
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
 

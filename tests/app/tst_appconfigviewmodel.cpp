@@ -5,7 +5,7 @@
 #include "ads/AdUnits.h"
 #include "ads/OpenAd.h"
 #include "ads/PopUpAd.h"
-#include "app/Constants.h"
+#include "core/Constants.h"
 #include "numbers/ScrapingUtils.h"
 #include "platform/Bundle.h"
 #include "platform/RemoteAddresses.h"

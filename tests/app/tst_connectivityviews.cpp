@@ -12,15 +12,15 @@
 #include <memory>
 
 #include "support/SampleScreen.h"
-#include "app/BundledPicture.h"
+#include "ui/BundledPicture.h"
 #include "app/ConnectivityViews.h"
 #include "platform/Haptics.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomBackgroundView.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 #include "ui/VisualEffectView.h"
 
 using platform::Haptics::Impact;

@@ -2,7 +2,7 @@
 // activation, and the system prompts they lead to.
 #include "support/SampleScreen.h"
 #include "app/AppDelegate.h"
-#include "app/NotificationManager.h"
+#include "core/NotificationManager.h"
 #include "app/SceneDelegate.h"
 #include "platform/AnalyticsSdks.h"
 #include "platform/AppLifecycle.h"
@@ -15,13 +15,13 @@
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallClock.h"
-#include "platform/widgets/SystemPrompts.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void cleanup()
     {
         setCredentials(false);
-        platform::uninstallSystemPrompts();
+        prompts::uninstallSystemPrompts();
         platform::PushSdk::setPermissionStore({});
         platform::wallclock::setSource({});
         AppLifecycle::instance().setState(AppLifecycle::State::Active);
@@ -361,13 +361,13 @@ private Q_SLOTS:
 
     void trackingPromptStoresTheAnswer()
     {
-        platform::installSystemPrompts();
+        prompts::installSystemPrompts();
         PhoneWindow window;
         window.setRootView(settingsScreen());
         window.show();
         std::optional<TrackingPermission::Status> heard;
         TrackingPermission::shared().requestAuthorization([&](TrackingPermission::Status s) { heard = s; });
-        auto* prompt = visible<platform::SystemAlertView>(&window);
+        auto* prompt = visible<prompts::SystemAlertView>(&window);
         QVERIFY(prompt);
         QCOMPARE(prompt->titleLabel()->textFormat(), Qt::PlainText);
         QVERIFY(prompt->titleLabel()->text().contains(QStringLiteral("track your activity")));
@@ -377,13 +377,13 @@ private Q_SLOTS:
         QVERIFY(!heard);
         drain();
         QCOMPARE(heard, std::optional(TrackingPermission::Status::Authorized));
-        QVERIFY(!visible<platform::SystemAlertView>(&window));
+        QVERIFY(!visible<prompts::SystemAlertView>(&window));
         QCOMPARE(TrackingPermission::shared().status(), TrackingPermission::Status::Authorized);
     }
 
     void trackingPromptNeedsAWindow()
     {
-        platform::installSystemPrompts();
+        prompts::installSystemPrompts();
         std::optional<TrackingPermission::Status> heard;
         TrackingPermission::shared().requestAuthorization([&](TrackingPermission::Status s) { heard = s; });
         drain();
@@ -393,14 +393,14 @@ private Q_SLOTS:
 
     void pushPromptAnswerIsTheNotificationAuthorisation()
     {
-        platform::installSystemPrompts();
+        prompts::installSystemPrompts();
         AppDelegate app;  // connects the push answer to the notification service
         PhoneWindow window;
         window.setRootView(settingsScreen());
         window.show();
         std::optional<bool> heard;
         platform::PushSdk::shared().promptForPushNotifications(true, [&](bool accepted) { heard = accepted; });
-        auto* prompt = visible<platform::SystemAlertView>(&window);
+        auto* prompt = visible<prompts::SystemAlertView>(&window);
         QVERIFY(prompt);
         screenshot::save(&window, QStringLiteral("prompt-push"));
         prompt->button(QStringLiteral("Don\u2019t Allow"))->click();
@@ -411,7 +411,7 @@ private Q_SLOTS:
         // Asked again: no prompt, off to the settings.
         heard.reset();
         platform::PushSdk::shared().promptForPushNotifications(true, [&](bool accepted) { heard = accepted; });
-        QVERIFY(!visible<platform::SystemAlertView>(&window));
+        QVERIFY(!visible<prompts::SystemAlertView>(&window));
         drain();
         QCOMPARE(heard, std::optional(false));
         QVERIFY(SdkCallLog::entries().contains(QStringLiteral("push.openSettings")));
@@ -419,18 +419,18 @@ private Q_SLOTS:
 
     void ratingPromptTakesStars()
     {
-        platform::installSystemPrompts();
+        prompts::installSystemPrompts();
         PhoneWindow window;
         window.setRootView(settingsScreen());
         window.show();
         platform::UserDefaults defaults(m_dir.filePath(QStringLiteral("rating.json")));
         platform::StoreReview review(&defaults);
         QVERIFY(review.requestReview(&window));
-        auto* prompt = visible<platform::SystemAlertView>(&window);
+        auto* prompt = visible<prompts::SystemAlertView>(&window);
         QVERIFY(prompt);
         QAbstractButton* submit = prompt->button(QStringLiteral("Submit"));
         QVERIFY(!submit->isEnabled());
-        auto* stars = prompt->findChild<platform::StarRatingView*>();
+        auto* stars = prompt->findChild<prompts::StarRatingView*>();
         QVERIFY(stars);
         QTest::mouseClick(stars, Qt::LeftButton, {}, stars->starRect(3).center());
         QCOMPARE(stars->rating(), 4);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         submit->click();
         drain();
         QCOMPARE(review.answers(), (QList<std::optional<int>>{4}));
-        QVERIFY(!visible<platform::SystemAlertView>(&window));
+        QVERIFY(!visible<prompts::SystemAlertView>(&window));
         QVERIFY(!review.requestReview(&window));  // not again the same day
     }
 };

@@ -22,7 +22,7 @@
 #include "ui/Extensions.h"
 #include "ui/NavigationStack.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 using platform::Remote;
 

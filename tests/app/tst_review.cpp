@@ -1,4 +1,5 @@
 #include "app/Review.h"
+#include "core/DefaultsKeys.h"
 
 #include "app/StoreReviewHook.h"
 #include "platform/UserDefaults.h"
@@ -41,10 +42,10 @@ private slots:
         QFETCH(qint64, after);
         QFETCH(bool, requested);
         if (before > 0)
-            UserDefaults::standard().setInteger(Review::kOpenedTimeKey, before);
+            UserDefaults::standard().setInteger(defaults_key::openedTime, before);
         std::unique_ptr<PhoneWindow> window(scene ? new PhoneWindow : nullptr);
         Review::requestReviewIfNeeded();
-        QCOMPARE(UserDefaults::standard().integer(Review::kOpenedTimeKey), after);
+        QCOMPARE(UserDefaults::standard().integer(defaults_key::openedTime), after);
         QCOMPARE(m_requests, requested ? QList<PhoneWindow*>{window.get()} : QList<PhoneWindow*>{});
     }
 
@@ -54,7 +55,7 @@ private slots:
         QList<qint64> counts;
         for (int i = 0; i < 6; ++i) {
             Review::requestReviewIfNeeded();
-            counts << UserDefaults::standard().integer(Review::kOpenedTimeKey);
+            counts << UserDefaults::standard().integer(defaults_key::openedTime);
         }
         QCOMPARE(counts, (QList<qint64>{1, 2, 0, 1, 2, 0}));
         QCOMPARE(m_requests, (QList<PhoneWindow*>{&window, &window}));
@@ -62,13 +63,13 @@ private slots:
 
     void sceneArrivingLaterGetsTheRequest()
     {
-        UserDefaults::standard().setInteger(Review::kOpenedTimeKey, 2);
+        UserDefaults::standard().setInteger(defaults_key::openedTime, 2);
         Review::requestReviewIfNeeded();  // no window yet
-        QCOMPARE(UserDefaults::standard().integer(Review::kOpenedTimeKey), 3);
+        QCOMPARE(UserDefaults::standard().integer(defaults_key::openedTime), 3);
         PhoneWindow window;
         Review::requestReviewIfNeeded();
         QCOMPARE(m_requests, QList<PhoneWindow*>{&window});
-        QCOMPARE(UserDefaults::standard().integer(Review::kOpenedTimeKey), 0);
+        QCOMPARE(UserDefaults::standard().integer(defaults_key::openedTime), 0);
     }
 
 private:

@@ -24,7 +24,7 @@
 #include "ads/IDFAView.h"
 #include "ads/UMPConsent.h"
 #include "app/AppConfigViewModel.h"
-#include "app/BundledPicture.h"
+#include "ui/BundledPicture.h"
 #include "app/SplashView.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -37,9 +37,9 @@
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomBackgroundView.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 using namespace std::chrono_literals;
 using platform::PushSdk;

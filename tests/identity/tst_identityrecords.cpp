@@ -1,5 +1,6 @@
 // The identity records: their JSON forms, equality, hashing and identity, and the gender option.
 #include "identity/IdentityRecords.h"
+#include "core/DefaultsKeys.h"
 #include "platform/JsonCoding.h"
 
 #include <QJsonArray>
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(!decodeIdentityHistoryList(QByteArray("{}")).ok());
         QVERIFY(!decodeIdentityHistoryList(QByteArray()).ok());
         QVERIFY(decodeIdentityHistoryList(QByteArray("[]")).ok());
-        QCOMPARE(QByteArray(identityHistoryKey), QByteArray("identity_history_key"));
+        QCOMPARE(defaults_key::identityHistory.toUtf8(), QByteArray("identity_history_key"));
     }
 
     void historyEqualityIgnoresItsId()

@@ -1,6 +1,7 @@
 // The EMail tab's view models: the process-wide address loaded once from the user defaults,
 // the inbox list, and the alert's present/dismiss cycle.
 #include "mail/MailViewModels.h"
+#include "core/DefaultsKeys.h"
 #include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
@@ -17,7 +18,7 @@ enum class Stored { Nothing, Text, EmptyText, Number, Flag };
 void store(Stored kind, const QString& address)
 {
     UserDefaults& d = UserDefaults::standard();
-    const QString key = QLatin1String(selectedEmailKey);
+    const QString key = defaults_key::selectedEmail;
     switch (kind) {
     case Stored::Nothing:
         d.remove(key);
@@ -106,7 +107,7 @@ private Q_SLOTS:
         store(stored, QStringLiteral("mara@example.com"));
 
         const MailServiceViewModel model;
-        UserDefaults::standard().setString(QLatin1String(selectedEmailKey), QStringLiteral("later@example.com"));
+        UserDefaults::standard().setString(defaults_key::selectedEmail, QStringLiteral("later@example.com"));
         const MailServiceViewModel second;
 
         const std::optional<QString> address = MailServiceViewModel::selectedEmail();
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void assignmentsDoNotWriteTheKey()
     {
         QFETCH(bool, storedBefore);
-        const QString key = QLatin1String(selectedEmailKey);
+        const QString key = defaults_key::selectedEmail;
         const QString old = QStringLiteral("old@example.com");
         if (storedBefore)
             store(Stored::Text, old);

@@ -2,10 +2,11 @@
 // a number's two pages with native-ad placeholders, new-SMS notifications, stale results,
 // stored choices and identities, and a failing second-website page.
 #include "Sandbox.h"
+#include "core/DefaultsKeys.h"
 
-#include "app/Constants.h"
-#include "app/InternetViewModel.h"
-#include "app/NotificationManager.h"
+#include "core/Constants.h"
+#include "core/InternetViewModel.h"
+#include "core/NotificationManager.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
@@ -53,7 +54,7 @@ QStringList numberTexts(const QList<PhoneNumber>& list)
 
 QList<History> storedHistory()
 {
-    const std::optional<QByteArray> data = UserDefaults::standard().data(RequestViewModel::kHistoryKey);
+    const std::optional<QByteArray> data = UserDefaults::standard().data(defaults_key::history);
     if (!data)
         return {};
     platform::Result<QList<History>> list = json::decodeArray<History>(*data);
@@ -461,7 +462,7 @@ private Q_SLOTS:
         QCOMPARE(vm.historyList().size(), 2);
         QCOMPARE(vm.historyList().at(0).phoneNumber, std::optional(b));
         QCOMPARE(vm.historyList().at(1).phoneNumber, std::optional(a));
-        QCOMPARE(UserDefaults::standard().integer(RequestViewModel::kChosenCountKey), 2);
+        QCOMPARE(UserDefaults::standard().integer(defaults_key::chosenNumbersCount), 2);
         QCOMPARE(Constants::chosenNumbersCount(), 2);
 
         RequestViewModel again;
@@ -482,7 +483,7 @@ private Q_SLOTS:
         const History good{us, PhoneNumber(kBusiest, WebsiteService::SMS24), std::nullopt, 1700000000.0};
         const QByteArray raw =
             QJsonDocument(QJsonArray{good.toJson(), QJsonObject{{QStringLiteral("country"), 5}}}).toJson(QJsonDocument::Compact);
-        UserDefaults::standard().setData(RequestViewModel::kHistoryKey, raw);
+        UserDefaults::standard().setData(defaults_key::history, raw);
 
         ConsoleCapture console;
         const PhoneNumber next(QStringLiteral("+1 555 010 0017"), WebsiteService::SMS24);
@@ -493,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(stored.at(0).phoneNumber, std::optional(next));
         QCOMPARE(stored.at(1).phoneNumber, good.phoneNumber);
         QCOMPARE(vm.historyList().size(), 2);
-        QCOMPARE(UserDefaults::standard().data(RequestViewModel::backupKey(RequestViewModel::kHistoryKey)), std::optional(raw));
+        QCOMPARE(UserDefaults::standard().data(RequestViewModel::backupKey(defaults_key::history)), std::optional(raw));
         QVERIFY(!console.lines().filter(QStringLiteral("Failed to update history")).isEmpty());
     }
 
@@ -514,7 +515,7 @@ private Q_SLOTS:
         QCOMPARE(vm.savedIdentities().at(1).name, QStringLiteral("X"));
         QCOMPARE(vm.savedIdentities().at(1).identity, x);
 
-        const std::optional<QByteArray> data = UserDefaults::standard().data(RequestViewModel::kIdentityHistoryKey);
+        const std::optional<QByteArray> data = UserDefaults::standard().data(defaults_key::identityHistory);
         QVERIFY(data);
         const platform::Result<QList<IdentityHistory>> stored = json::decodeArray<IdentityHistory>(*data);
         QVERIFY(stored);

@@ -4,7 +4,7 @@
 #include "numbers/TPNService.h"
 #include "platform/RemoteAddresses.h"
 #include "support/ConsoleCapture.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QFile>
 #include <QSet>

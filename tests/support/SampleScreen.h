@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "ui/Fonts.h"
-#include "ui/Theme.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
 
 // Something of the app's to show behind overlays in tests and screenshots: a large title and a few
 // rows of text on the theme's background, and optionally a band of the main colour (so a blur over

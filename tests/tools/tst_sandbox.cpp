@@ -3,7 +3,7 @@
 // controls tests use (page replacement, 404, delay, request log, new messages).
 #include "Sandbox.h"
 
-#include "app/AppConfiguration.h"
+#include "core/AppConfiguration.h"
 #include "numbers/Records.h"
 #include "numbers/ScrapingUtils.h"
 #include "platform/Http.h"

@@ -6,7 +6,7 @@
 #include "ui/Animation.h"
 #include "ui/CustomAlertView.h"
 #include "ui/CustomBackgroundView.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>

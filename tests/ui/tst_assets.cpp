@@ -21,7 +21,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/Dispatch.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/LottieView.h"
 #include "ui/SavedCheckMarkView.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 #include "ui/VisualEffectView.h"
 
 using namespace std::chrono_literals;

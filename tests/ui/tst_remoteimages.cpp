@@ -4,7 +4,7 @@
 #include "platform/WebImage.h"
 #include "ui/ImageLoader.h"
 #include "ui/OnlineImageView.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include "Sandbox.h"
 #include "support/Screenshot.h"

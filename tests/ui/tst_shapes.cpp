@@ -5,7 +5,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "ui/PickerLabelView.h"
 #include "ui/Shapes.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -16,12 +16,12 @@
 #include <optional>
 
 #include "ads/ConsentSdk.h"
-#include "platform/widgets/SystemPrompts.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
 #include "ui/ModalCardView.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 
@@ -274,8 +274,8 @@ private slots:
         window->show();
 
         QList<std::optional<bool>> heard;
-        QPointer<platform::SystemAlertView> card =
-            platform::makePushPrompt([&](std::optional<bool> accepted) { heard.append(accepted); });
+        QPointer<prompts::SystemAlertView> card =
+            prompts::makePushPrompt([&](std::optional<bool> accepted) { heard.append(accepted); });
         QVERIFY(card->presentOver(root));
         if (how == u"close") {
             card->close({});

@@ -11,7 +11,7 @@
 #include "ui/Animation.h"
 #include "ui/Binding.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
 
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 // It reads sms24_countries.html (the country list), every sms24_country_*.html (a country's
 // numbers) and every sms24_number_*.html (a number's messages) in FOLDER.
 #include "numbers/ScrapingUtils.h"
-#include "ui/StringEx.h"
+#include "core/StringEx.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

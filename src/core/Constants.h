@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppConfiguration.h"
+#include "core/AppConfiguration.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,10 +31,8 @@ public:
 
     // The free quota of chosen numbers.
     static constexpr qint64 numbersLimit = 3;
-    // How many numbers were chosen: from "chose_numbers_count_key" at first use, then kept
-    // here; its writers keep the user defaults in step themselves.
+    // How many numbers were chosen (ChosenNumbers owns the count and announces its changes).
     static qint64 chosenNumbersCount();
-    static void setChosenNumbersCount(qint64 count);
 
     static constexpr double alertHeight = 300.0;
     // A desktop window is never a tablet.

@@ -1,4 +1,5 @@
-#include "app/NotificationManager.h"
+#include "core/NotificationManager.h"
+#include "core/DefaultsKeys.h"
 
 #include "platform/UserDefaults.h"
 
@@ -255,7 +256,7 @@ private slots:
             manager.setAuthorization(stored.toBool());
         // The answer is kept in the user defaults file.
         UserDefaults reread(UserDefaults::standard().path());
-        QCOMPARE(reread.contains(NotificationManager::kAuthorizationKey), stored.isValid());
+        QCOMPARE(reread.contains(defaults_key::notificationAuthorization), stored.isValid());
         QCOMPARE(int(manager.authorizationStatus()), status);
 
         int calls = 0;
@@ -276,7 +277,7 @@ private slots:
         QCOMPARE(error, std::nullopt);
         QCOMPARE(calledOn, QThread::currentThread());
         // Asking does not record an answer in the user's name.
-        QCOMPARE(UserDefaults::standard().contains(NotificationManager::kAuthorizationKey), stored.isValid());
+        QCOMPARE(UserDefaults::standard().contains(defaults_key::notificationAuthorization), stored.isValid());
 
         // A refusal drops the notification; it is still recorded.
         manager.scheduleNotification(QStringLiteral("x"), QStringLiteral("T"), QStringLiteral("B"));

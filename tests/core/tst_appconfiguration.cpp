@@ -1,5 +1,6 @@
-#include "app/AppConfiguration.h"
-#include "app/Constants.h"
+#include "core/AppConfiguration.h"
+#include "core/ChosenNumbers.h"
+#include "core/Constants.h"
 
 #include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
@@ -8,7 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -559,10 +562,19 @@ void TestAppConfiguration::chosenNumbersCountReadOnce()
     defaults.setInteger(key, expected + 40);
     QCOMPARE(Constants::chosenNumbersCount(), expected);
 
-    // Its writers set it directly; the user defaults are theirs to keep in step.
-    Constants::setChosenNumbersCount(Constants::numbersLimit - 1);
+    // Its one owner changes it: the value in memory and the stored one together, announced once.
+    QSignalSpy changed(&ChosenNumbers::shared(), &ChosenNumbers::countChanged);
+    ChosenNumbers::shared().setCount(Constants::numbersLimit - 1);
+    ChosenNumbers::shared().setCount(Constants::numbersLimit - 1);
     QCOMPARE(Constants::chosenNumbersCount(), Constants::numbersLimit - 1);
-    QCOMPARE(defaults.integer(key), expected + 40);
+    QCOMPARE(defaults.integer(key), Constants::numbersLimit - 1);
+    QCOMPARE(changed.count(), expected == Constants::numbersLimit - 1 ? 0 : 1);
+    // Counting one more starts from the stored count.
+    defaults.setInteger(key, 7);
+    QCOMPARE(ChosenNumbers::shared().increment(), 8);
+    QCOMPARE(Constants::chosenNumbersCount(), 8);
+    QCOMPARE(defaults.integer(key), 8);
+    defaults.setInteger(key, expected + 40);
 
     // Forgetting the value reads the user defaults again.
     Constants::resetForTesting();

@@ -1,4 +1,4 @@
-#include "app/InternetViewModel.h"
+#include "core/InternetViewModel.h"
 
 #include "platform/Dispatch.h"
 #include "platform/Reachability.h"

@@ -1,5 +1,7 @@
-#include "app/Constants.h"
+#include "core/Constants.h"
 
+#include "core/ChosenNumbers.h"
+#include "core/DefaultsKeys.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/Http.h"
 #include "platform/UserDefaults.h"
@@ -18,7 +20,6 @@ const QLatin1String kDeveloperId("1600000000");
 struct State {
     QMutex mutex;
     std::optional<AppConfiguration> configuration;
-    std::optional<qint64> chosenNumbersCount;
     std::optional<bool> messageSoundEnabled;
 };
 
@@ -79,18 +80,7 @@ void Constants::setAppConfiguration(const AppConfiguration& configuration)
 
 qint64 Constants::chosenNumbersCount()
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.chosenNumbersCount)
-        s.chosenNumbersCount = platform::UserDefaults::standard().integer(QStringLiteral("chose_numbers_count_key"));
-    return *s.chosenNumbersCount;
-}
-
-void Constants::setChosenNumbersCount(qint64 count)
-{
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
-    s.chosenNumbersCount = count;
+    return ChosenNumbers::shared().count();
 }
 
 bool Constants::messageSoundEnabled()
@@ -99,7 +89,7 @@ bool Constants::messageSoundEnabled()
     QMutexLocker lock(&s.mutex);
     if (!s.messageSoundEnabled)
         s.messageSoundEnabled =
-            !platform::UserDefaults::standard().boolValue(QStringLiteral("message_received_sound_disabled_key"));
+            !platform::UserDefaults::standard().boolValue(defaults_key::messageSoundDisabled);
     return *s.messageSoundEnabled;
 }
 
@@ -182,8 +172,9 @@ void Constants::resetForTesting()
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.configuration.reset();
-    s.chosenNumbersCount.reset();
     s.messageSoundEnabled.reset();
+    lock.unlock();
+    ChosenNumbers::resetForTesting();
 }
 
 const QStringList& Keys::emailUserNames()

@@ -1,6 +1,6 @@
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
 namespace {
 

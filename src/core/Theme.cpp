@@ -1,6 +1,6 @@
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -40,7 +40,6 @@ public:
     enum class AuthorizationStatus { NotDetermined, Granted, Denied };
 
     // The user's answer, a boolean in the user defaults; absent until the user was asked.
-    static inline const QString kAuthorizationKey = QStringLiteral("notification_authorization");
     static inline const QString kSoundName = QStringLiteral("swiftsound.wav");
     static inline const QString kSoundResource = QStringLiteral(":/resources/swiftsound.wav");
     static inline const QString kAppName = QStringLiteral("Ferrow");

@@ -1,4 +1,4 @@
-#include "platform/widgets/SystemPrompts.h"
+#include "ui/prompts/SystemPrompts.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -20,11 +20,17 @@
 #include "ui/Assets.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
-#include "ui/Fonts.h"
+#include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
-#include "ui/Theme.h"
+#include "core/Theme.h"
 
-namespace platform {
+namespace prompts {
+
+using platform::Bundle;
+using platform::once;
+using platform::PushSdk;
+using platform::StoreReview;
+using platform::TrackingPermission;
 
 namespace {
 
@@ -340,4 +346,4 @@ void uninstallSystemPrompts()
     StoreReview::setPromptPresenter({});
 }
 
-}  // namespace platform
+}  // namespace prompts

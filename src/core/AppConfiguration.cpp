@@ -1,4 +1,4 @@
-#include "app/AppConfiguration.h"
+#include "core/AppConfiguration.h"
 
 #include "platform/JsonCoding.h"
 

@@ -1,4 +1,4 @@
-#include "ui/StringEx.h"
+#include "core/StringEx.h"
 
 #include <QDate>
 #include <QTime>

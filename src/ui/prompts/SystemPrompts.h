@@ -15,7 +15,7 @@ class QLabel;
 // The system's permission and rating prompts, drawn the way a phone draws its own alerts: a small
 // rounded card over the dimmed window, with a bold title, a short message and a row (or a stack)
 // of buttons. They are presented over the top view of the app's key window.
-namespace platform {
+namespace prompts {
 
 // A system-style alert card. It covers its parent; the dimmed backdrop swallows clicks. Each
 // button closes the card: the card is removed from the window first, then the button's action
@@ -117,4 +117,4 @@ void installSystemPrompts();
 // Disconnects them again (tests).
 void uninstallSystemPrompts();
 
-}  // namespace platform
+}  // namespace prompts

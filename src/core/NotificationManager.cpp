@@ -1,4 +1,5 @@
-#include "app/NotificationManager.h"
+#include "core/NotificationManager.h"
+#include "core/DefaultsKeys.h"
 
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
@@ -125,14 +126,14 @@ void NotificationManager::requestAuthorization(AuthorizationOptions options, Aut
 NotificationManager::AuthorizationStatus NotificationManager::authorizationStatus() const
 {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (!defaults.contains(kAuthorizationKey))
+    if (!defaults.contains(defaults_key::notificationAuthorization))
         return AuthorizationStatus::NotDetermined;
-    return defaults.boolValue(kAuthorizationKey) ? AuthorizationStatus::Granted : AuthorizationStatus::Denied;
+    return defaults.boolValue(defaults_key::notificationAuthorization) ? AuthorizationStatus::Granted : AuthorizationStatus::Denied;
 }
 
 void NotificationManager::setAuthorization(bool granted)
 {
-    platform::UserDefaults::standard().setBool(kAuthorizationKey, granted);
+    platform::UserDefaults::standard().setBool(defaults_key::notificationAuthorization, granted);
 }
 
 void NotificationManager::clearDelivered()

@@ -1,0 +1,35 @@
+#include "core/DefaultsKeys.h"
+
+#include "platform/StoreReview.h"
+#include "platform/TrackingPermission.h"
+
+#include <QStringList>
+
+namespace defaults_key {
+
+bool isAppKey(const QString& key)
+{
+    static const QStringList keys{
+        chosenCountry,
+        chosenPhoneNumber,
+        chosenNumbersCount,
+        history,
+        history + backupSuffix,
+        identityHistory,
+        identityHistory + backupSuffix,
+        selectedEmail,
+        messageSoundDisabled,
+        openedTime,
+        showAdAfter,
+        notificationAuthorization,
+        consentAnswer,
+        adUnitRewardedInterstitial,
+        adUnitRewarded,
+        adUnitAppOpen,
+        platform::TrackingPermission::kStatusKey,
+        platform::StoreReview::kLastPromptKey,
+    };
+    return keys.contains(key) || key.endsWith(readAtSuffix);
+}
+
+}  // namespace defaults_key
