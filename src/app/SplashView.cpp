@@ -57,19 +57,6 @@ void showConsentIfAvailable(std::function<void()> completion)
         UMPConsent::shared().showIfAvailable(std::move(completion));
 }
 
-// Runs `step` on the main thread while `context` lives: at once when called there, else queued.
-template <class T>
-void onMainThread(const QPointer<T>& context, std::function<void()> step)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        if (context)
-            step();
-        return;
-    }
-    dispatch::onMain(QPointer<QObject>(context.data()), std::move(step));
-}
-
 // The curve of the fade-out: ease in and out, as a phone draws it.
 QEasingCurve easeInOut()
 {
@@ -233,7 +220,7 @@ void SplashView::consentStep()
     // The ads load whenever the consent step says it is over, also after the splash is gone.
     QPointer<AppConfigViewModel> appVM = m_appVM;
     auto adsCompletion = [appVM] {
-        onMainThread(appVM, [appVM] { appVM->loadAds(); });
+        dispatch::onMainNowOrQueued(appVM.data(), [appVM] { appVM->loadAds(); });
     };
 
     if (TrackingPermission::shared().status() != TrackingPermission::Status::NotDetermined) {
@@ -254,8 +241,8 @@ void SplashView::continueTapped()
 
     QPointer<SplashView> self = this;
     TrackingPermission::shared().requestAuthorization([self](TrackingPermission::Status) {
-        onMainThread(self, [self] {
-            showConsentIfAvailable([self] { onMainThread(self, [self] { self->pushStep(); }); });
+        dispatch::onMainNowOrQueued(self.data(), [self] {
+            showConsentIfAvailable([self] { dispatch::onMainNowOrQueued(self.data(), [self] { self->pushStep(); }); });
         });
     });
 }
@@ -271,7 +258,7 @@ void SplashView::pushStep()
 
     QPointer<SplashView> self = this;
     platform::PushSdk::shared().promptForPushNotifications(true, [self](bool) {
-        onMainThread(self, [self] { self->fadeOut(); });
+        dispatch::onMainNowOrQueued(self.data(), [self] { self->fadeOut(); });
     });
 }
 

@@ -41,12 +41,6 @@ bool probeConnectivity()
     return connected;
 }
 
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 }  // namespace
 
 InternetViewModel::InternetViewModel(QObject* parent) : QObject(parent) {}
@@ -76,10 +70,7 @@ bool InternetViewModel::isConnected() const
 bool InternetViewModel::checkConnection()
 {
     const bool connected = probeConnectivity();
-    if (onMainThread())
-        publish(connected);
-    else
-        platform::dispatch::onMain(this, [this, connected] { publish(connected); });
+    platform::dispatch::onMainNowOrQueued(this, [this, connected] { publish(connected); });
     return connected;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -25,6 +26,22 @@ void onMain(QPointer<QObject> guard, std::function<void()> step)
                 step();
         },
         Qt::QueuedConnection);
+}
+
+bool isMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void onMainNowOrQueued(QPointer<QObject> context, std::function<void()> step)
+{
+    if (isMainThread()) {
+        if (context)
+            step();
+        return;
+    }
+    onMain(std::move(context), std::move(step));
 }
 
 void onGlobal(std::function<void()> step)

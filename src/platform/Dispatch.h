@@ -16,6 +16,13 @@ namespace platform::dispatch {
 // Runs `step` on the main queue, after the events already queued there.
 void onMain(QPointer<QObject> context, std::function<void()> step);
 
+// Runs `step` on the main thread while `context` lives: at once when called there, else queued
+// on the main queue like onMain.
+void onMainNowOrQueued(QPointer<QObject> context, std::function<void()> step);
+
+// Whether the calling thread is the main thread (false before the application object exists).
+bool isMainThread();
+
 // Runs `step` on the global queue. It may run at once on another thread.
 void onGlobal(std::function<void()> step);
 
