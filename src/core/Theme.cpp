@@ -1,6 +1,9 @@
 #include "core/Theme.h"
 
 #include "core/Fonts.h"
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -56,6 +59,17 @@ FontStyle font(qreal size, QFont::Weight weight)
 
 }  // namespace
 
+AppearanceNotifier& AppearanceNotifier::instance()
+{
+    static AppearanceNotifier* const notifier = [] {
+        auto* made = new AppearanceNotifier;
+        if (const QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
+    return *notifier;
+}
+
 Appearance appearance()
 {
     return g_appearance.load(std::memory_order_acquire);
@@ -63,7 +77,10 @@ Appearance appearance()
 
 void setAppearance(Appearance a)
 {
-    g_appearance.store(a, std::memory_order_release);
+    if (g_appearance.exchange(a, std::memory_order_acq_rel) == a)
+        return;
+    AppearanceNotifier& notifier = AppearanceNotifier::instance();
+    platform::dispatch::onMainNowOrQueued(&notifier, [&notifier, a] { emit notifier.appearanceChanged(a); });
 }
 
 const QList<ThemeColors::GradientPair>& ThemeColors::gradientPairs()

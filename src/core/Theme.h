@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QLinearGradient>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,20 @@
 enum class Appearance { Light, Dark };
 Appearance appearance();
 void setAppearance(Appearance appearance);
+
+// Announces every change of the appearance, on the main thread: views connect their refresh()
+// to appearanceChanged.
+class AppearanceNotifier : public QObject {
+    Q_OBJECT
+public:
+    // The instance of the process, made on first use and living on the main thread.
+    static AppearanceNotifier& instance();
+signals:
+    void appearanceChanged(Appearance appearance);
+
+private:
+    AppearanceNotifier() = default;
+};
 
 // A colour that follows the appearance: one value for light, one for dark.
 struct AppearanceColor {
