@@ -1,19 +1,25 @@
 // The sandbox server as the app reads it: the first website through the scraping engine, the
 // second website by its page classes, the configuration files through their decoders, and the
-// controls tests use (page replacement, 404, delay, request log, new messages).
+// controls tests use (page replacement, 404, delay, request log, new messages). Browsed as a
+// person would: every link from the start page down answers, inside its site's mount.
 #include "Sandbox.h"
 
 #include "core/AppConfiguration.h"
+#include "core/Constants.h"
 #include "numbers/Records.h"
 #include "numbers/ScrapingUtils.h"
 #include "platform/Http.h"
 #include "platform/JsonCoding.h"
+#include "platform/RemoteAddresses.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+
+#include <deque>
 
 using platform::html::Document;
 using platform::html::Element;
@@ -27,24 +33,55 @@ struct Sms {
     QDateTime created;
 };
 
+using Links = sandbox::Sandbox::Links;
+
+// The app's own country catalogue.
+QList<Country> catalogue()
+{
+    QFile file(QStringLiteral(FERROW_FIXTURES "/../../resources/files/countries.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no country catalogue");
+    platform::Result<QList<Country>> list = platform::json::decodeArray<Country>(file.readAll());
+    if (!list)
+        qFatal("unreadable country catalogue");
+    return std::move(list).value();
+}
+
+std::optional<Country> catalogueEntry(const QList<Country>& catalogue, const QString& name)
+{
+    const auto it = std::find_if(catalogue.cbegin(), catalogue.cend(),
+                                 [&](const Country& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+    return it == catalogue.cend() ? std::nullopt : std::optional(*it);
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(sandbox::Sandbox::Links)
 
 class TestSandbox : public QObject {
     Q_OBJECT
 
 private:
     sandbox::Sandbox m_server;
+    sandbox::Sandbox m_mounted{Links::UnderMount};
 
-    QByteArray fetch(const QString& path, int expectedStatus = 200)
+    sandbox::Sandbox& server(Links links) { return links == Links::UnderMount ? m_mounted : m_server; }
+
+    static QByteArray fetchUrl(const QUrl& url, int expectedStatus = 200)
     {
-        const platform::Result<http::Response> r = http::get(QUrl(m_server.urlFor(path)));
+        const platform::Result<http::Response> r = http::get(url);
         if (!r.ok()) {
-            qWarning("GET %s failed: %s", qPrintable(path), qPrintable(r.error().message));
+            qWarning("GET %s failed: %s", qPrintable(url.toString()), qPrintable(r.error().message));
             return {};
         }
         if (r->status != expectedStatus)
-            qWarning("GET %s answered %d", qPrintable(path), r->status);
+            qWarning("GET %s answered %d", qPrintable(url.toString()), r->status);
         return r->status == expectedStatus ? r->body : QByteArray();
+    }
+
+    QByteArray fetch(const QString& path, int expectedStatus = 200)
+    {
+        return fetchUrl(QUrl(m_server.urlFor(path)), expectedStatus);
     }
 
     static Element parse(const QByteArray& html)
@@ -56,9 +93,9 @@ private:
     }
 
     // The messages of a first-website number page, read the way the app reads them.
-    QList<Sms> messagesAt(const QString& path)
+    QList<Sms> messagesAt(const QString& path, Links links = Links::FromSiteRoot)
     {
-        const Element page = parse(fetch(path));
+        const Element page = parse(fetchUrl(QUrl(server(links).urlFor(path))));
         const ScrapingUtils::Elements blocks = ScrapingUtils::messageElements(page);
         const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(page);
         QList<Sms> out;
@@ -85,12 +122,33 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_server.start()); }
-    void cleanupTestCase() { m_server.stop(); }
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        QVERIFY(m_mounted.start());
+    }
+    void cleanupTestCase()
+    {
+        m_server.stop();
+        m_mounted.stop();
+        platform::RemoteAddresses::reset();
+    }
 
+    void firstWebsiteReadsThroughTheScrapingEngine_data()
+    {
+        QTest::addColumn<Links>("links");
+        QTest::newRow("links from the site root, as the real site") << Links::FromSiteRoot;
+        QTest::newRow("links under the mount") << Links::UnderMount;
+    }
     void firstWebsiteReadsThroughTheScrapingEngine()
     {
-        const std::optional<Element> main = ScrapingUtils::countriesMainContent(parse(fetch(QStringLiteral("/site1/en"))));
+        QFETCH(Links, links);
+        const sandbox::Sandbox& site = server(links);
+        const QString base = site.baseUrl().toString();
+        QVERIFY(platform::RemoteAddresses::set(platform::Remote::FirstSite, base + QStringLiteral("/site1")));
+
+        const QUrl listAddress(site.urlFor(QStringLiteral("/site1/en")));
+        const std::optional<Element> main = ScrapingUtils::countriesMainContent(parse(fetchUrl(listAddress)));
         QVERIFY(main);
         const ScrapingUtils::Elements countries = ScrapingUtils::countryElements(*main);
         QVERIFY(countries.size() >= 5);
@@ -100,19 +158,26 @@ private slots:
         int pagedNumbers = 0;
         for (const Element& country : countries) {
             names << ScrapingUtils::countryName(country).trimmed();
-            const platform::Result<ScrapingUtils::Elements> links = country.selectTag(QStringLiteral("a"));
-            QVERIFY(links && !links->isEmpty());
-            const QString href = links->at(0).attribute(QStringLiteral("href")).value_or(QString());
-            QVERIFY2(href.startsWith(QLatin1String("/en/countries/")), qPrintable(href));
+            const platform::Result<ScrapingUtils::Elements> anchors = country.selectTag(QStringLiteral("a"));
+            QVERIFY(anchors && !anchors->isEmpty());
+            const QString href = anchors->at(0).attribute(QStringLiteral("href")).value_or(QString());
 
-            // The app reads a country page at its site base followed by the scraped link.
-            const ScrapingUtils::Elements numbers = ScrapingUtils::phoneNumberElements(parse(fetch(QStringLiteral("/site1") + href)));
+            // The app reads a country page at the address it builds from its site base and the
+            // scraped link; under the mount, a browser following the link lands on the same page.
+            const std::optional<QUrl> address = Constants::countryPageURL(href);
+            QVERIFY2(address, qPrintable(href));
+            if (links == Links::FromSiteRoot)
+                QVERIFY2(href.startsWith(QLatin1String("/en/countries/")), qPrintable(href));
+            else
+                QCOMPARE(listAddress.resolved(QUrl(href)), *address);
+            QVERIFY2(address->toString().startsWith(base + QStringLiteral("/site1/en/countries/")), qPrintable(address->toString()));
+            const ScrapingUtils::Elements numbers = ScrapingUtils::phoneNumberElements(parse(fetchUrl(*address)));
             QVERIFY2(numbers.size() >= 2 && numbers.size() <= 4, qPrintable(href));
             for (const Element& number : numbers) {
                 const QString text = number.text().trimmed();
                 QVERIFY2(QRegularExpression(QStringLiteral("^\\+[0-9 ]+$")).match(text).hasMatch(), qPrintable(text));
                 const QString page = QStringLiteral("/site1/en/numbers/") + QString(text).remove(QLatin1Char(' ')).remove(QLatin1Char('+'));
-                const QList<Sms> first = messagesAt(page);
+                const QList<Sms> first = messagesAt(page, links);
                 for (const Sms& sms : first) {
                     QVERIFY(!sms.sender.isEmpty() && !sms.sender.startsWith(QLatin1String("From")));
                     QVERIFY(!sms.content.isEmpty());
@@ -121,7 +186,7 @@ private slots:
                 for (qsizetype i = 1; i < first.size(); ++i)
                     QVERIFY(first[i - 1].created > first[i].created);
                 if (first.size() > 7) {
-                    const QList<Sms> second = messagesAt(page + QStringLiteral("/2"));
+                    const QList<Sms> second = messagesAt(page + QStringLiteral("/2"), links);
                     QVERIFY(!second.isEmpty());
                     QVERIFY(second.first().created < first.last().created);
                     ++pagedNumbers;
@@ -168,6 +233,78 @@ private slots:
         QVERIFY(shared >= 2);
     }
 
+    // The second website's flags, in its country list and on its home page, are the catalogue's
+    // flag emoji of the same countries.
+    void secondWebsiteFlagsAreTheCatalogues()
+    {
+        const QList<Country> known = catalogue();
+        const platform::Result<QList<Country>> countries =
+            platform::json::decodeArray<Country>(fetch(QStringLiteral("/config/Pold/Android/tpnsite_countries.json")));
+        QVERIFY(countries.ok() && !countries->isEmpty());
+
+        QHash<QString, QString> homeFlags;  // country name -> flag, as the home page shows them
+        const platform::Result<ScrapingUtils::Elements> boxes = parse(fetch(QStringLiteral("/site2/"))).selectClass(QStringLiteral("info-box"));
+        QVERIFY(boxes);
+        for (const Element& box : boxes.value())
+            homeFlags.insert(box.selectClass(QStringLiteral("info-box-text"))->text().trimmed(),
+                             box.selectClass(QStringLiteral("flag"))->text().trimmed());
+        QCOMPARE(homeFlags.size(), countries->size());
+
+        for (const Country& country : countries.value()) {
+            const std::optional<Country> entry = catalogueEntry(known, country.name);
+            QVERIFY2(entry, qPrintable(country.name));
+            QCOMPARE(country.icon, entry->icon);
+            QCOMPARE(homeFlags.value(country.name), entry->icon);
+        }
+    }
+
+    // A person browsing from the start page: every link, picture and style sheet a page names
+    // answers 200, and a website's pages only lead to pages under the path it is mounted at.
+    void everyLinkAnswersInsideItsMount()
+    {
+        const QUrl base = m_mounted.baseUrl();
+        const QStringList mounts{QStringLiteral("/site1"), QStringLiteral("/site2")};
+        const QUrl start = base.resolved(QUrl(QStringLiteral("/")));
+        std::deque<QUrl> pending{start};
+        QSet<QString> seen{start.path()};
+        while (!pending.empty()) {
+            const QUrl page = pending.front();
+            pending.pop_front();
+            const QByteArray body = fetchUrl(page);
+            QVERIFY2(!body.isEmpty(), qPrintable(page.toString()));
+            if (!body.startsWith("<!DOCTYPE html"))
+                continue;
+            const auto mount = std::find_if(mounts.cbegin(), mounts.cend(),
+                                            [&](const QString& m) { return page.path().startsWith(m + QLatin1Char('/')); });
+            const Element root = parse(body);
+            for (const QString& attribute : {QStringLiteral("href"), QStringLiteral("src")}) {
+                const platform::Result<ScrapingUtils::Elements> linking = root.selectAttribute(attribute);
+                QVERIFY(linking);
+                for (const Element& element : linking.value()) {
+                    const QString link = element.attribute(attribute).value_or(QString());
+                    const QString where = page.path() + QStringLiteral(" -> ") + link;
+                    const QUrl target = page.resolved(QUrl(link));
+                    QVERIFY2(target.scheme() == base.scheme() && target.host() == base.host() && target.port() == base.port(),
+                             qPrintable(where));
+                    if (mount != mounts.cend())
+                        QVERIFY2(target.path().startsWith(*mount + QLatin1Char('/')), qPrintable(where));
+                    if (!seen.contains(target.path())) {
+                        seen.insert(target.path());
+                        pending.push_back(target);
+                    }
+                }
+            }
+        }
+
+        // Down to the deepest pages of both sites, with their style sheets and pictures.
+        for (const QString& path : {QStringLiteral("/site1/en/countries/germany"), m_mounted.busiestNumberPath() + QStringLiteral("/2"),
+                                    QStringLiteral("/site1/en/faq"), QStringLiteral("/site1/static/css/site.min.css"),
+                                    QStringLiteral("/site1/static/flags/se.svg"), QStringLiteral("/site2/japan/"),
+                                    QStringLiteral("/site2/france/33639980333/page1"), QStringLiteral("/site2/dist/css/AdminLTE.min.css"),
+                                    QStringLiteral("/site2/dist/img/avatar.png"), QStringLiteral("/config/Pold/Android/tpnsite_countries.json")})
+            QVERIFY2(seen.contains(path), qPrintable(path));
+    }
+
     void configurationFilesDecode()
     {
         const platform::Result<ScrapingConfig> scraping =
@@ -199,22 +336,18 @@ private slots:
     // Every country the sandbox lists is in the app's own catalogue, on its first-website path.
     void catalogueCoversTheSandbox()
     {
-        QFile file(QStringLiteral(FERROW_FIXTURES "/../../resources/files/countries.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const platform::Result<QList<Country>> catalogue = platform::json::decodeArray<Country>(file.readAll());
-        QVERIFY(catalogue.ok());
-        QVERIFY(catalogue->size() >= 35);
+        const QList<Country> known = catalogue();
+        QVERIFY(known.size() >= 35);
         for (const Continents continent : allContinents()) {
             if (continent == Continents::Antarctica)
                 continue;
-            QVERIFY2(std::any_of(catalogue->cbegin(), catalogue->cend(), [&](const Country& c) { return c.liesIn(continent); }),
+            QVERIFY2(std::any_of(known.cbegin(), known.cend(), [&](const Country& c) { return c.liesIn(continent); }),
                      qPrintable(rawValue(continent)));
         }
         for (const QString& name : firstSiteCountryNames()) {
-            const auto it = std::find_if(catalogue->cbegin(), catalogue->cend(),
-                                         [&](const Country& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
-            QVERIFY2(it != catalogue->cend(), qPrintable(name));
-            QCOMPARE(fetch(QStringLiteral("/site1") + it->domain).isEmpty(), false);
+            const std::optional<Country> entry = catalogueEntry(known, name);
+            QVERIFY2(entry, qPrintable(name));
+            QCOMPARE(fetch(QStringLiteral("/site1") + entry->domain).isEmpty(), false);
         }
     }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string_view>
 
 namespace sandbox {
 
@@ -23,6 +24,9 @@ namespace {
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 const QByteArray kJpeg = QByteArrayLiteral("image/jpeg");
+const QByteArray kPng = QByteArrayLiteral("image/png");
+const QByteArray kSvg = QByteArrayLiteral("image/svg+xml");
+const QByteArray kCss = QByteArrayLiteral("text/css; charset=utf-8");
 
 QString esc(const QString& text)
 {
@@ -54,23 +58,24 @@ QString ago(const QDateTime& then, const QDateTime& now)
     return QStringLiteral("%1 day%2 ago").arg(days).arg(plural(days));
 }
 
-QString firstSitePage(const QString& title, const QString& canonical, const QString& body)
+// A first-website page. `root` starts every link to the site's own pages (see siteRoot()).
+QString firstSitePage(const QString& root, const QString& title, const QString& canonical, const QString& body)
 {
     return QStringLiteral(
                "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
                "  <meta charset=\"utf-8\">\n"
                "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                "  <title>%1 | SMS24</title>\n"
-               "  <link rel=\"canonical\" href=\"%2\">\n"
-               "  <link rel=\"stylesheet\" href=\"/static/css/site.min.css?v=3.2.1\">\n"
+               "  <link rel=\"canonical\" href=\"%4%2\">\n"
+               "  <link rel=\"stylesheet\" href=\"%4/static/css/site.min.css?v=3.2.1\">\n"
                "  <style>.placeholder { cursor: default; background: none; }</style>\n"
                "</head>\n<body>\n"
                "  <nav class=\"navbar navbar-expand-lg navbar-dark bg-primary\">\n"
                "    <div class=\"container\">\n"
-               "      <a class=\"navbar-brand fw-bold\" href=\"/en\">SMS24</a>\n"
+               "      <a class=\"navbar-brand fw-bold\" href=\"%4/en\">SMS24</a>\n"
                "      <ul class=\"navbar-nav ms-auto\">\n"
-               "        <li class=\"nav-item\"><a class=\"nav-link\" href=\"/en\">Countries</a></li>\n"
-               "        <li class=\"nav-item\"><a class=\"nav-link\" href=\"/en/faq\">FAQ</a></li>\n"
+               "        <li class=\"nav-item\"><a class=\"nav-link\" href=\"%4/en\">Countries</a></li>\n"
+               "        <li class=\"nav-item\"><a class=\"nav-link\" href=\"%4/en/faq\">FAQ</a></li>\n"
                "      </ul>\n"
                "    </div>\n"
                "  </nav>\n"
@@ -78,22 +83,22 @@ QString firstSitePage(const QString& title, const QString& canonical, const QStr
                "  <footer class=\"footer bg-dark text-light py-4\">\n"
                "    <div class=\"container\"><span>&copy; 2026 SMS24 &middot; Sandbox Hosting</span></div>\n"
                "  </footer>\n"
-               "  <script src=\"/static/js/bundle.min.js?v=3.2.1\" defer></script>\n"
                "</body>\n</html>\n")
-        .arg(title, canonical, body);
+        .arg(title, canonical, body, root);
 }
 
-QString secondSitePage(const QString& title, const QString& body)
+// A second-website page; `root` as for the first website.
+QString secondSitePage(const QString& root, const QString& title, const QString& body)
 {
     return QStringLiteral(
                "<!DOCTYPE html>\n<html>\n<head>\n"
                "  <meta charset=\"utf-8\">\n"
                "  <title>%1 - Temp Phone Numbers</title>\n"
-               "  <link rel=\"stylesheet\" href=\"/dist/css/AdminLTE.min.css\">\n"
+               "  <link rel=\"stylesheet\" href=\"%3/dist/css/AdminLTE.min.css\">\n"
                "</head>\n<body class=\"hold-transition skin-blue layout-top-nav\">\n"
                "<div class=\"wrapper\">\n"
                "  <header class=\"main-header\"><nav class=\"navbar navbar-static-top\">"
-               "<a href=\"/\" class=\"navbar-brand\"><b>Temp</b>Phone</a></nav></header>\n"
+               "<a href=\"%3/\" class=\"navbar-brand\"><b>Temp</b>Phone</a></nav></header>\n"
                "  <div class=\"content-wrapper\">\n"
                "    <section class=\"content-header\"><h1>%1</h1></section>\n"
                "    <section class=\"content\">\n"
@@ -102,7 +107,96 @@ QString secondSitePage(const QString& title, const QString& body)
                "  </div>\n"
                "  <footer class=\"main-footer\"><strong>&copy; 2026 TempPhone sandbox.</strong></footer>\n"
                "</div>\n</body>\n</html>\n")
-        .arg(esc(title), body);
+        .arg(esc(title), body, root);
+}
+
+// A second-website link box: an icon, a caption and a bold line.
+struct Box {
+    QString blockClass;
+    QString href;
+    QString iconClass;
+    QString icon;  // markup
+    QString text;  // markup
+    QString number;  // markup
+};
+
+QString secondSiteBox(const Box& box)
+{
+    return QStringLiteral(
+               "        <div class=\"%1\">\n"
+               "          <a href=\"%2\">\n"
+               "            <div class=\"info-box\">\n"
+               "              <span class=\"info-box-icon %3\">%4</span>\n"
+               "              <div class=\"info-box-content\">\n"
+               "                <span class=\"info-box-text\">%5</span>\n"
+               "                <span class=\"info-box-number\">%6</span>\n"
+               "              </div>\n"
+               "            </div>\n"
+               "          </a>\n"
+               "        </div>\n")
+        .arg(box.blockClass, box.href, box.iconClass, box.icon, box.text, box.number);
+}
+
+// The style sheets: enough for a person browsing the sites to see cards, lists and chats.
+const char kFirstSiteCss[] = R"css(body{margin:0;font-family:system-ui,sans-serif;color:#212529;background:#fff}
+a{color:#0d6efd}.text-decoration-none{color:inherit;text-decoration:none}
+.container{max-width:1140px;margin:0 auto;padding:0 16px}.container-fluid{padding:0}
+.navbar{background:#0d6efd;padding:12px 0}.navbar .container{display:flex;align-items:center}
+.navbar-brand{color:#fff;font-size:1.25rem;font-weight:700;text-decoration:none}
+.navbar-nav{display:flex;gap:16px;list-style:none;margin:0 0 0 auto;padding:0}.nav-link{color:#ffffffd9;text-decoration:none}
+.bg-light{background:#f8f9fa}.py-4{padding-top:24px;padding-bottom:24px}.border-bottom{border-bottom:1px solid #dee2e6}
+.row{display:flex;flex-wrap:wrap;gap:16px;margin:16px 0}.col-md-6,.col-lg-4{flex:1 1 300px}.col-lg-8{flex:1 1 100%}
+.card{border:1px solid #dee2e6;border-radius:8px}.card-body{padding:16px}.card:hover{border-color:#0d6efd}
+.d-flex{display:flex}.align-items-center{align-items:center}.justify-content-between{justify-content:space-between}
+.country-flag{width:40px;height:30px;margin-right:16px}.h5{font-size:1.2rem}
+.text-muted{color:#6c757d}.fw-bold{font-weight:700}.text-primary{color:#0d6efd}
+.breadcrumb{display:flex;gap:8px;list-style:none;padding:0}.breadcrumb-item+.breadcrumb-item:before{content:"/";color:#6c757d;padding-right:8px}
+.border-start{border-left:5px solid #0dcaf0;border-radius:6px;padding:12px 16px;margin-bottom:12px}.mb-1{margin-bottom:4px}.mt-3{margin-top:12px}
+.badge{background:#6c757d;color:#fff;border-radius:4px;padding:2px 6px;font-size:.75rem}
+.pagination{display:flex;gap:4px;list-style:none;padding:0}.page-link{display:block;border:1px solid #dee2e6;border-radius:4px;padding:6px 12px}
+.active .page-link{background:#0d6efd;color:#fff}
+.footer{background:#212529;color:#f8f9fa;margin-top:32px}
+)css";
+
+const char kSecondSiteCss[] = R"css(body{margin:0;font-family:system-ui,sans-serif;color:#333;background:#ecf0f5}
+a{color:#3c8dbc;text-decoration:none}
+.main-header{background:#3c8dbc;padding:12px 16px}.navbar-brand{color:#fff;font-size:20px}
+.content-wrapper{max-width:1170px;margin:0 auto;padding:16px}
+.row{display:flex;flex-wrap:wrap;gap:16px}.row>div{flex:1 1 240px}
+.info-box{display:flex;background:#fff;border-radius:2px;box-shadow:0 1px 1px #0000001a;min-height:80px}
+.info-box-icon{display:flex;align-items:center;justify-content:center;width:80px;background:#00c0ef;font-size:32px}
+.info-box-content{display:flex;flex-direction:column;justify-content:center;padding:8px 12px}
+.info-box-text{color:#333}.info-box-number{font-size:18px;font-weight:700}
+.box{background:#fff;border-top:3px solid #3c8dbc;border-radius:3px}
+.box-header{border-bottom:1px solid #f4f4f4;padding:10px}.box-title{margin:0;font-size:18px}
+.direct-chat-msg{display:grid;grid-template-columns:40px 1fr;gap:4px 10px;margin:10px}
+.direct-chat-info{grid-column:1/-1;display:flex;gap:12px;font-size:12px}.direct-chat-name{font-weight:600}
+.direct-chat-timestamp{color:#999}.direct-chat-img{width:40px;height:40px;border-radius:50%}
+.direct-chat-text{background:#d2d6de;border-radius:5px;padding:5px 10px}
+.main-footer{color:#444;padding:16px;text-align:center}
+)css";
+
+// The flag emoji of a two-letter country code: its letters as regional indicator symbols.
+QString flagEmoji(std::string_view code)
+{
+    QString flag;
+    for (const char letter : code) {
+        const char32_t indicator = U'\U0001F1E6' + (QChar::toUpper(static_cast<char32_t>(letter)) - U'A');
+        flag += QString::fromUcs4(&indicator, 1);
+    }
+    return flag;
+}
+
+// A flag picture for the first website's country cards: the code on a colour taken from it.
+QByteArray flagSvg(const QString& code)
+{
+    const QColor colour = QColor::fromHsv(static_cast<int>(qHash(code) % 360), 140, 200);
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\" viewBox=\"0 0 40 30\">"
+                          "<rect width=\"40\" height=\"30\" rx=\"4\" fill=\"%1\"/>"
+                          "<text x=\"20\" y=\"20\" font-family=\"sans-serif\" font-size=\"13\" font-weight=\"bold\" "
+                          "fill=\"#fff\" text-anchor=\"middle\">%2</text></svg>\n")
+        .arg(colour.name(), esc(code.toUpper()))
+        .toUtf8();
 }
 
 QString digitsOf(const QString& number)
@@ -111,6 +205,28 @@ QString digitsOf(const QString& number)
     out.remove(QLatin1Char(' '));
     out.remove(QLatin1Char('+'));
     return out;
+}
+
+// The second website's chat avatar: a grey head and shoulders on a light disc.
+QByteArray avatarPng()
+{
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xd2, 0xd6, 0xde));
+    painter.drawEllipse(QRectF(0, 0, 40, 40));
+    painter.setClipRegion(QRegion(0, 0, 40, 40, QRegion::Ellipse));
+    painter.setBrush(QColor(0x8a, 0x91, 0x9c));
+    painter.drawEllipse(QRectF(13, 8, 14, 14));
+    painter.drawEllipse(QRectF(7, 24, 26, 24));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // A small round sender picture: a radial gradient disc in a colour taken from the name.
@@ -151,14 +267,16 @@ QString Sandbox::Number::digits() const
     return digitsOf(display);
 }
 
-Sandbox::Sandbox()
+Sandbox::Sandbox(Links links)
+    : m_links(links)
 {
     buildContent();
     QMutexLocker lock(&m_mutex);
+    renderStartPage();
     renderFirstSite();
     renderSecondSite();
     renderConfigFiles();
-    renderAppConfig(QStringLiteral("http://127.0.0.1"));
+    renderAppConfig(m_origin);
     putLocked(QStringLiteral("/probe"), {}, {}, 204);
 }
 
@@ -224,24 +342,24 @@ void Sandbox::buildContent()
     };
     m_secondCountries = {
         {QStringLiteral("United States"), QStringLiteral("united-states"), QStringLiteral("+1"),
-         QStringLiteral("North America"), QStringLiteral("\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"), QStringLiteral("+X XXX XXX XXXX"),
+         QStringLiteral("North America"), flagEmoji("us"), QStringLiteral("+X XXX XXX XXXX"),
          {{QStringLiteral("+1 555 030 0101"),
            {chat("Voltra", "Voltra code: 330118", "3 mins ago"), chat("Kettlo", "Kettlo: your parcel is ready.", "25 mins ago"),
             chat("", "Sent without a name: 7731", "2 hours ago")}},
           {QStringLiteral("+1 555 030 0102"), {chat("Orbix", "Orbix: 118822 is your code.", "1 hour ago")}}}},
         {QStringLiteral("France"), QStringLiteral("france"), QStringLiteral("+33"), QStringLiteral("Europe"),
-         QStringLiteral("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), QStringLiteral("+XX X XX XX XX XX"),
+         flagEmoji("fr"), QStringLiteral("+XX X XX XX XX XX"),
          {{QStringLiteral("+33 6 3998 0333"),
            {chat("Pixelu", "Pixelu : code 90 11 42", "8 mins ago"), chat("Snackr", "Snackr : bienvenue !", "1 day ago")}}}},
         {QStringLiteral("United Kingdom"), QStringLiteral("united-kingdom"), QStringLiteral("+44"), QStringLiteral("Europe"),
-         QStringLiteral("\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7"), QStringLiteral("+XX XXXX XXXXXX"),
+         flagEmoji("gb"), QStringLiteral("+XX XXXX XXXXXX"),
          {{QStringLiteral("+44 7700 900404"), {chat("Hoplite", "Hoplite: 4417 confirms your device.", "12 mins ago")}}}},
         {QStringLiteral("Spain"), QStringLiteral("spain"), QStringLiteral("+34"), QStringLiteral("Europe"),
-         QStringLiteral("\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8"), QStringLiteral("+XX XXX XXX XXX"),
+         flagEmoji("es"), QStringLiteral("+XX XXX XXX XXX"),
          {{QStringLiteral("+34 655 501 010"), {chat("Tripzy", "Tripzy: tu c\xc3\xb3" "digo es 5120.", "40 mins ago")}},
           {QStringLiteral("+34 655 501 020"), {chat("Mapleway", "Mapleway: 8870", "3 hours ago")}}}},
         {QStringLiteral("Japan"), QStringLiteral("japan"), QStringLiteral("+81"), QStringLiteral("Asia"),
-         QStringLiteral("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"), QStringLiteral("+XX XX XXXX XXXX"),
+         flagEmoji("jp"), QStringLiteral("+XX XX XXXX XXXX"),
          {{QStringLiteral("+81 90 5550 1234"), {chat("Orbix", "Orbix: 661203", "5 mins ago")}}}},
     };
 }
@@ -257,16 +375,51 @@ void Sandbox::putLocked(const QString& path, const QByteArray& body, const QByte
     route.location.clear();
 }
 
+QString Sandbox::siteRoot(const QString& mount) const
+{
+    return m_links == Links::UnderMount ? m_origin + mount : QString();
+}
+
+void Sandbox::renderStartPage()
+{
+    const QByteArray page = QByteArrayLiteral(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+        "  <meta charset=\"utf-8\">\n"
+        "  <title>Ferrow sandbox</title>\n"
+        "  <style>body { font-family: system-ui, sans-serif; max-width: 40em; margin: 2em auto; padding: 0 1em; }"
+        " li { margin: .3em 0; }</style>\n"
+        "</head>\n<body>\n"
+        "  <h1>Ferrow sandbox</h1>\n"
+        "  <p>Made-up stand-ins for every remote place the app reads. All content is invented.</p>\n"
+        "  <h2>Receive-SMS websites</h2>\n"
+        "  <ul>\n"
+        "    <li><a href=\"/site1/en\">SMS24</a>, the first website (<code>/site1</code>)</li>\n"
+        "    <li><a href=\"/site2/\">TempPhone</a>, the second website (<code>/site2</code>)</li>\n"
+        "  </ul>\n"
+        "  <h2>Configuration server (<code>/config</code>)</h2>\n"
+        "  <ul>\n"
+        "    <li><a href=\"/config/Pold/iOS/ferrow_config.json\">App configuration</a></li>\n"
+        "    <li><a href=\"/config/Pold/Inboxly/scraping_config.json\">Scraping configuration</a></li>\n"
+        "    <li><a href=\"/config/Pold/Inboxly/icons.json\">Senders with an icon</a></li>\n"
+        "    <li><a href=\"/config/Pold/Android/tpnsite_countries.json\">The second website's countries</a></li>\n"
+        "  </ul>\n"
+        "  <h2>Connectivity probe</h2>\n"
+        "  <p><code>/probe</code> answers 204 No Content.</p>\n"
+        "</body>\n</html>\n");
+    putLocked(QStringLiteral("/"), page, kHtml);
+}
+
 void Sandbox::renderFirstSite()
 {
+    const QString root = siteRoot(QStringLiteral("/site1"));
     QString cards;
     for (const Country& country : std::as_const(m_countries)) {
         cards += QStringLiteral(
                      "        <div class=\"col-sm-12 col-md-6 col-lg-4\">\n"
-                     "          <a href=\"/en/countries/%1\" class=\"text-decoration-none\">\n"
+                     "          <a href=\"%5/en/countries/%1\" class=\"text-decoration-none\">\n"
                      "            <div class=\"card card-country shadow-sm\">\n"
                      "              <div class=\"card-body d-flex align-items-center\">\n"
-                     "                <img class=\"country-flag me-3\" src=\"/static/flags/%2.svg\" alt=\"\">\n"
+                     "                <img class=\"country-flag me-3\" src=\"%5/static/flags/%2.svg\" alt=\"\">\n"
                      "                <div>\n"
                      "                  <div class=\"placeholder h5\">%3</div>\n"
                      "                  <small class=\"text-muted\">%4 numbers</small>\n"
@@ -275,8 +428,8 @@ void Sandbox::renderFirstSite()
                      "            </div>\n"
                      "          </a>\n"
                      "        </div>\n")
-                     .arg(country.slug, country.flag, esc(country.name))
-                     .arg(country.numbers.size());
+                     .arg(country.slug, country.flag, esc(country.name), QString::number(country.numbers.size()), root);
+        putLocked(QStringLiteral("/site1/static/flags/%1.svg").arg(country.flag), flagSvg(country.flag), kSvg);
     }
     const QString list = QStringLiteral(
                              "  <header class=\"bg-light py-4 border-bottom\">\n"
@@ -290,9 +443,23 @@ void Sandbox::renderFirstSite()
                              "  </div>\n")
                              .arg(cards);
     const QByteArray listPage =
-        firstSitePage(QStringLiteral("Receive SMS Online &ndash; Free Temporary Numbers"), QStringLiteral("/en"), list).toUtf8();
+        firstSitePage(root, QStringLiteral("Receive SMS Online &ndash; Free Temporary Numbers"), QStringLiteral("/en"), list).toUtf8();
     putLocked(QStringLiteral("/site1/en"), listPage, kHtml);
     putLocked(QStringLiteral("/site1/en/"), listPage, kHtml);
+    putLocked(QStringLiteral("/site1/static/css/site.min.css"), QByteArray(kFirstSiteCss), kCss);
+
+    const QString faq = QStringLiteral(
+        "  <div class=\"container py-4\">\n"
+        "    <h1 class=\"h3 mb-4\">Frequently asked questions</h1>\n"
+        "    <h2 class=\"h5\">Can anyone read these messages?</h2>\n"
+        "    <p>Yes. Every number here is public: never use one for an account you want to keep.</p>\n"
+        "    <h2 class=\"h5\">How often are numbers replaced?</h2>\n"
+        "    <p>Numbers that stop receiving messages are retired after a few weeks.</p>\n"
+        "    <p><a href=\"%1/en\">Back to the countries</a></p>\n"
+        "  </div>\n")
+        .arg(root);
+    putLocked(QStringLiteral("/site1/en/faq"),
+              firstSitePage(root, QStringLiteral("FAQ"), QStringLiteral("/en/faq"), faq).toUtf8(), kHtml);
 
     for (const Country& country : std::as_const(m_countries)) {
         QString numbers;
@@ -303,7 +470,7 @@ void Sandbox::renderFirstSite()
                                            ago(number.messages.first().created, QDateTime::currentDateTimeUtc());
             numbers += QStringLiteral(
                            "      <div class=\"col-sm-12 col-md-6\">\n"
-                           "        <a href=\"/en/numbers/%1\" class=\"text-decoration-none\">\n"
+                           "        <a href=\"%4/en/numbers/%1\" class=\"text-decoration-none\">\n"
                            "          <div class=\"card number-card shadow-sm\">\n"
                            "            <div class=\"card-body\">\n"
                            "              <div class=\"fw-bold text-primary placeholder\">%2</div>\n"
@@ -312,20 +479,20 @@ void Sandbox::renderFirstSite()
                            "          </div>\n"
                            "        </a>\n"
                            "      </div>\n")
-                           .arg(number.digits(), esc(number.display), last);
+                           .arg(number.digits(), esc(number.display), last, root);
         }
         const QString body = QStringLiteral(
                                  "  <div class=\"container py-4\">\n"
                                  "    <nav aria-label=\"breadcrumb\"><ol class=\"breadcrumb\">"
-                                 "<li class=\"breadcrumb-item\"><a href=\"/en\">Countries</a></li>"
+                                 "<li class=\"breadcrumb-item\"><a href=\"%3/en\">Countries</a></li>"
                                  "<li class=\"breadcrumb-item active\">%1</li></ol></nav>\n"
                                  "    <h1 class=\"h3 mb-4\">%1 phone numbers</h1>\n"
                                  "    <div class=\"row g-3\">\n%2"
                                  "    </div>\n"
                                  "  </div>\n")
-                                 .arg(esc(country.name), numbers);
+                                 .arg(esc(country.name), numbers, root);
         putLocked(QStringLiteral("/site1/en/countries/") + country.slug,
-                  firstSitePage(QStringLiteral("Free %1 Numbers").arg(esc(country.name)),
+                  firstSitePage(root, QStringLiteral("Free %1 Numbers").arg(esc(country.name)),
                                 QStringLiteral("/en/countries/") + country.slug, body)
                       .toUtf8(),
                   kHtml);
@@ -336,6 +503,7 @@ void Sandbox::renderFirstSite()
 
 void Sandbox::renderNumber(const Country& country, const Number& number)
 {
+    const QString root = siteRoot(QStringLiteral("/site1"));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString pagePath = QStringLiteral("/en/numbers/") + number.digits();
     const qsizetype perPage = std::max<qsizetype>(1, number.firstPageSize);
@@ -371,19 +539,19 @@ void Sandbox::renderNumber(const Country& country, const Number& number)
                                          "<li class=\"page-item active\"><span class=\"page-link\">1</span></li>"
                                          "<li class=\"page-item\"><a class=\"page-link\" href=\"%1/2\">2</a></li>"
                                          "</ul></nav>\n")
-                                         .arg(pagePath)
+                                         .arg(root + pagePath)
                                    : QStringLiteral(
                                          "        <nav aria-label=\"Message pages\"><ul class=\"pagination\">"
                                          "<li class=\"page-item\"><a class=\"page-link\" href=\"%1\">1</a></li>"
                                          "<li class=\"page-item active\"><span class=\"page-link\">2</span></li>"
                                          "</ul></nav>\n")
-                                         .arg(pagePath);
+                                         .arg(root + pagePath);
         }
         const QString body = QStringLiteral(
                                  "  <div class=\"container py-4\">\n"
                                  "    <nav aria-label=\"breadcrumb\"><ol class=\"breadcrumb\">"
-                                 "<li class=\"breadcrumb-item\"><a href=\"/en\">Countries</a></li>"
-                                 "<li class=\"breadcrumb-item\"><a href=\"/en/countries/%1\">%2</a></li>"
+                                 "<li class=\"breadcrumb-item\"><a href=\"%6/en\">Countries</a></li>"
+                                 "<li class=\"breadcrumb-item\"><a href=\"%6/en/countries/%1\">%2</a></li>"
                                  "<li class=\"breadcrumb-item active\">%3</li></ol></nav>\n"
                                  "    <h1 class=\"h3\">%3</h1>\n"
                                  "    <div class=\"row\">\n"
@@ -391,32 +559,44 @@ void Sandbox::renderNumber(const Country& country, const Number& number)
                                  "      </div>\n"
                                  "    </div>\n"
                                  "  </div>\n")
-                                 .arg(country.slug, esc(country.name), esc(number.display), blocks, pagination);
+                                 .arg(country.slug, esc(country.name), esc(number.display), blocks, pagination, root);
         const QString path = page == 0 ? pagePath : pagePath + QStringLiteral("/2");
         putLocked(QStringLiteral("/site1") + path,
-                  firstSitePage(esc(number.display) + QStringLiteral(" &ndash; Receive SMS Online"), path, body).toUtf8(),
+                  firstSitePage(root, esc(number.display) + QStringLiteral(" &ndash; Receive SMS Online"), path, body).toUtf8(),
                   kHtml);
     }
 }
 
 void Sandbox::renderSecondSite()
 {
+    const QString root = siteRoot(QStringLiteral("/site2"));
+    QString countryBoxes;
+    for (const SecondCountry& country : std::as_const(m_secondCountries)) {
+        countryBoxes += secondSiteBox({.blockClass = QStringLiteral("country-box"),
+                                       .href = QStringLiteral("%1/%2/").arg(root, country.domain),
+                                       .iconClass = QStringLiteral("flag"),
+                                       .icon = country.icon,
+                                       .text = esc(country.name),
+                                       .number = esc(country.prefix)});
+    }
+    const QByteArray home =
+        secondSitePage(root, QStringLiteral("Free temporary phone numbers"),
+                       QStringLiteral("      <div class=\"row\">\n%1      </div>\n").arg(countryBoxes))
+            .toUtf8();
+    putLocked(QStringLiteral("/site2/"), home, kHtml);
+    putLocked(QStringLiteral("/site2"), home, kHtml);
+    putLocked(QStringLiteral("/site2/dist/css/AdminLTE.min.css"), QByteArray(kSecondSiteCss), kCss);
+    putLocked(QStringLiteral("/site2/dist/img/avatar.png"), avatarPng(), kPng);
+
     for (const SecondCountry& country : std::as_const(m_secondCountries)) {
         QString boxes;
         for (const SecondNumber& number : country.numbers) {
-            boxes += QStringLiteral(
-                         "        <div class=\"col-sm-6 col-md-4 col-lg-3 col-xs-12\">\n"
-                         "          <a href=\"/%1/%2/page1\">\n"
-                         "            <div class=\"info-box\">\n"
-                         "              <span class=\"info-box-icon bg-aqua\"><i class=\"fa fa-phone\"></i></span>\n"
-                         "              <div class=\"info-box-content\">\n"
-                         "                <span class=\"info-box-text\">%3</span>\n"
-                         "                <span class=\"info-box-number\">%4</span>\n"
-                         "              </div>\n"
-                         "            </div>\n"
-                         "          </a>\n"
-                         "        </div>\n")
-                         .arg(country.domain, digitsOf(number.display), esc(country.name), esc(number.display));
+            boxes += secondSiteBox({.blockClass = QStringLiteral("col-sm-6 col-md-4 col-lg-3 col-xs-12"),
+                                    .href = QStringLiteral("%1/%2/%3/page1").arg(root, country.domain, digitsOf(number.display)),
+                                    .iconClass = QStringLiteral("bg-aqua"),
+                                    .icon = QStringLiteral("<i class=\"fa fa-phone\"></i>"),
+                                    .text = esc(country.name),
+                                    .number = esc(number.display)});
 
             QString chats;
             for (const Chat& c : number.chats) {
@@ -431,10 +611,10 @@ void Sandbox::renderSecondSite()
                              "            <div class=\"direct-chat-info clearfix\">%1\n"
                              "              <span class=\"timeago direct-chat-timestamp pull-left\">%2</span>\n"
                              "            </div>\n"
-                             "            <img class=\"direct-chat-img\" src=\"/dist/img/avatar.png\" alt=\"\">\n"
+                             "            <img class=\"direct-chat-img\" src=\"%4/dist/img/avatar.png\" alt=\"\">\n"
                              "            <div class=\"direct-chat-text\"> %3</div>\n"
                              "          </div>\n")
-                             .arg(nameRow, esc(c.age), esc(c.content));
+                             .arg(nameRow, esc(c.age), esc(c.content), root);
             }
             const QString numberBody = QStringLiteral(
                                            "      <div class=\"box box-primary direct-chat direct-chat-primary\">\n"
@@ -444,10 +624,10 @@ void Sandbox::renderSecondSite()
                                            "      </div>\n")
                                            .arg(esc(number.display), chats);
             putLocked(QStringLiteral("/site2/%1/%2/page1").arg(country.domain, digitsOf(number.display)),
-                      secondSitePage(number.display, numberBody).toUtf8(), kHtml);
+                      secondSitePage(root, number.display, numberBody).toUtf8(), kHtml);
         }
         const QByteArray page =
-            secondSitePage(country.name + QStringLiteral(" phone numbers"),
+            secondSitePage(root, country.name + QStringLiteral(" phone numbers"),
                            QStringLiteral("      <div class=\"row\">\n%1      </div>\n").arg(boxes))
                 .toUtf8();
         putLocked(QStringLiteral("/site2/%1/").arg(country.domain), page, kHtml);
@@ -735,7 +915,13 @@ bool Sandbox::start(quint16 port)
     m_port = static_cast<quint16>(bound);
     {
         QMutexLocker lock(&m_mutex);
-        renderAppConfig(baseUrl().toString());
+        m_origin = baseUrl().toString();
+        renderAppConfig(m_origin);
+        // Links that name this server's address are written again now that it has a port.
+        if (m_links == Links::UnderMount) {
+            renderFirstSite();
+            renderSecondSite();
+        }
     }
 
     m_server = std::move(server);

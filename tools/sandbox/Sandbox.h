@@ -24,13 +24,15 @@ struct Response;
 namespace sandbox {
 
 // Made-up stand-ins for every remote place the app reads, served over HTTP on the loopback
-// address from one port. Each remote base address points at one path prefix:
+// address from one port. Each remote base address points at one path prefix (its mount):
 //
+//   <base>/        a start page that links to everything below, for a person with a browser
 //   <base>/config  the configuration server (app configuration, scraping configuration,
 //                  sender icons, the second website's country list)
 //   <base>/site1   the first receive-SMS website ("/en", "/en/countries/<slug>",
-//                  "/en/numbers/<digits>" and its "/2" page)
-//   <base>/site2   the second receive-SMS website ("/<domain>/", "/<domain>/<digits>/page1")
+//                  "/en/numbers/<digits>" and its "/2" page, "/en/faq", "/static/…")
+//   <base>/site2   the second receive-SMS website ("/", "/<domain>/", "/<domain>/<digits>/page1",
+//                  "/dist/…")
 //   <base>/probe   the connectivity probe (204)
 //
 // All content is invented and held in memory. Tests replace single pages, statuses and
@@ -38,7 +40,18 @@ namespace sandbox {
 // numbers and messages. Every method is thread-safe.
 class Sandbox {
 public:
-    Sandbox();
+    // How the websites' pages link to pages of their own site.
+    enum class Links {
+        // As the real sites do, from the site's root ("/en/countries/<slug>"): what the app
+        // meets on the internet. In a browser these lead out of the site's mount.
+        FromSiteRoot,
+        // The page's full address on this server ("http://127.0.0.1:<port>/site1/en/…"), so a
+        // person can browse the sites. The app reads these as well: an absolute link to its
+        // site's host, whose path already holds the site's base path.
+        UnderMount,
+    };
+
+    explicit Sandbox(Links links = Links::FromSiteRoot);
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
@@ -116,7 +129,7 @@ public:
         QString domain;
         QString prefix;
         QString continent;
-        QString icon;
+        QString icon;  // flag emoji
         QString format;
         QList<SecondNumber> numbers;
     };
@@ -131,6 +144,10 @@ private:
     };
 
     void buildContent();
+    void renderStartPage();
+    // What a website's own links start with: empty (from the site's root) or the site's full
+    // address on this server.
+    QString siteRoot(const QString& mount) const;
     void renderFirstSite();
     void renderNumber(const Country& country, const Number& number);
     // Runs `change` on the first-website number at `numberPath` and renders its pages again.
@@ -148,6 +165,8 @@ private:
     QStringList m_requests;
     std::function<void(const QString&)> m_logger;
     bool m_compression = true;
+    const Links m_links;
+    QString m_origin = QStringLiteral("http://127.0.0.1");  // with the port once started
     QList<Country> m_countries;
     QList<SecondCountry> m_secondCountries;
 

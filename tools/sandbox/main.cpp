@@ -1,7 +1,8 @@
 // ferrow-sandbox [--port N]: serves the made-up configuration server, both receive-SMS
-// websites and the connectivity probe on 127.0.0.1, prints the environment that points the
-// app at it, logs each request, and every 30 seconds puts a new SMS on one number of the first
-// website so refreshes and notifications can be watched. Ctrl-C stops it.
+// websites and the connectivity probe on 127.0.0.1, with links a browser can follow from the
+// start page at "/". It prints the environment that points the app at it, logs each request,
+// and every 30 seconds puts a new SMS on one number of the first website so refreshes and
+// notifications can be watched. Ctrl-C stops it.
 #include "Sandbox.h"
 
 #include <QCommandLineParser>
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    sandbox::Sandbox server;
+    sandbox::Sandbox server(sandbox::Sandbox::Links::UnderMount);
     server.setLogger(printLine);
     if (!server.start(static_cast<quint16>(port))) {
         std::fprintf(stderr, "ferrow-sandbox: cannot listen on 127.0.0.1:%u\n", port);
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
 
     const QString base = server.baseUrl().toString();
     printLine(QStringLiteral("Sandbox serving at %1").arg(base));
+    printLine(QStringLiteral("Browse the made-up sites from %1/").arg(base));
     printLine(QStringLiteral("Point the app at it with:"));
     printLine(QStringLiteral("  export FERROW_CONFIG_URL=%1/config").arg(base));
     printLine(QStringLiteral("  export FERROW_SITE1_URL=%1/site1").arg(base));
