@@ -1,7 +1,5 @@
 #include "app/ConnectivityViews.h"
 
-#include <QLabel>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -11,32 +9,19 @@
 #include "ui/Buttons.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
+#include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 #include "ui/VisualEffectView.h"
 
 namespace {
 
 QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = new PlainLabel(text, parent);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     return label;
-}
-
-void setTextColor(QWidget* w, const QColor& color)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
 }
 
 }  // namespace
@@ -48,10 +33,13 @@ NoInternetView::NoInternetView(Binding<QUuid> tryAgainTapped, QWidget* parent)
 {
     // This view draws nothing of its own, so the pane sees the screen behind it.
     setAttribute(Qt::WA_NoSystemBackground);
-    // The pane comes first, so the content stands above it and is not part of what it blurs.
+    // The pane comes first, so the content stands above it and is not part of what it blurs. Both
+    // cover the whole notice.
     m_backdrop = new VisualEffectView(std::nullopt, this);
+    view::fillParent(m_backdrop);
 
     m_content = new QWidget(this);
+    view::fillParent(m_content);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(kSpacing);
@@ -80,6 +68,7 @@ NoInternetView::NoInternetView(Binding<QUuid> tryAgainTapped, QWidget* parent)
         token.set(QUuid::createUuid());
     });
 
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -91,17 +80,10 @@ QAbstractButton* NoInternetView::tryAgainButton() const
 void NoInternetView::refresh()
 {
     const QColor label = systemColors().label.resolved();
-    setTextColor(m_title, label);
-    setTextColor(m_message, label);
+    view::setTextColor(m_title, label);
+    view::setTextColor(m_message, label);
     m_button->refresh();
     m_backdrop->refresh();
-}
-
-void NoInternetView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_backdrop->setGeometry(rect());
-    m_content->setGeometry(rect());
 }
 
 // ---- Error404View ----
@@ -142,6 +124,7 @@ Error404View::Error404View(QString title, QString subtitle, QString btnTitle, st
             run();
     });
 
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -153,7 +136,7 @@ QAbstractButton* Error404View::button() const
 void Error404View::refresh()
 {
     const QColor label = systemColors().label.resolved();
-    setTextColor(m_title, label);
-    setTextColor(m_subtitle, withOpacity(label, 0.6));
+    view::setTextColor(m_title, label);
+    view::setTextColor(m_subtitle, withOpacity(label, 0.6));
     m_button->refresh();
 }

@@ -18,7 +18,8 @@ class VisualEffectView;
 // pane over the whole screen with a picture, "Whoops!", a line asking to check the connection and
 // a "Try again!" button. Each tap on the button gives one soft haptic and a new token in
 // `tryAgainTapped`; the owner watches the token and retries what it could not load. The view keeps
-// no state of its own. Its owner gives it its frame (usually the whole screen).
+// no state of its own. Its owner gives it its frame (usually the whole screen). It follows the
+// appearance by itself.
 class NoInternetView : public QWidget {
     Q_OBJECT
 public:
@@ -36,9 +37,6 @@ public:
 
     // Re-applies the colours of the appearance in force.
     void refresh();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Binding<QUuid> m_tryAgainTapped;

@@ -16,6 +16,8 @@
 #include "ui/Extensions.h"
 #include "ui/FullSwipePopHelper.h"
 
+#include <QStackedWidget>
+
 namespace {
 
 // Stands in for a screen that is not part of the app yet: the theme's background, nothing on it.
@@ -43,6 +45,9 @@ ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_
     m_splashIsPresented = new State(true, this);
 
     m_stack = new QWidget;
+    // The root content is the page of a stack at the bottom; the splash and the toast lie over it.
+    m_rootPages = new QStackedWidget(m_stack);
+    view::fillParent(m_rootPages);
     showRootContent();
 
     auto* splash = new SplashView(m_requestVM, m_appConfigVM, Binding<bool>::of(m_splashIsPresented), m_stack);
@@ -55,8 +60,11 @@ ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_
     m_copied = new CopiedView(m_copyVM, m_stack);
 
     QWidget* conversation = m_screens.conversation ? m_screens.conversation() : emptyScreen();
-    m_swipe = new FullSwipePopHelper(m_stack, conversation,
-                                     Binding<bool>::property(m_requestVM, "conversation_isPresented"), this);
+    m_swipe = new FullSwipePopHelper(
+        m_stack, conversation,
+        Binding<bool>::of(m_requestVM, &RequestViewModel::conversation_isPresented,
+                          &RequestViewModel::setConversation_isPresented, &RequestViewModel::conversation_isPresentedChanged),
+        this);
 
     connect(m_requestVM, &RequestViewModel::currentCountryChanged, this, &ContentView::showRootContent);
     connect(m_requestVM, &RequestViewModel::currentNumberChanged, this,
@@ -69,8 +77,8 @@ ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_
     connect(&platform::AppLifecycle::instance(), &platform::AppLifecycle::didBecomeActive, this,
             [] { OpenAd::shared().showAdIfAvailable(); });
 
-    // Each layer takes the whole of what holds it: the swipe container this view, the root
-    // content and the splash the stack the container places.
+    // Each layer takes the whole of what holds it: the swipe container this view, the root pages
+    // and the splash the stack the container places.
     view::fillParent(m_swipe);
     view::fillParent(splash);
 }
@@ -94,17 +102,16 @@ void ContentView::showRootContent()
         return;
     delete m_root;
     if (main) {
-        m_root = new MainView(m_requestVM, m_appConfigVM, m_stack);
+        m_root = new MainView(m_requestVM, m_appConfigVM);
     } else {
         QWidget* chooser = m_screens.chooser ? m_screens.chooser(m_searchTerm) : emptyScreen();
         m_root = new CustomNavigationView(
             chooser, QStringLiteral("Phone Code or Country..."), QStringLiteral("Select Country"),
             [this] { m_searchTerm->setValue(QString()); },
-            [this](const QString& text) { m_searchTerm->setValue(text); }, m_stack);
+            [this](const QString& text) { m_searchTerm->setValue(text); });
     }
-    view::fillParent(m_root);
-    m_root->lower();
-    m_root->show();
+    m_rootPages->addWidget(m_root);
+    m_rootPages->setCurrentWidget(m_root);
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -11,6 +11,7 @@ class CopyViewModel;
 class FullSwipePopHelper;
 class InternetViewModel;
 class MailServiceViewModel;
+class QStackedWidget;
 class RequestViewModel;
 class State;
 class TMailAlertViewModel;
@@ -71,6 +72,7 @@ private:
 
     FullSwipePopHelper* m_swipe = nullptr;
     QWidget* m_stack = nullptr;  // the root content with the splash and the toast over it
+    QStackedWidget* m_rootPages = nullptr;
     QPointer<QWidget> m_root;
     QPointer<QWidget> m_splash;
     CopiedView* m_copied = nullptr;

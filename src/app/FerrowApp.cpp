@@ -64,9 +64,20 @@ void FerrowApp::applyAppearance()
     }
 }
 
+Appearance FerrowApp::appearanceFor(platform::DesktopColorScheme::Scheme scheme)
+{
+    return scheme == platform::DesktopColorScheme::Scheme::PreferDark ? Appearance::Dark : Appearance::Light;
+}
+
 FerrowApp::FerrowApp(const QStringList& arguments, QObject* parent) : QObject(parent)
 {
     applyAppearance();
+    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this, [] { applyAppearance(); });
+    // The desktop's colour scheme, once it is known and whenever it changes, sets the appearance.
+    m_colorScheme = new platform::DesktopColorScheme(this);
+    connect(m_colorScheme, &platform::DesktopColorScheme::schemeChanged, this,
+            [](platform::DesktopColorScheme::Scheme scheme) { setAppearance(appearanceFor(scheme)); });
+    m_colorScheme->start();
 
     m_delegate = new AppDelegate(this);
     m_delegate->didFinishLaunching(std::nullopt);

@@ -2,9 +2,8 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QResizeEvent>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "core/Fonts.h"
 #include "ui/NavigationStack.h"
+#include "ui/PlainLabel.h"
 #include "core/Theme.h"
 
 namespace {
@@ -37,14 +37,12 @@ QWidget* placeholderScreen(const QString& title)
 {
     auto* page = new CustomBackgroundView(std::nullopt);
     auto* column = new QVBoxLayout(page);
-    auto* label = new QLabel(page);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(title);
+    auto* label = new PlainLabel(title, page);
     label->setFont(styleFont(TextStyle::Title2));
     label->setAlignment(Qt::AlignCenter);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, systemColors().label.resolved());
-    label->setPalette(pal);
+    const auto recolor = [label] { view::setTextColor(label, systemColors().label.resolved()); };
+    recolor();
+    view::followAppearance(label, recolor);
     column->addWidget(label);
     return page;
 }
@@ -175,16 +173,22 @@ MainView::MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, TabSc
         return screens.profile;
     };
 
+    // The tabs' pages over the bar: one page shows at a time.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages, 1);
     m_tabBar = new TabBar(this);
+    column->addWidget(m_tabBar);
     for (const TabInfo& info : tabs()) {
         Entry e{info};
         const std::function<QWidget*()>& make = factoryFor(info.tag);
         e.screen = make ? make() : nullptr;
         if (!e.screen)
             e.screen = placeholderScreen(info.title);
-        e.page = info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt, this) : e.screen;
-        e.page->setParent(this);
-        e.page->hide();
+        e.page = info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt) : e.screen;
+        m_pages->addWidget(e.page);
         e.item = new TabBarItem(info.title, m_tabBar);
         m_tabBar->addItem(e.item);
         const Tab tag = info.tag;
@@ -194,10 +198,10 @@ MainView::MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, TabSc
         });
         m_entries.append(e);
     }
-    m_tabBar->raise();
 
     if (m_requestVM)
         connect(m_requestVM, &RequestViewModel::selectedTabChanged, this, &MainView::refresh);
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -262,23 +266,11 @@ void MainView::refresh()
     if (!next)
         next = m_visiblePage ? m_visiblePage : m_entries.first().page;
     if (next != m_visiblePage) {
-        if (m_visiblePage)
-            m_visiblePage->hide();
         m_visiblePage = next;
-        m_visiblePage->setGeometry(0, 0, width(), std::max(0, height() - kTabBarHeight));
-        m_visiblePage->show();
+        m_pages->setCurrentWidget(next);
     }
     m_tabBar->update();
     update();
-}
-
-void MainView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const QRect content(0, 0, width(), std::max(0, height() - kTabBarHeight));
-    for (const Entry& e : std::as_const(m_entries))
-        e.page->setGeometry(content);
-    m_tabBar->setGeometry(0, height() - kTabBarHeight, width(), kTabBarHeight);
 }
 
 void MainView::paintEvent(QPaintEvent*)

@@ -12,6 +12,7 @@
 
 class AppConfigViewModel;
 class QAbstractButton;
+class QStackedWidget;
 class RequestViewModel;
 
 namespace mainview_detail {
@@ -74,7 +75,6 @@ public:
     void refresh();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -89,6 +89,7 @@ private:
     QPointer<RequestViewModel> m_requestVM;
     QPointer<AppConfigViewModel> m_appVM;  // for the full-screen ad overlay
     QList<Entry> m_entries;
+    QStackedWidget* m_pages = nullptr;  // the tabs' pages, the visible one on top
     mainview_detail::TabBar* m_tabBar = nullptr;
     QWidget* m_visiblePage = nullptr;
 };

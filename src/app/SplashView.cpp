@@ -7,7 +7,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QResizeEvent>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -26,6 +25,8 @@
 #include "ui/CustomBackgroundView.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
+#include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 
 namespace dispatch = platform::dispatch;
 using platform::TrackingPermission;
@@ -67,14 +68,9 @@ QEasingCurve easeInOut()
 
 // The app's name filled with the main gradient, dark at the leading end of the text and light at
 // its trailing end. The text is centred in the label and is plain text.
-class GradientNameLabel : public QLabel {
+class GradientNameLabel : public PlainLabel {
 public:
-    GradientNameLabel(const QString& text, QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-        setAlignment(Qt::AlignCenter);
-    }
+    GradientNameLabel(const QString& text, QWidget* parent) : PlainLabel(text, parent) { setAlignment(Qt::AlignCenter); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -106,13 +102,17 @@ SplashView::SplashView(RequestViewModel* requestVM, AppConfigViewModel* appVM, B
 {
     Q_UNUSED(requestVM);
 
+    // The background and the content lie over each other, each covering the splash; the content
+    // places its own parts, which move while the splash fades.
     m_background = new CustomBackgroundView(Qt::Edges(Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge), this);
+    view::fillParent(m_background);
     m_backgroundFade = new QGraphicsOpacityEffect(m_background);
     m_backgroundFade->setEnabled(false);  // fully opaque until the fade begins
     m_background->setGraphicsEffect(m_backgroundFade);
 
     m_content = new QWidget(this);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view::fillParent(m_content);
 
     m_icon = new BundledPicture(QStringLiteral("app_png_icon"), m_content);
     m_icon->setFixedSize(m_icon->widthForHeight(kIconHeight), kIconHeight);
@@ -125,13 +125,12 @@ SplashView::SplashView(RequestViewModel* requestVM, AppConfigViewModel* appVM, B
     m_name->setFont(systemFont(24, QFont::Black));
     m_name->setMinimumWidth(kNameMinWidth);
     column->addWidget(m_name, 0, Qt::AlignHCenter);
-    m_caption = new QLabel(m_texts);
-    m_caption->setTextFormat(Qt::PlainText);
-    m_caption->setText(tr("Virtual Phone Numbers"));
+    m_caption = new PlainLabel(tr("Virtual Phone Numbers"), m_texts);
     m_caption->setFont(styleFont(TextStyle::Caption2));
     m_caption->setAlignment(Qt::AlignCenter);
     column->addWidget(m_caption, 0, Qt::AlignHCenter);
 
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -149,15 +148,8 @@ QColor SplashView::foregroundColor() const
 
 void SplashView::refresh()
 {
-    QPalette pal = m_content->palette();
-    pal.setColor(QPalette::WindowText, foregroundColor());
-    m_content->setPalette(pal);
-
-    QColor caption = themeColors().labelColor.resolved();
-    caption.setAlphaF(caption.alphaF() * 0.5f);
-    QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, caption);
-    m_caption->setPalette(captionPalette);
+    view::setTextColor(m_content, foregroundColor());
+    view::setTextColor(m_caption, withOpacity(themeColors().labelColor.resolved(), 0.5));
 
     m_name->update();
     m_background->refresh();
@@ -189,10 +181,6 @@ void SplashView::showEvent(QShowEvent* event)
 void SplashView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_background->setGeometry(rect());
-    m_content->setGeometry(rect());
-    if (m_idfa)
-        m_idfa->setGeometry(rect());
     layoutContent();
 }
 
@@ -283,8 +271,7 @@ void SplashView::setShowIDFAAlert(bool shown)
     m_showIDFAAlert = shown;
 
     if (shown) {
-        m_idfa = new IDFAView([this] { continueTapped(); }, this);
-        m_idfa->setGeometry(rect());
+        m_idfa = new IDFAView([this] { continueTapped(); }, this);  // it covers the splash by itself
         m_idfa->show();
         m_idfa->raise();
         if (animation::enabled()) {

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -81,6 +82,12 @@ void setAppearance(Appearance a)
         return;
     AppearanceNotifier& notifier = AppearanceNotifier::instance();
     platform::dispatch::onMainNowOrQueued(&notifier, [&notifier, a] { emit notifier.appearanceChanged(a); });
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * std::clamp<qreal>(opacity, 0, 1)));
+    return color;
 }
 
 const QList<ThemeColors::GradientPair>& ThemeColors::gradientPairs()

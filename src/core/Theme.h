@@ -48,6 +48,9 @@ struct AppearanceColor {
     bool operator==(const AppearanceColor&) const = default;
 };
 
+// `color` with its opacity multiplied by `opacity` (0 to 1): the same colour, seen through.
+QColor withOpacity(QColor color, qreal opacity);
+
 // The palette that nearly every view reads.
 struct ThemeColors {
     AppearanceColor background;      // the screen background

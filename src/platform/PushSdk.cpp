@@ -1,11 +1,8 @@
 #include "platform/PushSdk.h"
 
-#include <QCoreApplication>
-
 #include <utility>
-#include <vector>
 
-#include "platform/Dispatch.h"
+#include "platform/PromptGate.h"
 #include "platform/SdkCallLog.h"
 
 namespace platform {
@@ -46,12 +43,7 @@ void writeAnswer(bool granted)
         memoryAnswer() = granted;
 }
 
-void completeLater(std::function<void(bool)> completion, bool accepted)
-{
-    if (!completion)
-        return;
-    dispatch::onMain(QCoreApplication::instance(), [completion = std::move(completion), accepted] { completion(accepted); });
-}
+using Gate = PromptGate<std::optional<bool>, bool>;
 
 }  // namespace
 
@@ -60,8 +52,14 @@ struct PushSdk::State {
     bool initialized = false;
     QString appId;
     int settingsOpenings = 0;
-    bool prompting = false;
-    std::vector<std::function<void(bool)>> waiting;
+    // The user's choice is stored; a prompt that went away unanswered stores nothing and counts
+    // as a refusal.
+    Gate gate{[](const std::optional<bool>& accepted) {
+                  if (accepted)
+                      writeAnswer(*accepted);
+                  return accepted.value_or(false);
+              },
+              false};
 };
 
 PushSdk& PushSdk::shared()
@@ -116,41 +114,13 @@ void PushSdk::promptForPushNotifications(bool fallbackToSettings, std::function<
             ++m_state->settingsOpenings;
             SdkCallLog::append(QStringLiteral("push.openSettings"));
         }
-        completeLater(std::move(completion), *answered);
+        Gate::completeLater(std::move(completion), *answered);
         return;
     }
-
-    m_state->waiting.push_back(std::move(completion));
-    if (m_state->prompting)
-        return;
-
-    std::weak_ptr<State> weak = m_state;
-    auto answered = std::make_shared<bool>(false);
-    const Answer answer = [weak, answered](std::optional<bool> accepted) {
-        const std::shared_ptr<State> state = weak.lock();
-        if (!state || *answered)
-            return;
-        *answered = true;
-        if (accepted)
-            writeAnswer(*accepted);
-        state->prompting = false;
-        for (auto& waiting : std::exchange(state->waiting, {}))
-            completeLater(std::move(waiting), accepted.value_or(false));
-    };
-
-    m_state->prompting = true;
     const PromptPresenter presenter = presenterSlot();
-    if (presenter && presenter(answer)) {
+    const auto show = [&presenter](const Answer& answer) { return presenter && presenter(answer); };
+    if (m_state->gate.request(show, std::move(completion)) == Gate::Outcome::Shown)
         SdkCallLog::append(QStringLiteral("push.prompt"));
-        return;
-    }
-    if (*answered)
-        return;
-    // No prompt could be shown: nothing is stored, so the user is asked another time.
-    *answered = true;
-    m_state->prompting = false;
-    for (auto& waiting : std::exchange(m_state->waiting, {}))
-        completeLater(std::move(waiting), false);
 }
 
 PushSdk::PromptPresenter PushSdk::setPromptPresenter(PromptPresenter presenter)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/PromptGate.h"
 #include "platform/SdkCallLog.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallClock.h"
@@ -15,14 +16,23 @@ StoreReview::PromptPresenter& presenterSlot()
     static StoreReview::PromptPresenter presenter;
     return presenter;
 }
+
+using Gate = PromptGate<std::optional<int>, std::optional<int>>;
 }  // namespace
 
 struct StoreReview::State {
     UserDefaults* defaults = nullptr;
     int requests = 0;
     int shown = 0;
-    bool showing = false;
     QList<std::optional<int>> answers;
+    // What the user picked is only recorded; nobody waits for it.
+    Gate gate{[this](std::optional<int> stars) {
+                  if (stars)
+                      stars = std::clamp(*stars, 1, 5);
+                  answers.append(stars);
+                  return stars;
+              },
+              std::nullopt};
 
     UserDefaults& store() const { return defaults ? *defaults : UserDefaults::standard(); }
 };
@@ -44,7 +54,8 @@ bool StoreReview::requestReview(QObject* scene)
 {
     ++m_state->requests;
     SdkCallLog::append(QStringLiteral("storereview.requestReview"));
-    if (m_state->showing)
+    // A prompt that is up already is all the user sees.
+    if (m_state->gate.isPrompting())
         return false;
 
     const qint64 now = wallclock::now().toSecsSinceEpoch();
@@ -60,23 +71,9 @@ bool StoreReview::requestReview(QObject* scene)
     const PromptPresenter presenter = presenterSlot();
     if (!presenter)
         return false;
-    std::weak_ptr<State> weak = m_state;
-    auto answered = std::make_shared<bool>(false);
-    const Answer answer = [weak, answered](std::optional<int> stars) {
-        const std::shared_ptr<State> state = weak.lock();
-        if (!state || *answered)
-            return;
-        *answered = true;
-        state->showing = false;
-        if (stars)
-            stars = std::clamp(*stars, 1, 5);
-        state->answers.append(stars);
-    };
-    m_state->showing = true;
-    if (!presenter(scene, answer)) {
-        m_state->showing = false;
+    const auto show = [&presenter, scene](const Answer& answer) { return presenter(scene, answer); };
+    if (m_state->gate.request(show) != Gate::Outcome::Shown)
         return false;
-    }
     store.setInteger(kLastPromptKey, now);
     ++m_state->shown;
     SdkCallLog::append(QStringLiteral("storereview.prompt"));

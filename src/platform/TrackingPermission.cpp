@@ -1,11 +1,8 @@
 #include "platform/TrackingPermission.h"
 
-#include <QCoreApplication>
-
 #include <utility>
-#include <vector>
 
-#include "platform/Dispatch.h"
+#include "platform/PromptGate.h"
 #include "platform/SdkCallLog.h"
 #include "platform/UserDefaults.h"
 
@@ -19,13 +16,6 @@ TrackingPermission::PromptPresenter& presenterSlot()
     return presenter;
 }
 
-void completeLater(TrackingPermission::Completion completion, TrackingPermission::Status status)
-{
-    if (!completion)
-        return;
-    dispatch::onMain(QCoreApplication::instance(), [completion = std::move(completion), status] { completion(status); });
-}
-
 TrackingPermission::Status statusFromText(const QString& text)
 {
     using Status = TrackingPermission::Status;
@@ -36,12 +26,21 @@ TrackingPermission::Status statusFromText(const QString& text)
     return Status::NotDetermined;
 }
 
+using Gate = PromptGate<std::optional<bool>, TrackingPermission::Status>;
+
 }  // namespace
 
 struct TrackingPermission::State {
     UserDefaults* defaults = nullptr;
-    bool prompting = false;
-    std::vector<Completion> waiting;
+    // The user's choice is stored; a prompt that went away unanswered leaves it not determined.
+    Gate gate{[this](const std::optional<bool>& allowed) {
+                  if (!allowed)
+                      return Status::NotDetermined;
+                  const Status result = *allowed ? Status::Authorized : Status::Denied;
+                  store().setString(kStatusKey, statusName(result));
+                  return result;
+              },
+              Status::NotDetermined};
 
     UserDefaults& store() const { return defaults ? *defaults : UserDefaults::standard(); }
 };
@@ -74,7 +73,7 @@ void TrackingPermission::setStatus(Status status)
 
 bool TrackingPermission::isPrompting() const
 {
-    return m_state->prompting;
+    return m_state->gate.isPrompting();
 }
 
 void TrackingPermission::requestAuthorization(Completion completion)
@@ -82,44 +81,13 @@ void TrackingPermission::requestAuthorization(Completion completion)
     SdkCallLog::append(QStringLiteral("tracking.requestAuthorization"));
     const Status current = status();
     if (current != Status::NotDetermined) {
-        completeLater(std::move(completion), current);
+        Gate::completeLater(std::move(completion), current);
         return;
     }
-    m_state->waiting.push_back(std::move(completion));
-    if (m_state->prompting)
-        return;
-
     const PromptPresenter presenter = presenterSlot();
-    std::weak_ptr<State> weak = m_state;
-    auto answered = std::make_shared<bool>(false);
-    const Answer answer = [weak, answered](std::optional<bool> allowed) {
-        const std::shared_ptr<State> state = weak.lock();
-        if (!state || *answered)
-            return;
-        *answered = true;
-        Status result = Status::NotDetermined;
-        if (allowed) {
-            result = *allowed ? Status::Authorized : Status::Denied;
-            state->store().setString(kStatusKey, statusName(result));
-        }
-        state->prompting = false;
-        for (Completion& waiting : std::exchange(state->waiting, {}))
-            completeLater(std::move(waiting), result);
-    };
-
-    m_state->prompting = true;
-    const bool shown = presenter && presenter(answer);
-    if (shown) {
+    const auto show = [&presenter](const Answer& answer) { return presenter && presenter(answer); };
+    if (m_state->gate.request(show, std::move(completion)) == Gate::Outcome::Shown)
         SdkCallLog::append(QStringLiteral("tracking.prompt"));
-        return;
-    }
-    // Nobody could ask: nothing is stored, so the next request asks again.
-    if (*answered)
-        return;
-    *answered = true;
-    m_state->prompting = false;
-    for (Completion& waiting : std::exchange(m_state->waiting, {}))
-        completeLater(std::move(waiting), Status::NotDetermined);
 }
 
 TrackingPermission::PromptPresenter TrackingPermission::setPromptPresenter(PromptPresenter presenter)

@@ -18,6 +18,7 @@ GradientCapsuleButton::GradientCapsuleButton(const QString& title, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view::followAppearance(this, [this] { refresh(); });
 }
 
 void GradientCapsuleButton::setGradientDirection(GradientDirection direction)
@@ -40,9 +41,7 @@ void GradientCapsuleButton::refresh()
 {
     if (m_shadowAlpha) {
         if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
-            QColor color = themeColors().mainDarkColor.resolved();
-            color.setAlphaF(static_cast<float>(color.alphaF() * *m_shadowAlpha));
-            shadow->setColor(color);
+            shadow->setColor(withOpacity(themeColors().mainDarkColor.resolved(), *m_shadowAlpha));
         }
     }
     update();
@@ -81,6 +80,7 @@ TextButton::TextButton(const QString& title, const QFont& font, QWidget* parent)
     setText(title);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
+    view::followAppearance(this, [this] { update(); });
 }
 
 void TextButton::setTint(const AppearanceColor& tint)
@@ -126,7 +126,7 @@ void TextButton::paintEvent(QPaintEvent*)
         if (m_highlight)
             p.fillRect(rect(), m_highlight->resolved());
         else
-            color.setAlphaF(static_cast<float>(color.alphaF() * m_pressedOpacity));
+            color = withOpacity(color, m_pressedOpacity);
     }
     p.setPen(color);
     const QRect box = rect().adjusted(m_padding, 0, -m_padding, 0);

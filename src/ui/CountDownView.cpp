@@ -42,6 +42,7 @@ CountDownView::CountDownView(Binding<double> seconds, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     view::fillParent(this);
     m_seconds.watch(this, [this] { refresh(); });
+    view::followAppearance(this, [this] { refresh(); });
     m_targetProgress = progress(this->seconds());
     m_arcProgress = m_targetProgress;
 }
@@ -128,9 +129,7 @@ void CountDownView::paintEvent(QPaintEvent*)
     const QColor label = systemColors().label.resolved();
 
     // The track: the whole circle, barely there.
-    QColor track = label;
-    track.setAlphaF(track.alphaF() * 0.05f);
-    p.setPen(QPen(track, m_lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(QPen(withOpacity(label, 0.05), m_lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(ring);
 
@@ -156,9 +155,7 @@ void CountDownView::paintEvent(QPaintEvent*)
         p.drawPath(arc);
     }
 
-    QColor text = label;
-    text.setAlphaF(text.alphaF() * 0.3f);
-    p.setPen(text);
+    p.setPen(withOpacity(label, 0.3));
     p.setFont(styleFont(TextStyle::Caption));
     p.drawText(ring, Qt::AlignCenter, QString::number(CountDownView::label(seconds())));
 }

@@ -19,16 +19,11 @@
 #include "ui/Assets.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 
 namespace {
-
-QColor withAlpha(QColor c, qreal alpha)
-{
-    c.setAlphaF(static_cast<float>(c.alphaF() * alpha));
-    return c;
-}
 
 // `size` fitted into `box`, keeping its proportions.
 QSizeF fitted(QSizeF size, QSizeF box)
@@ -131,8 +126,7 @@ CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double 
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
             m_terms = new TextButton(tr("Terms of Service"), systemFont(14, QFont::Bold), links);
-            m_ampersand = new QLabel(QStringLiteral(" & "), links);
-            m_ampersand->setTextFormat(Qt::PlainText);
+            m_ampersand = new PlainLabel(QStringLiteral(" & "), links);
             m_ampersand->setFont(systemFont(12, QFont::Thin));
             m_privacy = new TextButton(tr("Privacy Policy"), systemFont(14, QFont::Bold), links);
             row->addWidget(m_terms, 0, Qt::AlignVCenter);
@@ -167,6 +161,7 @@ CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double 
     view::dropShadow(m_icon, Qt::black, 10, QSizeF(0, 10), 1, m_iconHeight / 2);
 
     raise();
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -230,7 +225,7 @@ void CustomAlertView::applyColors()
     view::setTextColor(m_title2, systemColors().red.resolved());
     view::setTextColor(m_subtitle2, systemColors().red.resolved());
     view::setTextColor(m_title, systemColors().orange.resolved());
-    view::setTextColor(m_subtitle, m_item.asksForAgreement() ? label : withAlpha(label, 0.5));
+    view::setTextColor(m_subtitle, m_item.asksForAgreement() ? label : withOpacity(label, 0.5));
     view::setTextColor(m_ampersand, label);
     // The text buttons paint in the system blue of the appearance in force.
     for (QAbstractButton* b : {m_terms, m_privacy, m_cancel}) {
@@ -240,7 +235,7 @@ void CustomAlertView::applyColors()
 
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_icon->graphicsEffect())) {
         const QColor color = m_item.image ? themeColors().amberColor : themeColors().mainDarkColor.resolved();
-        shadow->setColor(withAlpha(color, 0.5));
+        shadow->setColor(withOpacity(color, 0.5));
     }
     card()->refresh();
     m_main->refresh();

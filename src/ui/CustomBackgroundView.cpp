@@ -3,10 +3,12 @@
 #include <QPainter>
 
 #include "core/Theme.h"
+#include "ui/Extensions.h"
 
 CustomBackgroundView::CustomBackgroundView(std::optional<Qt::Edges> edges, QWidget* parent)
     : QWidget(parent), m_edges(edges)
 {
+    view::followAppearance(this, [this] { refresh(); });
 }
 
 void CustomBackgroundView::setClipShape(std::optional<RoundedCorner> shape)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Theme.h"
 #include "ui/PhoneWindow.h"
 
 namespace application {
@@ -164,6 +165,14 @@ void setTextColor(QWidget* view, const QColor& color)
     QPalette palette = view->palette();
     palette.setColor(QPalette::WindowText, color);
     view->setPalette(palette);
+}
+
+void followAppearance(QObject* view, std::function<void()> apply)
+{
+    if (!view || !apply)
+        return;
+    QObject::connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, view,
+                     [apply = std::move(apply)] { apply(); });
 }
 
 void fillParent(QWidget* view)

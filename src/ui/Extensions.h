@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class PhoneWindow;
@@ -95,6 +96,10 @@ GradientLayer* applyGradient(QWidget* view, const QList<QColor>& colors, const s
 
 // Sets the colour `view` draws its text in (a label's, say) in its own palette.
 void setTextColor(QWidget* view, const QColor& color);
+
+// Runs `apply` (the view's refresh(), say) on every change of the light/dark appearance, for as
+// long as `view` lives. Views call it once, from their constructor.
+void followAppearance(QObject* view, std::function<void()> apply);
 
 // Keeps `view` the size of its parent: gives it the parent's rectangle now and again on every
 // resize of the parent, and follows the view to a new parent. The watcher is a child of `view`

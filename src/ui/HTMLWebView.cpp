@@ -12,6 +12,7 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
+#include "ui/Extensions.h"
 
 namespace {
 
@@ -63,12 +64,8 @@ HTMLWebView::HTMLWebView(QString html_string, QWidget* parent) : QWidget(parent)
     m_browser->setFrameShape(QFrame::NoFrame);
     m_browser->setAutoFillBackground(false);
     m_browser->viewport()->setAutoFillBackground(false);
-    QPalette pal = m_browser->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Window, Qt::transparent);
-    pal.setColor(QPalette::Text, systemColors().label.resolved());
-    pal.setColor(QPalette::Link, systemColors().blue.resolved());
-    m_browser->setPalette(pal);
+    applyColors();
+    view::followAppearance(this, [this] { applyColors(); });
     m_browser->document()->setDefaultFont(systemFont(16));
 
     auto* layout = new QVBoxLayout(this);
@@ -76,6 +73,16 @@ HTMLWebView::HTMLWebView(QString html_string, QWidget* parent) : QWidget(parent)
     layout->addWidget(m_browser);
 
     refresh();
+}
+
+void HTMLWebView::applyColors()
+{
+    QPalette pal = m_browser->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    pal.setColor(QPalette::Text, systemColors().label.resolved());
+    pal.setColor(QPalette::Link, systemColors().blue.resolved());
+    m_browser->setPalette(pal);
 }
 
 void HTMLWebView::setHtmlString(const QString& html)

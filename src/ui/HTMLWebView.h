@@ -37,6 +37,8 @@ signals:
     void linkOpened(const QUrl& url);
 
 private:
+    // The text and link colours of the appearance in force; the page's own colours stay.
+    void applyColors();
     void linkClicked(const QUrl& url);
 
     QString m_html;

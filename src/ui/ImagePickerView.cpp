@@ -20,6 +20,7 @@
 
 #include "platform/Dispatch.h"
 #include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 
@@ -133,26 +134,22 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 6, 12, 10);
-    auto* title = new QLabel(sourceType == SourceType::Camera ? tr("Camera") : tr("Photos"), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(styleFont(TextStyle::Headline));
-    title->setAlignment(Qt::AlignCenter);
-    view::setTextColor(title, systemColors().label.resolved());
+    m_title = new PlainLabel(sourceType == SourceType::Camera ? tr("Camera") : tr("Photos"), this);
+    m_title->setFont(styleFont(TextStyle::Headline));
+    m_title->setAlignment(Qt::AlignCenter);
     auto* cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancel = cancelButton;
     cancelButton->setObjectName(QStringLiteral("cancel"));
     cancelButton->setFlat(true);
     cancelButton->setCursor(Qt::PointingHandCursor);
     cancelButton->setFont(styleFont(TextStyle::Body));
     cancelButton->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px; background: transparent; }"));
-    QPalette cancelPal = cancelButton->palette();
-    cancelPal.setColor(QPalette::ButtonText, systemColors().blue.resolved());
-    cancelButton->setPalette(cancelPal);
     connect(cancelButton, &QPushButton::clicked, this, &ImagePickerView::cancel);
     // The title sits in the middle of the bar: a spacer as wide as the button balances it.
     auto* balance = new QWidget(this);
     balance->setFixedWidth(cancelButton->sizeHint().width());
     bar->addWidget(balance);
-    bar->addWidget(title, 1);
+    bar->addWidget(m_title, 1);
     bar->addWidget(cancelButton);
     column->addLayout(bar);
 
@@ -169,10 +166,9 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
     m_grid->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
-    m_noteTitle = new QLabel(this);
-    m_noteText = new QLabel(this);
+    m_noteTitle = new PlainLabel(this);
+    m_noteText = new PlainLabel(this);
     for (QLabel* label : {m_noteTitle, m_noteText}) {
-        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         label->setContentsMargins(32, 0, 32, 0);
@@ -180,11 +176,11 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
     }
     m_noteTitle->setFont(styleFont(TextStyle::Title3, QFont::DemiBold));
     m_noteText->setFont(styleFont(TextStyle::Subheadline));
-    view::setTextColor(m_noteTitle, systemColors().label.resolved());
-    view::setTextColor(m_noteText, systemColors().secondaryLabel.resolved());
     column->addWidget(m_noteTitle);
     column->addSpacing(8);
     column->addWidget(m_noteText);
+    applyColors();
+    view::followAppearance(this, [this] { applyColors(); });
 
     if (!isSourceTypeAvailable(sourceType)) {
         showNote(tr("No Camera"), tr("This computer has no camera to take a picture with."));
@@ -265,6 +261,17 @@ void ImagePickerView::showLibrary(QList<Thumbnail> thumbnails)
         showNote(tr("No Photos"), tr("Pictures you put in %1 show up here.").arg(QDir::toNativeSeparators(libraryFolder())));
     m_loaded = true;
     emit loadedChanged();
+}
+
+void ImagePickerView::applyColors()
+{
+    view::setTextColor(m_title, systemColors().label.resolved());
+    QPalette cancelPal = m_cancel->palette();
+    cancelPal.setColor(QPalette::ButtonText, systemColors().blue.resolved());
+    m_cancel->setPalette(cancelPal);
+    view::setTextColor(m_noteTitle, systemColors().label.resolved());
+    view::setTextColor(m_noteText, systemColors().secondaryLabel.resolved());
+    update();
 }
 
 void ImagePickerView::showNote(const QString& title, const QString& text)

@@ -10,6 +10,7 @@
 
 #include "ui/Binding.h"
 
+class QAbstractButton;
 class QLabel;
 class QScrollArea;
 
@@ -66,6 +67,8 @@ private:
         QString path;
         QImage image;
     };
+    // The colours of the appearance in force.
+    void applyColors();
     void showLibrary(QList<Thumbnail> thumbnails);
     void showNote(const QString& title, const QString& text);
     void dismissPicker();
@@ -75,6 +78,8 @@ private:
     SourceType m_sourceType;
     std::function<void(bool)> m_dismissed;
 
+    QLabel* m_title = nullptr;
+    QAbstractButton* m_cancel = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_grid = nullptr;
     QLabel* m_noteTitle = nullptr;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
@@ -35,9 +36,13 @@ QWidget* separator(QWidget* parent)
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, separatorColor());
-    line->setPalette(pal);
+    const auto recolor = [line] {
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::Window, separatorColor());
+        line->setPalette(pal);
+    };
+    recolor();
+    view::followAppearance(line, recolor);
     return line;
 }
 
@@ -47,12 +52,30 @@ QPushButton* barButton(const QString& title, bool bold, QWidget* parent)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(styleFont(TextStyle::Body, bold ? QFont::DemiBold : QFont::Normal));
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, systemColors().blue.resolved());
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, systemColors().gray.resolved());
-    button->setPalette(pal);
+    const auto recolor = [button] {
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::ButtonText, systemColors().blue.resolved());
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, systemColors().gray.resolved());
+        button->setPalette(pal);
+    };
+    recolor();
+    view::followAppearance(button, recolor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px 4px; background: transparent; }"));
     return button;
+}
+
+// An edit field's text in the label colour on no background of its own, now and in every
+// appearance to come.
+void followEditColors(QWidget* field)
+{
+    const auto recolor = [field] {
+        QPalette pal = field->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, systemColors().label.resolved());
+        field->setPalette(pal);
+    };
+    recolor();
+    view::followAppearance(field, recolor);
 }
 
 QLineEdit* headerField(QWidget* parent)
@@ -60,10 +83,7 @@ QLineEdit* headerField(QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setFrame(false);
     field->setFont(styleFont(TextStyle::Body));
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, systemColors().label.resolved());
-    field->setPalette(pal);
+    followEditColors(field);
     return field;
 }
 
@@ -73,10 +93,11 @@ QWidget* headerRow(const QString& label, QLineEdit* field, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(6);
-    auto* caption = new QLabel(label, row);
-    caption->setTextFormat(Qt::PlainText);
+    auto* caption = new PlainLabel(label, row);
     caption->setFont(styleFont(TextStyle::Body));
-    view::setTextColor(caption, systemColors().secondaryLabel.resolved());
+    const auto recolor = [caption] { view::setTextColor(caption, systemColors().secondaryLabel.resolved()); };
+    recolor();
+    view::followAppearance(caption, recolor);
     layout->addWidget(caption);
     field->setParent(row);
     layout->addWidget(field, 1);
@@ -100,11 +121,12 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     bar->setContentsMargins(12, 0, 12, 0);
     m_cancel = barButton(tr("Cancel"), false, m_sheet);
     m_send = barButton(tr("Send"), true, m_sheet);
-    auto* title = new QLabel(tr("New Message"), m_sheet);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = new PlainLabel(tr("New Message"), m_sheet);
     title->setFont(styleFont(TextStyle::Headline));
     title->setAlignment(Qt::AlignCenter);
-    view::setTextColor(title, systemColors().label.resolved());
+    const auto recolorTitle = [title] { view::setTextColor(title, systemColors().label.resolved()); };
+    recolorTitle();
+    view::followAppearance(title, recolorTitle);
     bar->addWidget(m_cancel);
     bar->addWidget(title, 1);
     bar->addWidget(m_send);
@@ -127,10 +149,7 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setFont(styleFont(TextStyle::Body));
     m_body->viewport()->setAutoFillBackground(false);
-    QPalette bodyPal = m_body->palette();
-    bodyPal.setColor(QPalette::Base, Qt::transparent);
-    bodyPal.setColor(QPalette::Text, systemColors().label.resolved());
-    m_body->setPalette(bodyPal);
+    followEditColors(m_body);
     m_body->document()->setDocumentMargin(16);
     column->addWidget(m_body, 1);
 
@@ -146,6 +165,7 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
         if (!m_isShowing.get())
             dismissSheet();
     });
+    view::followAppearance(this, [this] { update(); });  // the sheet is painted here
 
     m_to->setFocus();
 }

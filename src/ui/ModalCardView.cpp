@@ -14,6 +14,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
+#include "ui/PlainLabel.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ void ModalCardView::close(std::function<void()> afterwards)
 
 QLabel* ModalCardView::addTextLine(QLayout* layout, const QString& text, const QFont& font)
 {
-    auto* label = new QLabel(text, layout->parentWidget());
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(text, layout->parentWidget());
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(font);

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "ui/Assets.h"
+#include "ui/PlainLabel.h"
 #include "core/Theme.h"
 
 namespace navigation_detail {
@@ -45,20 +45,11 @@ inline qreal symbolDensity(const QWidget* w)
     return std::max<qreal>(w->devicePixelRatioF(), 2);
 }
 
-inline void setTextColor(QWidget* w, const QColor& color)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::ButtonText, color);
-    pal.setColor(QPalette::Text, color);
-    w->setPalette(pal);
-}
-
 // A one-line label that ends in "…" when its text does not fit, instead of widening the window.
 // Its text is always plain text.
-class ElidingLabel : public QLabel {
+class ElidingLabel : public PlainLabel {
 public:
-    explicit ElidingLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    explicit ElidingLabel(QWidget* parent) : PlainLabel(parent) {}
 
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 

@@ -61,7 +61,7 @@ public:
     void refresh()
     {
         m_back->setColor(tintColor());
-        setTextColor(m_title, labelColor());
+        view::setTextColor(m_title, labelColor());
     }
 
     QAbstractButton* backButton() const { return m_back; }
@@ -160,6 +160,7 @@ NavigationStack::NavigationStack(QWidget* root, std::optional<QString> title, QW
     page->setGeometry(rect());
     m_stack.append({page, root, m_title.value_or(QString())});
 
+    view::followAppearance(this, [this] { refresh(); });
     NavigationStack::refresh();
 }
 
@@ -175,7 +176,7 @@ void NavigationStack::setTitle(std::optional<QString> title)
 void NavigationStack::refresh()
 {
     m_largeTitle->setText(m_title.value_or(QString()));
-    navigation_detail::setTextColor(m_largeTitle, navigation_detail::labelColor());
+    view::setTextColor(m_largeTitle, navigation_detail::labelColor());
     for (int i = 1; i < m_stack.size(); ++i) {
         m_stack[i].page->bar->setBackTitle(backTitleFor(i));
         m_stack[i].page->bar->refresh();

@@ -3,6 +3,7 @@
 #include "platform/WebImage.h"
 #include "ui/Assets.h"
 #include "core/Theme.h"
+#include "ui/Extensions.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -79,6 +80,8 @@ OnlineImageView::OnlineImageView(std::optional<QString> link, std::optional<QStr
     : QWidget(parent), m_link(std::move(link)), m_placeHolder(std::move(placeHolder))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The fill without a placeholder follows the appearance.
+    view::followAppearance(this, [this] { update(); });
 
     m_fade = new QVariantAnimation(this);
     m_fade->setStartValue(0.0);
@@ -162,9 +165,7 @@ void OnlineImageView::paintEvent(QPaintEvent* /*event*/)
         if (m_placeHolder) {
             p.drawPixmap(QPointF(0, 0), filledPlaceholder(dpr));
         } else {
-            QColor fill = themeColors().labelColor.resolved();
-            fill.setAlphaF(fill.alphaF() * 0.1f);
-            p.fillRect(rect(), fill);
+            p.fillRect(rect(), withOpacity(themeColors().labelColor.resolved(), 0.1));
         }
     }
     if (!m_image.isNull()) {

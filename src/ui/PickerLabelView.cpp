@@ -10,6 +10,8 @@
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
+#include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 
 namespace {
 
@@ -68,13 +70,13 @@ PickerLabelView::PickerLabelView(QString title, QString selection, QWidget* pare
     m_box->setGraphicsEffect(shadow);
     layout->addWidget(m_box);
 
-    m_titleLabel = new QLabel(this);
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = new PlainLabel(this);
     m_titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_titleLabel->setFont(styleFont(TextStyle::Caption));
     m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_titleLabel);
 
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -94,9 +96,7 @@ QColor PickerLabelView::boxColor()
 {
     if (appearance() == Appearance::Light)
         return themeColors().cardColor.light;
-    QColor wash = systemColors().label.dark;
-    wash.setAlphaF(wash.alphaF() * 0.1f);
-    return wash;
+    return withOpacity(systemColors().label.dark, 0.1);
 }
 
 QRect PickerLabelView::boxGeometry() const
@@ -108,10 +108,6 @@ void PickerLabelView::refresh()
 {
     static_cast<ChoiceBox*>(m_box)->setText(m_selection);
     m_titleLabel->setText(m_title);
-    QColor titleColor = systemColors().label.resolved();
-    titleColor.setAlphaF(titleColor.alphaF() * 0.8f);
-    QPalette pal = m_titleLabel->palette();
-    pal.setColor(QPalette::WindowText, titleColor);
-    m_titleLabel->setPalette(pal);
+    view::setTextColor(m_titleLabel, withOpacity(systemColors().label.resolved(), 0.8));
     m_box->update();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Theme.h"
+#include "ui/Extensions.h"
 
 namespace {
 
@@ -67,6 +68,12 @@ VisualEffectView::VisualEffectView(std::optional<BlurStyle> style, QWidget* pare
     setAttribute(Qt::WA_TranslucentBackground);
     m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &VisualEffectView::refresh);
+    // The tint changes at once; what lies behind is taken again once it has changed too.
+    view::followAppearance(this, [this] {
+        update();
+        if (isVisible())
+            refreshSoon();
+    });
 }
 
 VisualEffectView::~VisualEffectView() = default;

@@ -2,6 +2,7 @@
 // to, with every remote place served by the in-process sandbox.
 
 #include <QAbstractButton>
+#include <QDBusVariant>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
 #include "ui/CopyViewModel.h"
+#include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
@@ -271,6 +273,44 @@ private slots:
         QVERIFY(OpenAd::openAdWasShown());
         screenshot::save(&window, "app_open_ad");
         OpenAd::resetSharedForTesting();
+    }
+
+    // The desktop's colour scheme, as its portal announces it, sets the appearance, and the
+    // window shows it: dark where dark is preferred, light otherwise; a value that is no number
+    // changes nothing.
+    void theAppearanceFollowsTheDesktop()
+    {
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;  // the splash stays up
+        setAppearance(Appearance::Light);
+        FerrowApp app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        // The splash's background, beside its icon.
+        const QPoint besideTheIcon(4, app.window()->height() / 2);
+        const auto shown = [&] {
+            return app.window()->grab().toImage().pixelColor(besideTheIcon * app.window()->devicePixelRatioF());
+        };
+        QCOMPARE(shown(), themeColors().background.light);
+
+        struct Step {
+            QVariant value;
+            Appearance appearance;
+        };
+        const QList<Step> steps{
+            {1u, Appearance::Dark},  {2u, Appearance::Light},   {1u, Appearance::Dark},
+            {0u, Appearance::Light}, {1u, Appearance::Dark},    {QStringLiteral("light"), Appearance::Dark},
+            {9u, Appearance::Light},
+        };
+        ConsoleCapture console;
+        for (const Step& step : steps) {
+            app.desktopColorScheme()->settingChanged(platform::DesktopColorScheme::kNamespace,
+                                                     platform::DesktopColorScheme::kKey, QDBusVariant(step.value));
+            QCOMPARE(appearance(), step.appearance);
+            QCOMPARE(shown(), themeColors().background.resolved(step.appearance));
+        }
+        QCOMPARE(console.lines().size(), 1);  // the one that is no number
+        setAppearance(Appearance::Light);
     }
 };
 

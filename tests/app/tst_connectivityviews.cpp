@@ -37,12 +37,7 @@ struct TokenOwner {
     {
         QObject::connect(&state, &State::valueChanged, &state, [this] { seen << state.value().toUuid(); });
     }
-    Binding<QUuid> binding()
-    {
-        return Binding<QUuid>([this] { return state.value().toUuid(); },
-                              [this](const QUuid& v) { state.setValue(QVariant::fromValue(v)); }, &state,
-                              QMetaMethod::fromSignal(&State::valueChanged));
-    }
+    Binding<QUuid> binding() { return Binding<QUuid>::of(&state); }
 };
 
 }  // namespace

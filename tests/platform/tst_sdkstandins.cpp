@@ -1,8 +1,10 @@
 // The stand-ins for the platform services and SDKs the desktop lacks: credentials, the call log,
-// background tasks, tracking and push permission, store review and opening URLs.
+// background tasks, the gate of the permission prompts, tracking and push permission, store review
+// and opening URLs.
 #include "platform/AnalyticsSdks.h"
 #include "platform/Application.h"
 #include "platform/BackgroundTasks.h"
+#include "platform/PromptGate.h"
 #include "platform/PushSdk.h"
 #include "platform/SdkCallLog.h"
 #include "platform/SdkSettings.h"
@@ -283,6 +285,51 @@ private Q_SLOTS:
         drain();
         QCOMPARE(heard, std::optional<Status>(Status::NotDetermined));
         QVERIFY(!permission.isPrompting());
+    }
+
+    // --- the gate of the permission prompts ---
+
+    // One prompt at a time; everyone who asked hears its answer, once, later; a reply that comes
+    // again, or after the gate is gone, changes nothing.
+    void promptGateShowsOnePromptAndEveryoneHearsItsAnswer()
+    {
+        using Gate = PromptGate<std::optional<bool>, QString>;
+        int settled = 0;
+        auto gate = std::make_unique<Gate>(
+            [&](const std::optional<bool>& reply) {
+                ++settled;
+                return reply ? (*reply ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("none");
+            },
+            QStringLiteral("unshown"));
+        ScriptedPrompt prompt;
+        QStringList heard;
+        const auto hear = [&](const QString& result) { heard << result; };
+
+        QCOMPARE(gate->request(prompt.presenter(), hear), Gate::Outcome::Shown);
+        QCOMPARE(gate->request(prompt.presenter(), hear), Gate::Outcome::Waiting);
+        QVERIFY(gate->isPrompting());
+        QCOMPARE(prompt.shown, 1);
+        Gate::Answer first = prompt.pending;
+        prompt.answer(true);
+        first(false);  // the same prompt answering again
+        QVERIFY(heard.isEmpty());  // never from inside the call
+        drain();
+        QCOMPARE(heard, (QStringList{"yes", "yes"}));
+        QCOMPARE(settled, 1);
+        QVERIFY(!gate->isPrompting());
+
+        // Nothing could be shown: the request hears so, and the next one asks again.
+        prompt.canShow = false;
+        QCOMPARE(gate->request(prompt.presenter(), hear), Gate::Outcome::NotShown);
+        prompt.canShow = true;
+        QCOMPARE(gate->request(prompt.presenter(), hear), Gate::Outcome::Shown);
+        // The gate goes while its prompt is up: the late reply reaches nobody.
+        Gate::Answer late = prompt.pending;
+        gate.reset();
+        late(true);
+        drain();
+        QCOMPARE(heard, (QStringList{"yes", "yes", "unshown"}));
+        QCOMPARE(settled, 1);
     }
 
     // --- push permission ---

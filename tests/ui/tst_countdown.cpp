@@ -177,7 +177,7 @@ private Q_SLOTS:
         QSignalSpy finished(&ticker, &CountdownTicker::finished);
         QWidget host;
         host.resize(screenshot::kPhoneSize);
-        CountDownView view(Binding<double>::property(&ticker, "seconds"), &host);
+        CountDownView view(Binding<double>::of(&ticker, &CountdownTicker::seconds, &CountdownTicker::secondsChanged), &host);
 
         ticker.start();
         QVERIFY(ticker.isRunning());

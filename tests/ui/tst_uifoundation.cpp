@@ -50,6 +50,27 @@ private:
     int m_count = 0;
 };
 
+class Other : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+// Whether `Binding<T>::of` accepts these arguments: what does not fit must not compile.
+template <class T, class... Args>
+concept Bindable = requires(Args... args) { Binding<T>::of(args...); };
+
+using CountGetter = decltype(&Counter::count);
+using CountSetter = decltype(&Counter::setCount);
+using CountChanged = decltype(&Counter::countChanged);
+static_assert(Bindable<int, Counter*, CountGetter, CountSetter, CountChanged>);
+static_assert(Bindable<int, Counter*, CountGetter, CountChanged>);  // read-only
+static_assert(!Bindable<QString, Counter*, CountGetter, CountSetter, CountChanged>);  // of another type
+static_assert(!Bindable<int, Counter*, CountGetter, CountSetter, decltype(&Other::changed)>);  // another object's signal
+static_assert(!Bindable<int, Other*, CountGetter, CountSetter, CountChanged>);  // members of another class
+static_assert(!Bindable<int, Counter*, CountSetter, CountGetter, CountChanged>);  // getter and setter swapped
+static_assert(!Bindable<int, Counter*, CountGetter, CountSetter, CountGetter>);  // no signal
+
 }  // namespace
 
 class TestUiFoundation : public QObject {
@@ -152,17 +173,35 @@ private slots:
 
     void bindingsReadWriteAndWatch()
     {
-        Counter counter;
+        auto* counter = new Counter;
         QObject listener;
-        Binding<int> b = Binding<int>::property(&counter, "count");
+        Binding<int> b = Binding<int>::of(counter, &Counter::count, &Counter::setCount, &Counter::countChanged);
         int heard = 0;
         b.watch(&listener, [&] { ++heard; });
         b.set(3);
-        QCOMPARE(counter.count(), 3);
+        QCOMPARE(counter->count(), 3);
         QCOMPARE(b.get(), 3);
         b.set(3);  // no change, no news
-        counter.setCount(4);
+        counter->setCount(4);
         QCOMPARE(heard, 2);
+
+        // Read-only: the owner's changes are heard, the view's writes dropped.
+        Binding<int> shown = Binding<int>::of(counter, &Counter::count, &Counter::countChanged);
+        int shownHeard = 0;
+        shown.watch(&listener, [&] { ++shownHeard; });
+        shown.set(9);
+        QCOMPARE(counter->count(), 4);
+        counter->setCount(5);
+        QCOMPARE(shown.get(), 5);
+        QCOMPARE(shownHeard, 1);
+        QCOMPARE(heard, 3);
+
+        // Once the owner is gone the binding reads a default value and drops writes.
+        delete counter;
+        QCOMPARE(b.get(), 0);
+        b.set(7);
+        b.watch(&listener, [&] { ++heard; });
+        QCOMPARE(heard, 3);
 
         State state(QVariant(false));
         Binding<bool> flag = Binding<bool>::of(&state);

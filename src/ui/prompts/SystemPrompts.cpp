@@ -154,6 +154,7 @@ SystemAlertView::SystemAlertView(const QString& title, const QString& message, Q
         m_buttons.append(button);
     }
     column->addWidget(row);
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -230,6 +231,7 @@ StarRatingView::StarRatingView(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    view::followAppearance(this, [this] { update(); });
 }
 
 void StarRatingView::setRating(int rating)
