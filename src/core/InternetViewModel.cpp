@@ -1,49 +1,54 @@
 #include "core/InternetViewModel.h"
 
 #include "platform/Dispatch.h"
-#include "platform/Reachability.h"
 #include "platform/RemoteAddresses.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
-#include <QUrl>
-
-#include <optional>
+#include <QPointer>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The probes of the connectivity-probe address, shared by every instance: the last answer,
+// and whether a probe is in flight with the instances waiting for its answer.
+struct Probes {
+    struct Answer {
+        QUrl address;
+        bool connected = false;
+        bool fresh = false;  // younger than the answer's lifetime
+        quint64 serial = 0;
+    };
 
-struct LastAnswer {
-    QUrl address;
-    Clock::time_point when;
-    bool connected = false;
+    QMutex mutex;
+    std::optional<Answer> last;
+    quint64 answers = 0;
+    bool inFlight = false;
+    QList<QPointer<InternetViewModel>> waiting;
 };
 
-QMutex g_answerMutex;
-std::optional<LastAnswer> g_lastAnswer;
-
-bool probeConnectivity()
+// Never destroyed: a probe may still answer while the process exits.
+Probes& probes()
 {
-    const QUrl address = platform::RemoteAddresses::base(platform::Remote::ConnectivityProbe);
-    {
-        QMutexLocker lock(&g_answerMutex);
-        if (g_lastAnswer && g_lastAnswer->address == address
-            && Clock::now() - g_lastAnswer->when < InternetViewModel::kAnswerLifetime)
-            return g_lastAnswer->connected;
-    }
-    const bool connected = platform::Reachability::isReachable(
-        platform::Reachability::probe(address, InternetViewModel::kProbeTimeout));
-    QMutexLocker lock(&g_answerMutex);
-    g_lastAnswer = LastAnswer{address, Clock::now(), connected};
-    return connected;
+    static Probes* const state = new Probes;
+    return *state;
+}
+
+QUrl probeAddress()
+{
+    return platform::RemoteAddresses::base(platform::Remote::ConnectivityProbe);
 }
 
 }  // namespace
 
-InternetViewModel::InternetViewModel(QObject* parent) : QObject(parent) {}
+InternetViewModel::InternetViewModel(QObject* parent) : InternetViewModel(&platform::Reachability::systemFlags, parent)
+{
+}
+
+InternetViewModel::InternetViewModel(SystemState system, QObject* parent) : QObject(parent), m_system(std::move(system))
+{
+}
 
 InternetViewModel& InternetViewModel::shared()
 {
@@ -58,8 +63,8 @@ InternetViewModel& InternetViewModel::shared()
 
 void InternetViewModel::resetForTesting()
 {
-    QMutexLocker lock(&g_answerMutex);
-    g_lastAnswer.reset();
+    QMutexLocker lock(&probes().mutex);
+    probes().last.reset();
 }
 
 bool InternetViewModel::isConnected() const
@@ -69,9 +74,78 @@ bool InternetViewModel::isConnected() const
 
 bool InternetViewModel::checkConnection()
 {
-    const bool connected = probeConnectivity();
-    platform::dispatch::onMainNowOrQueued(this, [this, connected] { publish(connected); });
+    const bool connected = answer(true);
+    // Published as the answer stands when it lands: a probe may have answered meanwhile, and
+    // its answer must not be overwritten by this older one.
+    platform::dispatch::onMainNowOrQueued(this, [this] { publish(answer(false)); });
     return connected;
+}
+
+bool InternetViewModel::answer(bool probeWhenDue)
+{
+    const QUrl address = probeAddress();
+    if (const std::optional<platform::Reachability::Flags> known = m_system ? m_system(address) : std::nullopt)
+        return platform::Reachability::isReachable(*known);
+
+    Probes& state = probes();
+    QMutexLocker lock(&state.mutex);
+    const bool answered = state.last && state.last->address == address;
+    // Until a probe of this address has answered, the network counts as there.
+    const bool connected = answered ? state.last->connected : true;
+    if (!probeWhenDue || (answered && state.last->fresh))
+        return connected;
+    if (!state.waiting.contains(this))
+        state.waiting.append(this);
+    if (state.inFlight)
+        return connected;
+    state.inFlight = true;
+    lock.unlock();
+    startProbe(address);
+    return connected;
+}
+
+void InternetViewModel::startProbe(const QUrl& address)
+{
+    platform::dispatch::onGlobal([address] {
+        const bool connected =
+            platform::Reachability::isReachable(platform::Reachability::probe(address, kProbeTimeout));
+        platform::dispatch::onMain(QCoreApplication::instance(),
+                                   [address, connected] { probeAnswered(address, connected); });
+    });
+}
+
+void InternetViewModel::probeAnswered(const QUrl& address, bool connected)
+{
+    Probes& state = probes();
+    QList<QPointer<InternetViewModel>> waiting;
+    quint64 serial = 0;
+    bool probeAgain = false;
+    const QUrl current = probeAddress();
+    {
+        QMutexLocker lock(&state.mutex);
+        serial = ++state.answers;
+        state.last = Probes::Answer{address, connected, true, serial};
+        // The address was changed while the probe ran: those waiting asked about the new one.
+        probeAgain = current != address && !state.waiting.isEmpty();
+        if (!probeAgain) {
+            state.inFlight = false;
+            waiting.swap(state.waiting);
+        }
+    }
+    platform::dispatch::after(kAnswerLifetime, QCoreApplication::instance(), [serial] {
+        Probes& expiring = probes();
+        QMutexLocker lock(&expiring.mutex);
+        if (expiring.last && expiring.last->serial == serial)
+            expiring.last->fresh = false;
+    });
+    if (probeAgain) {
+        startProbe(current);
+        return;
+    }
+    for (const QPointer<InternetViewModel>& model : std::as_const(waiting)) {
+        if (model)
+            model->publish(model->answer(false));
+    }
 }
 
 void InternetViewModel::publish(bool connected)

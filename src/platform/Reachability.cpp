@@ -1,7 +1,13 @@
 #include "platform/Reachability.h"
 
-#include <QHash>
+#include "platform/Dispatch.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QHostAddress>
+#include <QNetworkInformation>
+
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -163,6 +169,66 @@ Flags probe(const QUrl& address, std::chrono::milliseconds timeout)
     if (port <= 0 || port > 65535)
         return 0;
     return probe(host, static_cast<quint16>(port), timeout);
+}
+
+namespace {
+
+using SystemReachability = QNetworkInformation::Reachability;
+
+// The system's reachability as its backend last reported it, written on the main thread and
+// read from any. Unknown until a backend is loaded, and for good when none is available.
+std::atomic<SystemReachability> g_systemReachability{SystemReachability::Unknown};
+std::atomic<bool> g_systemLoadStarted{false};
+
+// Main thread: the platform's default backend, else any that reports reachability.
+void loadSystemBackend()
+{
+    if (!QNetworkInformation::loadDefaultBackend()
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    QNetworkInformation* info = QNetworkInformation::instance();
+    if (!info)
+        return;
+    g_systemReachability = info->reachability();
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info,
+                     [](SystemReachability reachability) { g_systemReachability = reachability; });
+}
+
+void startSystemBackend()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || g_systemLoadStarted.exchange(true))
+        return;
+    dispatch::onMainNowOrQueued(app, loadSystemBackend);
+}
+
+bool isOnThisMachine(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
+        return true;
+    return QHostAddress(host).isLoopback();
+}
+
+}  // namespace
+
+std::optional<Flags> systemFlags(const QUrl& target)
+{
+    // An address without a host reaches nothing, whatever the network: the probe says so.
+    if (target.host().isEmpty() || isOnThisMachine(target.host()))
+        return std::nullopt;
+    startSystemBackend();
+    switch (g_systemReachability.load()) {
+    case SystemReachability::Online:
+        return Flags(Reachable);
+    case SystemReachability::Disconnected:
+    case SystemReachability::Local:
+        return Flags(0);
+    case SystemReachability::Site:
+    case SystemReachability::Unknown:
+        break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform::Reachability

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <optional>
 
 namespace platform::Reachability {
 
@@ -37,5 +38,17 @@ Flags probe(const QString& host, quint16 port, std::chrono::milliseconds timeout
 // The same for an http(s) address: its host, and its port or else 80 for http and 443 for
 // anything else. An address without a host gives no flags.
 Flags probe(const QUrl& address, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+// The system's own account of reaching `target`, read without any traffic where the desktop
+// keeps one (a network-information backend: NetworkManager, or GLib's network monitor):
+// `Reachable` while the system reports the internet reachable, no flags while it reports no way
+// out (disconnected, or a local network only). Nothing, so that the target has to be asked
+// itself, when no backend is available, while the system does not know or could not confirm
+// its way out (behind a captive portal, say), for a target without a host, and for a target on
+// this machine, which is reached without any network.
+//
+// Safe from any thread; never blocks. The backend is loaded once, on the main thread: by the
+// first call there, or queued there by a first call from elsewhere (which gets nothing).
+std::optional<Flags> systemFlags(const QUrl& target);
 
 }  // namespace platform::Reachability

@@ -1,20 +1,19 @@
 #include "core/InternetViewModel.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Reachability.h"
 #include "platform/RemoteAddresses.h"
+#include "support/Settle.h"
+#include "support/SilentPort.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -30,46 +29,19 @@ quint16 closedPort()
     return server.serverPort();
 }
 
-// A port on 127.0.0.1 that takes no new connections and does not refuse them either: its
-// accept queue is full and never drained, so further handshakes go unanswered.
-class SilentPort {
-public:
-    SilentPort()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 0) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            m_fillers.push_back(fd);
-        }
-        QThread::msleep(50);
-    }
-    ~SilentPort()
-    {
-        for (int fd : m_fillers)
-            ::close(fd);
-        ::close(m_listener);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::vector<int> m_fillers;
-};
-
 void probeAt(quint16 port)
 {
     QVERIFY(RemoteAddresses::set(Remote::ConnectivityProbe, QStringLiteral("http://127.0.0.1:%1").arg(port)));
 }
+
+// Has the probe address probed, so that the next checks answer from the probe's answer.
+void probeNow()
+{
+    InternetViewModel().checkConnection();
+    settle();
+}
+
+constexpr qint64 kWellUnderAFrameMs = 50;
 
 }  // namespace
 
@@ -78,7 +50,11 @@ class TestInternet : public QObject {
 
 private slots:
     void init() { InternetViewModel::resetForTesting(); }
-    void cleanup() { RemoteAddresses::reset(); }
+    void cleanup()
+    {
+        settle();
+        RemoteAddresses::reset();
+    }
 
     void flagRule_data()
     {
@@ -131,20 +107,83 @@ private slots:
         QCOMPARE(Reachability::probe(QUrl(QStringLiteral("http:///path"))), Reachability::Flags(0));
     }
 
-    void checkIsBoundedAndPublishesRealChanges()
+    // What the system itself knows decides at once, without a probe; what it does not know is
+    // left to the probe (assumed connected until the probe answers).
+    void systemAccountComesFirst_data()
+    {
+        QTest::addColumn<int>("system");  // flags, or -1: the system does not know
+        QTest::addColumn<bool>("probeListens");
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<bool>("settled");
+        using namespace Reachability;
+        QTest::newRow("online, dead probe") << int(Reachable) << false << true << true;
+        QTest::newRow("offline, live probe") << 0 << true << false << false;
+        QTest::newRow("connection required") << int(Reachable | ConnectionRequired) << true << false << false;
+        QTest::newRow("on demand") << int(Reachable | ConnectionRequired | ConnectionOnDemand) << false << true << true;
+        QTest::newRow("unknown, dead probe") << -1 << false << true << false;
+        QTest::newRow("unknown, live probe") << -1 << true << true << true;
+    }
+    void systemAccountComesFirst()
+    {
+        QFETCH(int, system);
+        QFETCH(bool, probeListens);
+        QFETCH(bool, first);
+        QFETCH(bool, settled);
+        QTcpServer listening;
+        QVERIFY(listening.listen(QHostAddress::LocalHost));
+        probeAt(probeListens ? listening.serverPort() : closedPort());
+        int probesSeen = 0;
+        connect(&listening, &QTcpServer::newConnection, &listening, [&] { ++probesSeen; });
+
+        InternetViewModel model([system](const QUrl&) -> std::optional<Reachability::Flags> {
+            if (system < 0)
+                return std::nullopt;
+            return Reachability::Flags(system);
+        });
+        QCOMPARE(model.checkConnection(), first);
+        QCOMPARE(model.isConnected(), first);
+        settle();
+        QCoreApplication::processEvents();  // the listening server's own events
+        QCOMPARE(model.isConnected(), settled);
+        QCOMPARE(model.checkConnection(), settled);
+        QCOMPARE(probesSeen, system < 0 && probeListens ? 1 : 0);
+    }
+
+    // The desktop's account speaks for the internet, not for this machine: a probe address
+    // here is always asked itself (a sandbox on this machine answers whatever the network).
+    void systemAccountLeavesThisMachineToTheProbe_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("IPv4 loopback") << QStringLiteral("http://127.0.0.1:8080/probe");
+        QTest::newRow("other loopback") << QStringLiteral("http://127.1.2.3");
+        QTest::newRow("IPv6 loopback") << QStringLiteral("http://[::1]:8080");
+        QTest::newRow("localhost") << QStringLiteral("https://LocalHost:1");
+        QTest::newRow("under localhost") << QStringLiteral("http://sandbox.localhost");
+        QTest::newRow("no host") << QStringLiteral("http:///probe");
+    }
+    void systemAccountLeavesThisMachineToTheProbe()
+    {
+        QFETCH(QString, address);
+        QCOMPARE(Reachability::systemFlags(QUrl(address)), std::nullopt);
+    }
+
+    void checkAnswersAtOnceAndPublishesRealChanges()
     {
         QTcpServer listening;
         QVERIFY(listening.listen(QHostAddress::LocalHost));
         SilentPort silent;
+        QVERIFY(silent.port() != 0);
         InternetViewModel model;
         QSignalSpy changes(&model, &InternetViewModel::isConnectedChanged);
         QVERIFY(!model.isConnected());
 
         probeAt(closedPort());
+        probeNow();
         QVERIFY(!model.checkConnection());
         QCOMPARE(changes.count(), 0);
 
         probeAt(listening.serverPort());
+        probeNow();
         QVERIFY(model.checkConnection());
         QVERIFY(model.isConnected());
         QCOMPARE(changes.count(), 1);
@@ -152,16 +191,77 @@ private slots:
         QVERIFY(model.checkConnection());
         QCOMPARE(changes.count(), 1);
 
+        // Nothing is known of the unanswering address yet: the check answers at once, and the
+        // probe's answer follows once it has given up.
         probeAt(silent.port());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!model.checkConnection());
+        QVERIFY(model.checkConnection());
+        QVERIFY2(clock.elapsed() < kWellUnderAFrameMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(changes.wait(5000));
         QVERIFY2(clock.elapsed() < 1300, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(changes.last().first().toBool(), false);
+        QVERIFY(!model.checkConnection());
 
         // The shared instance keeps its own answer.
         QVERIFY(!InternetViewModel::shared().isConnected());
+    }
+
+    // While the probe hangs, a burst of checks from the main thread and from others each
+    // answer at once, share the one probe in flight, and hear the answer.
+    void deadProbeNeverBlocks()
+    {
+        SilentPort silent;
+        QVERIFY(silent.port() != 0);
+        probeAt(silent.port());
+        InternetViewModel model;
+        InternetViewModel other;
+        QSignalSpy changes(&model, &InternetViewModel::isConnectedChanged);
+
+        std::atomic<qint64> slowestNs{0};
+        std::atomic<int> offline{0};
+        const auto checkTimed = [&](InternetViewModel& target) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!target.checkConnection())
+                ++offline;
+            const qint64 took = clock.nsecsElapsed();
+            qint64 seen = slowestNs.load();
+            while (took > seen && !slowestNs.compare_exchange_weak(seen, took)) {
+            }
+        };
+        std::vector<std::unique_ptr<QThread>> workers;
+        for (int i = 0; i < 4; ++i) {
+            workers.emplace_back(QThread::create([&, i] {
+                for (int n = 0; n < 25; ++n)
+                    checkTimed(i % 2 ? model : other);
+            }));
+            workers.back()->start();
+        }
+        for (int n = 0; n < 25; ++n)
+            checkTimed(model);
+        for (const auto& worker : workers)
+            QVERIFY(worker->wait(5000));
+
+        QVERIFY2(slowestNs.load() < kWellUnderAFrameMs * 1000000,
+                 qPrintable(QStringLiteral("%1 ms").arg(slowestNs.load() / 1e6)));
+        QCOMPARE(offline.load(), 0);  // nothing known yet: connected
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+
+        // The address changes while the dead one is probed: a check of the new one waits for
+        // the probe in flight, and the new address is probed once the dead one is given up.
+        probeAt(closedPort());
+        checkTimed(model);
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+        QVERIFY(slowestNs.load() < kWellUnderAFrameMs * 1000000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!other.isConnected(), 5000);
+        QCOMPARE(changes.count(), 2);  // connected at once, then the probe's answer
+        QCOMPARE(changes.last().first().toBool(), false);
+        QVERIFY(!model.checkConnection());
+        QVERIFY(!other.checkConnection());
     }
 
     void instancesAreIndependent()
@@ -180,23 +280,32 @@ private slots:
         InternetViewModel other;
         QVERIFY(other.checkConnection());
         QVERIFY(!shared.isConnected());
+        // The probe's answer reaches only the instances that checked.
+        settle();
+        QVERIFY(rootModel.isConnected());
+        QVERIFY(!shared.isConnected());
     }
 
     // A burst of checks within the answer's lifetime probes once.
     void recentAnswerIsReused()
     {
+        dispatch::ManualClock time;
         auto listening = std::make_unique<QTcpServer>();
         QVERIFY(listening->listen(QHostAddress::LocalHost));
         const quint16 port = listening->serverPort();
         probeAt(port);
         InternetViewModel model;
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(model.checkConnection());
+        settle();
         listening.reset();
         QVERIFY(model.checkConnection());
-        QVERIFY(clock.elapsed() < InternetViewModel::kAnswerLifetime.count());
-        QTest::qWait(int(InternetViewModel::kAnswerLifetime.count() - clock.elapsed()) + 50);
+        settle();
+        QVERIFY(model.isConnected());  // no second probe, which would have found the port closed
+
+        time.advance(InternetViewModel::kAnswerLifetime);
+        QVERIFY(model.checkConnection());  // the old answer, while a new probe runs
+        settle();
+        QVERIFY(!model.isConnected());
         QVERIFY(!model.checkConnection());
     }
 
@@ -216,6 +325,24 @@ private slots:
         QVERIFY(answer);
         QTRY_VERIFY(model.isConnected());
         QCOMPARE(publishedOn, QThread::currentThread());
+    }
+
+    // A check from another thread whose publication lands after the probe's answer does not put
+    // the older answer back.
+    void laterProbeAnswerIsNotOverwritten()
+    {
+        probeAt(closedPort());
+        InternetViewModel model;
+        QVERIFY(model.checkConnection());  // nothing known yet; a probe starts
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));  // its answer waits on the main queue
+        bool answer = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] { answer = model.checkConnection(); }));
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        QVERIFY(answer);  // the probe's answer has not landed yet
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!model.isConnected());
+        QVERIFY(!model.checkConnection());
     }
 };
 

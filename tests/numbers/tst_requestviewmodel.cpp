@@ -8,11 +8,15 @@
 #include "core/InternetViewModel.h"
 #include "core/NotificationManager.h"
 #include "numbers/RequestViewModel.h"
+#include "platform/Dispatch.h"
 #include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/Settle.h"
+#include "support/SilentPort.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,10 +31,12 @@
 using platform::Remote;
 using platform::UserDefaults;
 namespace json = platform::json;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kWait = 5000;
+constexpr qint64 kWellUnderAFrameMs = 50;
 const QString kBusiestPath = QStringLiteral("/site1/en/numbers/15550100001");
 const QString kBusiest = QStringLiteral("+1 555 010 0001");
 const QString kFrenchTPN = QStringLiteral("+33 6 3998 0333");
@@ -70,6 +76,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<sandbox::Sandbox> m_sandbox;
     std::unique_ptr<RequestViewModel> m_vm;
+    // Delayed steps wait for the test to move time on.
+    std::unique_ptr<platform::dispatch::ManualClock> m_clock;
 
     // A started hub with the catalogue, both country lists and the icons in.
     RequestViewModel& readyHub()
@@ -97,6 +105,13 @@ private:
 
     int requestsFor(const QString& path) const { return int(m_sandbox->requests().count(path)); }
 
+    // The message fetch, its delay passed at once.
+    void fetchMessages(RequestViewModel& vm, bool force = false)
+    {
+        vm.fetchMessages(force);
+        m_clock->advance(100ms);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -114,12 +129,14 @@ private Q_SLOTS:
         InternetViewModel::resetForTesting();
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
         Constants::setMessageSoundEnabled(true);
+        m_clock = std::make_unique<platform::dispatch::ManualClock>();
     }
 
     void cleanup()
     {
         m_vm.reset();
         QThreadPool::globalInstance()->waitForDone(kWait);
+        m_clock.reset();
         m_sandbox.reset();
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
         Constants::setMessageSoundEnabled(true);
@@ -161,6 +178,36 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("/config/Pold/Inboxly/icons.json")));
         QVERIFY(log.contains(QStringLiteral("/site1/en")));
         QVERIFY(log.contains(QStringLiteral("/config/Pold/Android/tpnsite_countries.json")));
+    }
+
+    // A probe address that never answers holds up nothing: the hub starts without waiting and
+    // fetches (the network counts as there until a probe says otherwise), every check answers
+    // at once, and the probe's answer is published once the probe gives up.
+    void deadProbeHoldsUpNothing()
+    {
+        SilentPort silent;
+        QVERIFY(silent.port() != 0);
+        QVERIFY(platform::RemoteAddresses::set(Remote::ConnectivityProbe,
+                                               QStringLiteral("http://127.0.0.1:%1").arg(silent.port())));
+        InternetViewModel& connectivity = InternetViewModel::shared();
+        QSignalSpy changes(&connectivity, &InternetViewModel::isConnectedChanged);
+
+        QElapsedTimer clock;
+        clock.start();
+        m_vm = std::make_unique<RequestViewModel>();
+        QVERIFY2(clock.elapsed() < kWellUnderAFrameMs, qPrintable(QString::number(clock.elapsed())));
+        for (int i = 0; i < 10; ++i) {
+            clock.restart();
+            QVERIFY(connectivity.checkConnection());
+            QVERIFY2(clock.elapsed() < kWellUnderAFrameMs, qPrintable(QString::number(clock.elapsed())));
+        }
+        QVERIFY(connectivity.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->countries().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->icons().isEmpty(), kWait);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!connectivity.isConnected(), kWait);
+        QCOMPARE(changes.last().first().toBool(), false);
+        QVERIFY(!connectivity.checkConnection());
     }
 
     void countryListIsMatchedToTheCatalogue_data()
@@ -250,7 +297,7 @@ private Q_SLOTS:
         QList<QList<PhoneNumber>> calls;
         vm.fetchPhoneNumbers(c, [&calls](const QList<PhoneNumber>& list) { calls << list; });
         QTRY_COMPARE_WITH_TIMEOUT(calls.size(), sizes.size(), kWait);
-        QTest::qWait(400);  // no late extra call
+        settle();  // no late extra call
         QCOMPARE(calls.size(), sizes.size());
         for (qsizetype i = 0; i < sizes.size(); ++i)
             QCOMPARE(calls.at(i).size(), sizes.at(i));
@@ -288,7 +335,7 @@ private Q_SLOTS:
         connect(&vm, &RequestViewModel::messagesChanged, &vm, [&order] { order << QStringLiteral("messages"); });
 
         vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
 
         QVERIFY(m_sandbox->requests().contains(kBusiestPath));
@@ -347,16 +394,16 @@ private Q_SLOTS:
 
         // The busiest number has more than one page: the check runs on both pages together.
         vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
         if (soundEnabled)
             QTRY_VERIFY_WITH_TIMEOUT(vm.lastMessageChecked().has_value(), kWait);
         else
-            QTest::qWait(300);
+            settle();
         QCOMPARE(notifications.recorded().size(), before);  // the first read only records
 
         QVERIFY(m_sandbox->addMessage(kBusiestPath, QStringLiteral("Quillon"), QStringLiteral("Quillon: 4242 is your code.")));
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_COMPARE_WITH_TIMEOUT(vm.messages().first().content, QStringLiteral("Quillon: 4242 is your code."), kWait);
 
         if (soundEnabled) {
@@ -366,7 +413,7 @@ private Q_SLOTS:
             QCOMPARE(n.body, RequestViewModel::kNotificationBody);
             QCOMPARE(vm.lastMessageChecked()->content, QStringLiteral("Quillon: 4242 is your code."));
         }
-        QTest::qWait(400);
+        settle();
         QCOMPARE(notifications.recorded().size(), before + (soundEnabled ? 1 : 0));
         QCOMPARE(vm.lastMessageChecked().has_value(), soundEnabled);
     }
@@ -376,7 +423,7 @@ private Q_SLOTS:
         NotificationManager& notifications = NotificationManager::shared();
         RequestViewModel& vm = readyHub();
         vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_VERIFY_WITH_TIMEOUT(vm.lastMessageChecked().has_value(), kWait);
         const Message baseline = *vm.lastMessageChecked();
         const qsizetype before = notifications.recorded().size();
@@ -384,15 +431,15 @@ private Q_SLOTS:
         // A read that finds no messages (a maintenance page) says nothing about what is new.
         m_sandbox->setPage(kBusiestPath, QByteArrayLiteral("<html><body><p>Down for maintenance</p></body></html>"));
         const int reads = requestsFor(kBusiestPath);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_COMPARE_WITH_TIMEOUT(requestsFor(kBusiestPath), reads + 1, kWait);
-        QTest::qWait(300);
+        settle();
         QCOMPARE(vm.lastMessageChecked(), std::optional<Message>(baseline));
         QVERIFY(vm.allowNotifications());
 
         // The SMS that arrived meanwhile still notifies once the page is back.
         QVERIFY(m_sandbox->addMessage(kBusiestPath, QStringLiteral("Quillon"), QStringLiteral("Quillon: 5150 is your code.")));
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_COMPARE_WITH_TIMEOUT(notifications.recorded().size(), before + 1, kWait);
         QCOMPARE(notifications.recorded().last().title.trimmed(), QStringLiteral("Quillon"));
     }
@@ -405,8 +452,7 @@ private Q_SLOTS:
         vm.fetchCountries();  // a second scrape while the start-up one runs
         QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/site1/en")), 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
-        QThreadPool::globalInstance()->waitForDone(kWait);
-        QTest::qWait(100);
+        settle();
         QCOMPARE(published.count(), 1);  // the same whole list twice: one change
         QSet<QString> names;
         for (const Country& c : vm.countries())
@@ -423,17 +469,18 @@ private Q_SLOTS:
         QStringList seen;
         connect(&vm, &RequestViewModel::messagesChanged, &vm, [&] { seen << contents(vm.messages()); });
 
-        m_sandbox->setDelay(kBusiestPath, 1500);
+        // Slow enough to be answered after the other number's messages are shown.
+        m_sandbox->setDelay(kBusiestPath, 600);
         vm.chooseNumber(us, PhoneNumber(kBusiest, WebsiteService::SMS24), false);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->requests().contains(kBusiestPath), kWait);
 
         vm.chooseNumber(us, PhoneNumber(QStringLiteral("+1 555 010 0002"), WebsiteService::SMS24), false);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
         QCOMPARE(vm.messages().first().content, QStringLiteral("Snackr: your code is 739201."));
 
-        QTest::qWait(2000);  // the slow page has been answered by now
+        settle();  // the slow page has been answered by now
         QVERIFY(vm.messages().first().content.startsWith(QStringLiteral("Snackr")));
         for (const QString& text : std::as_const(seen))
             QVERIFY2(!text.contains(QStringLiteral("482913")) && !text.contains(QStringLiteral("Hoplite")), qPrintable(text));
@@ -540,7 +587,7 @@ private Q_SLOTS:
         QFETCH(bool, force);
         RequestViewModel& vm = readyHub();
         vm.chooseNumber(country(QStringLiteral("France")), PhoneNumber(kFrenchTPN, WebsiteService::T_P_N), false);
-        vm.fetchMessages();
+        fetchMessages(vm);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
         QCOMPARE(contents(vm.messages()).first(), QStringLiteral("Pixelu : code 90 11 42"));
         QCOMPARE(vm.messages().size(), 3);  // two and the native-ad placeholder
@@ -552,9 +599,9 @@ private Q_SLOTS:
         else
             m_sandbox->setPage(kFrenchTPNPath, QByteArrayLiteral("\x01<<not a page"), "text/html", status);
         QSignalSpy changed(&vm, &RequestViewModel::messagesChanged);
-        vm.fetchMessages(force);
+        fetchMessages(vm, force);
         QTRY_COMPARE_WITH_TIMEOUT(requestsFor(kFrenchTPNPath), 2, kWait);
-        QTest::qWait(400);
+        settle();
         // An error page is a failed read: what is shown stays.
         QCOMPARE(changed.count(), 0);
         QCOMPARE(vm.messages(), shown);
