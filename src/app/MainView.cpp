@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 
 #include "app/AppConfigViewModel.h"
 #include "numbers/RequestViewModel.h"
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/CustomBackgroundView.h"
 #include "core/Fonts.h"
@@ -52,16 +54,12 @@ QWidget* placeholderScreen(const QString& title)
 namespace mainview_detail {
 
 // One item of the tab bar: the icon, drawn as a template in the item's colour, over the title.
+// Readers take it for a tab of the bar's tab list, marked selected while its tab is. The keyboard
+// reaches it through its bar (one tab stop for the whole bar, the arrow keys between the items);
+// Space or Enter selects it. A ring in the accent colour shows where the focus is.
 class TabBarItem : public QAbstractButton {
 public:
-    TabBarItem(const QString& title, QWidget* parent) : QAbstractButton(parent)
-    {
-        setText(title);
-        setFont(systemFont(kTitleSize, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(title);
-    }
+    TabBarItem(const QString& title, TabBar* bar);
 
     const QString& imageName() const { return m_imageName; }
 
@@ -78,10 +76,16 @@ public:
     QSize sizeHint() const override { return {64, MainView::kTabBarHeight}; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        if (hasFocus())
+            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), kFocusRadius,
+                                 themeColors().accentColor.resolved());
         if (isDown())
             p.setOpacity(0.6);
         // Drawn at twice the size at least, so the icon stays sharp in a picture taken at a
@@ -103,13 +107,17 @@ protected:
     }
 
 private:
+    static constexpr qreal kFocusRadius = 8;
+
+    TabBar* m_bar;
     QString m_imageName;
     QColor m_color;
     QImage m_icon;
 };
 
 // The bar under the tabs: the items side by side, each as wide as the others, on the bar's
-// material with a hairline along its top.
+// material with a hairline along its top. Readers take it for a tab list. Tab reaches it once: at
+// the item that has been focused last, or else the selected one (the first while none is).
 class TabBar : public QWidget {
 public:
     explicit TabBar(QWidget* parent) : QWidget(parent)
@@ -118,9 +126,48 @@ public:
         m_row = new QHBoxLayout(this);
         m_row->setContentsMargins(0, 0, 0, 0);
         m_row->setSpacing(0);
+        a11y::setRole(this, QAccessible::PageTabList);
+        a11y::name(this, QObject::tr("Tab Bar"));
     }
 
-    void addItem(TabBarItem* item) { m_row->addWidget(item, 1); }
+    void addItem(TabBarItem* item)
+    {
+        m_row->addWidget(item, 1);
+        m_items.append(item);
+    }
+
+    // Makes `item` the bar's one tab stop.
+    void setTabStop(TabBarItem* item)
+    {
+        for (TabBarItem* each : std::as_const(m_items))
+            each->setFocusPolicy(each == item ? Qt::TabFocus : Qt::NoFocus);
+    }
+
+    // The tab stop follows the selection, unless an item holds the focus: then it stays there.
+    void followSelection(TabBarItem* selected)
+    {
+        for (TabBarItem* item : std::as_const(m_items)) {
+            if (item->hasFocus())
+                return;
+        }
+        setTabStop(selected ? selected : m_items.value(0));
+    }
+
+    // Moves the focus `steps` items on from `from` (backwards when negative), going round at the
+    // ends.
+    void moveFocus(TabBarItem* from, int steps)
+    {
+        const qsizetype count = m_items.size();
+        focusAt(((m_items.indexOf(from) + steps) % count + count) % count);
+    }
+
+    // Moves the focus to the item at `index`; -1 for the last one.
+    void focusAt(qsizetype index)
+    {
+        TabBarItem* target = index < 0 ? m_items.last() : m_items.at(index);
+        setTabStop(target);
+        target->setFocus(Qt::OtherFocusReason);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -132,7 +179,53 @@ protected:
 
 private:
     QHBoxLayout* m_row = nullptr;
+    QList<TabBarItem*> m_items;
 };
+
+TabBarItem::TabBarItem(const QString& title, TabBar* bar) : QAbstractButton(bar), m_bar(bar)
+{
+    setText(title);
+    setFont(systemFont(kTitleSize, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);  // the bar decides which item is its tab stop
+    a11y::setRole(this, QAccessible::PageTab);
+    a11y::name(this, title);
+}
+
+void TabBarItem::keyPressEvent(QKeyEvent* event)
+{
+    // Left and right as the items stand on screen, also in a right-to-left layout.
+    const int forward = isRightToLeft() ? -1 : 1;
+    switch (event->key()) {
+    case Qt::Key_Right:
+        m_bar->moveFocus(this, forward);
+        break;
+    case Qt::Key_Left:
+        m_bar->moveFocus(this, -forward);
+        break;
+    case Qt::Key_Home:
+        m_bar->focusAt(0);
+        break;
+    case Qt::Key_End:
+        m_bar->focusAt(-1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            click();
+        break;
+    default:
+        QAbstractButton::keyPressEvent(event);  // Space presses
+        return;
+    }
+    event->accept();
+}
+
+void TabBarItem::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_bar->setTabStop(this);
+}
 
 }  // namespace mainview_detail
 
@@ -256,10 +349,15 @@ void MainView::refresh()
     const Tab selected = m_requestVM ? m_requestVM->selectedTab() : Tab::home;
     const QColor accent = themeColors().accentColor.resolved();
     const QColor gray = systemColors().gray.resolved();
+    TabBarItem* selectedItem = nullptr;
     for (const Entry& e : std::as_const(m_entries)) {
         const bool isSelected = e.info.tag == selected;
         e.item->setLook(isSelected ? e.info.imageName + kFillSuffix : e.info.imageName, isSelected ? accent : gray);
+        a11y::setSelected(e.item, isSelected);
+        if (isSelected)
+            selectedItem = e.item;
     }
+    m_tabBar->followSelection(selectedItem);
 
     // A tag that no tab carries leaves the last page on screen (the first one at the start).
     QWidget* next = page(selected);

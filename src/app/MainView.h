@@ -38,6 +38,10 @@ struct TabScreens {
 // or of the base name followed by "_fill" while the tab is selected, drawn as a template in the
 // accent colour (selected) or grey. The screens are made once, with the view, and keep their state
 // while the user switches tabs.
+//
+// Readers meet the bar as a tab list of four tabs, the selected one marked. For the keyboard the
+// bar is one tab stop (the selected tab, or the one focused last); the arrow keys, Home and End
+// move between the tabs and Space or Enter selects the focused one.
 class MainView : public QWidget, public TabContainer {
     Q_OBJECT
 public:

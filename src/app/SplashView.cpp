@@ -21,6 +21,7 @@
 #include "platform/Dispatch.h"
 #include "platform/PushSdk.h"
 #include "platform/TrackingPermission.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/CustomBackgroundView.h"
 #include "core/Fonts.h"
@@ -116,6 +117,7 @@ SplashView::SplashView(RequestViewModel* requestVM, AppConfigViewModel* appVM, B
 
     m_icon = new BundledPicture(QStringLiteral("app_png_icon"), m_content);
     m_icon->setFixedSize(m_icon->widthForHeight(kIconHeight), kIconHeight);
+    a11y::hide(m_icon);  // decoration: the app's name is read right after it
 
     m_texts = new QWidget(m_content);
     auto* column = new QVBoxLayout(m_texts);

@@ -1,6 +1,7 @@
 #include "ui/CustomNavigationView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "core/Fonts.h"
+#include "ui/Accessibility.h"
 #include "ui/NavigationBarParts.h"
 #include "core/Theme.h"
 
@@ -66,11 +68,13 @@ public:
         m_edit->setTextMargins(0, 0, 0, 0);
         m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         m_edit->installEventFilter(this);
+        a11y::name(m_edit, QObject::tr("Search"));
         m_frame->setFocusProxy(m_edit);
         m_frame->installEventFilter(this);
 
         m_clear = new PlainButton(QStringLiteral("multiply.circle.fill"), kSearchSymbolSize, m_frame);
         m_clear->setAccessibleName(QStringLiteral("Clear text"));
+        m_clear->installEventFilter(this);
         m_clear->hide();
 
         auto* fieldRow = new QHBoxLayout(m_frame);
@@ -83,6 +87,7 @@ public:
         m_cancel = new PlainButton(QString(), QSize(), this);
         m_cancel->setText(QStringLiteral("Cancel"));
         m_cancel->setFont(styleFont(TextStyle::Body));
+        m_cancel->installEventFilter(this);
         m_cancel->hide();
 
         auto* row = new QHBoxLayout(this);
@@ -103,7 +108,12 @@ public:
         QObject::connect(m_cancel, &QAbstractButton::clicked, this, [this] { cancel(); });
     }
 
-    void setPlaceholder(const QString& text) { m_edit->setPlaceholderText(text); }
+    // The placeholder also describes the field to readers; its name is "Search".
+    void setPlaceholder(const QString& text)
+    {
+        m_edit->setPlaceholderText(text);
+        m_edit->setAccessibleDescription(text);
+    }
 
     void refresh()
     {
@@ -120,12 +130,15 @@ public:
     }
 
     // Cancel: empties the field (the owner hears of it through the cancel closure, not as a
-    // text change), drops the focus and hides the Cancel button.
+    // text change), drops the focus (also from the Cancel button, when the keyboard pressed it)
+    // and hides the Cancel button.
     void cancel()
     {
         m_silent = true;
         m_edit->clear();
         m_silent = false;
+        if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+            focus->clearFocus();
         m_edit->clearFocus();
         setActive(false);
         if (m_onCancel)
@@ -138,12 +151,22 @@ public:
 
 protected:
     // The search is active (Cancel shown) from a tap on the field, or a Tab into it, until Cancel
-    // or until the focus moves elsewhere in the window. A window that is activated hands its first
-    // focus to the field; that alone does not start a search, so the field gives it back.
+    // or until the focus leaves the search row (Tab on to the clear button or to Cancel keeps it
+    // active). A window that is activated hands its first focus to the field; that alone does not
+    // start a search, so the field lets it go: the window is left without a focus, and Tab
+    // starts at the field.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_frame && event->type() == QEvent::MouseButtonPress)
             setActive(true);  // the frame hands the focus on to the field
+        if (event->type() == QEvent::FocusOut && (watched == m_edit || watched == m_clear || watched == m_cancel)) {
+            // Switching windows or opening the field's context menu keeps the search active.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            QWidget* focus = QApplication::focusWidget();  // where the focus goes
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                && !(focus && isAncestorOf(focus)))
+                setActive(false);
+        }
         if (watched == m_edit) {
             switch (event->type()) {
             case QEvent::FocusIn:
@@ -152,16 +175,9 @@ protected:
                 else if (!m_active)
                     QTimer::singleShot(0, this, [this] {
                         if (m_edit->hasFocus() && !m_active)
-                            setFocus(Qt::OtherFocusReason);
+                            m_edit->clearFocus();
                     });
                 break;
-            case QEvent::FocusOut: {
-                // Switching windows or opening the field's context menu keeps the search active.
-                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                    setActive(false);
-                break;
-            }
             case QEvent::MouseButtonPress:
                 setActive(true);  // a tap on a field that holds the focus already
                 break;

@@ -21,7 +21,9 @@ class SearchBar;
 // dimmed while the user types). What the user types is reported through two closures given at
 // creation: `onSearch` receives the whole text after every change (the clear button included),
 // `onCancel` is called when the field's Cancel button is tapped (the field is then empty and loses
-// focus). The search text itself is kept by the owner, not here.
+// focus). The search text itself is kept by the owner, not here. Readers meet the field as
+// "Search", described by the placeholder; Tab leads into it and on to its clear button and Cancel.
+// Opening the window does not start a search: the field does not keep the window's first focus.
 //
 // Screens pushed on top get a standard bar with a back button named after the screen below. The
 // view is for the GUI thread only.

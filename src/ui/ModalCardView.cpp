@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
@@ -54,6 +55,7 @@ ModalCardView::ModalCardView(int cardWidth, double cornerRadius, int dimAlpha, Q
     m_card = new CardBackground(std::nullopt, this);
     m_card->setClipShape(RoundedCorner{cornerRadius, RoundedCorner::allCorners});
     view::fillParent(this);
+    a11y::makeModal(this);
 }
 
 void ModalCardView::setCardColor(std::optional<AppearanceColor> color)

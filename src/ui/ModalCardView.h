@@ -14,7 +14,8 @@ class QLayout;
 
 // A card in the middle of a dimmed overlay. The overlay covers its parent (view::fillParent),
 // paints the dim and takes every click, press and wheel turn that reaches it, so nothing under it
-// is reached. The card is `cardWidth` wide and as high as its layout needs at that width; it has
+// is reached; while it is shown it is modal for readers and the keyboard too (a11y::makeModal), a
+// dialog to readers unless a subclass gives it another role. The card is `cardWidth` wide and as high as its layout needs at that width; it has
 // rounded corners and the theme's background unless given another colour. Subclasses put their
 // content into card() through a layout and may place the card themselves (layoutCard()).
 class ModalCardView : public QWidget {

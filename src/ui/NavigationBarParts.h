@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/PlainLabel.h"
 #include "core/Theme.h"
@@ -65,8 +66,8 @@ protected:
 };
 
 // A borderless button drawn as a symbol and/or a text in one colour, dimmed while pressed, the
-// way bar buttons look on a phone. It never takes the keyboard focus, so tapping it leaves the
-// focus where it is.
+// way bar buttons look on a phone. Tab reaches it (a ring in its colour shows the focus), but a tap
+// does not take the focus, so tapping it leaves the focus where it is.
 class PlainButton : public QAbstractButton {
 public:
     // `spacing` is the room between the symbol's box and the text; negative where the symbol's
@@ -74,7 +75,7 @@ public:
     PlainButton(QString symbolName, QSize symbolSize, QWidget* parent, int spacing = 5)
         : QAbstractButton(parent), m_symbolName(std::move(symbolName)), m_symbolSize(symbolSize), m_spacing(spacing)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -107,6 +108,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus())
+            a11y::paintFocusRing(p, QRectF(rect()), 6, m_color);
         if (isDown())
             p.setOpacity(0.3);
         else if (!isEnabled())
@@ -143,13 +146,14 @@ private:
 };
 
 // A symbol of the bundled set, drawn in one colour at the screen's pixel density. Draws nothing
-// while the symbol is not bundled.
+// while the symbol is not bundled. It is decoration: readers do not see it.
 class SymbolView : public QWidget {
 public:
     SymbolView(QString name, QSize size, QWidget* parent) : QWidget(parent), m_name(std::move(name))
     {
         setFixedSize(size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        a11y::hide(this);
     }
 
     void setColor(const QColor& color)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "core/Fonts.h"
 #include "ui/NavigationBarParts.h"
@@ -176,6 +177,8 @@ void NavigationStack::setTitle(std::optional<QString> title)
 void NavigationStack::refresh()
 {
     m_largeTitle->setText(m_title.value_or(QString()));
+    // Without a title the row keeps its place on screen, but readers meet no empty label there.
+    a11y::setHidden(m_largeTitle, m_largeTitle->text().isEmpty());
     view::setTextColor(m_largeTitle, navigation_detail::labelColor());
     for (int i = 1; i < m_stack.size(); ++i) {
         m_stack[i].page->bar->setBackTitle(backTitleFor(i));

@@ -18,7 +18,8 @@ class Page;
 // A push/pop navigation stack with a phone's navigation bar. The root screen stands under a large
 // title; each screen pushed on top gets a standard bar with its title centred and a back button
 // ("chevron.backward" and the title of the screen below) that pops it. Screens slide in from the
-// trailing edge and out to it.
+// trailing edge and out to it. Readers meet the back button as "Back" and Tab reaches it; a root
+// screen without a title shows them no empty title.
 //
 // Screens inside the stack find it with enclosing(), to push their details or to set the root
 // title. The view is for the GUI thread only.

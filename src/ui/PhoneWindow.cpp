@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 namespace {
@@ -26,6 +27,7 @@ PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent)
     resize(kPhoneSize);
     setMinimumSize(320, 480);
     allWindows().append(this);
+    a11y::setRole(this, QAccessible::Window);
 }
 
 PhoneWindow::~PhoneWindow()
@@ -52,6 +54,11 @@ QList<PhoneWindow*> PhoneWindow::windows()
     return allWindows();
 }
 
+bool PhoneWindow::focusNextPrevChild(bool next)
+{
+    return a11y::moveFocusInOverlay(this, next) || QWidget::focusNextPrevChild(next);
+}
+
 namespace presentation {
 
 bool present(QWidget* presenter, QWidget* view)
@@ -65,6 +72,7 @@ bool present(QWidget* presenter, QWidget* view)
     }
     view->setParent(window);
     view::fillParent(view);
+    a11y::makeModal(view);
     view->show();
     view->raise();
     presentedViews().insert(presenter, view);

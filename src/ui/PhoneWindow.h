@@ -6,7 +6,8 @@
 // The app's window: a phone-sized top-level widget (390 × 844 points, resizable). Its root view
 // fills it; what is presented over it (sheets, alerts, full-screen covers and ads) are child
 // overlays of the window that take the whole window, newest on top. Each window is a scene of the
-// app; the first one made is the app's scene.
+// app; the first one made is the app's scene. Readers see it as a window named by its title, and
+// while an overlay is modal in it, Tab goes round inside the overlay (a11y::makeModal).
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -22,13 +23,17 @@ public:
     // Every window, in the order they were made (the app's scenes).
     static QList<PhoneWindow*> windows();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QPointer<QWidget> m_root;
 };
 
 // Presenting one view over another, the way a phone presents a screen modally: the presented view
 // becomes an overlay filling the presenter's window, and the presenter remembers it until it is
-// dismissed. A presenter presents one view at a time.
+// dismissed. A presenter presents one view at a time. A presented view is modal for readers and
+// the keyboard while it is shown (a11y::makeModal): a dialog unless it says otherwise.
 namespace presentation {
 
 // Presents `view` over `presenter`'s window. The window takes ownership of `view`. Refused (false,

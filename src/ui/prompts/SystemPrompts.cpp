@@ -1,7 +1,9 @@
 #include "ui/prompts/SystemPrompts.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include "platform/PushSdk.h"
 #include "platform/StoreReview.h"
 #include "platform/TrackingPermission.h"
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
@@ -65,11 +68,49 @@ protected:
         p.fillRect(QRectF(0, 0, width(), 0.5), line);
         if (m_leadingLine)
             p.fillRect(QRectF(0, 0, 0.5, height()), line);
+        if (hasFocus())
+            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 8, systemColors().blue.resolved());
     }
 
 private:
     bool m_leadingLine;
 };
+
+// Readers take the stars for a slider from 0 (none picked) to 5.
+class StarRatingAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StarRatingAccessible(StarRatingView* view) : QAccessibleWidget(view, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QObject::tr("%1 of 5 stars").arg(view()->rating());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return view()->rating(); }
+    void setCurrentValue(const QVariant& value) override { view()->setRating(value.toInt()); }
+    QVariant maximumValue() const override { return 5; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    StarRatingView* view() const { return static_cast<StarRatingView*>(widget()); }
+};
+
+QAccessibleInterface* starRatingFactory(const QString& className, QObject* object)
+{
+    if (object && object->isWidgetType() && className == QLatin1String(StarRatingView::staticMetaObject.className()))
+        return new StarRatingAccessible(static_cast<StarRatingView*>(object));
+    return nullptr;
+}
 
 QPainterPath starPath(const QRectF& box)
 {
@@ -129,6 +170,8 @@ SystemAlertView::SystemAlertView(const QString& title, const QString& message, Q
     lines->setSpacing(4);
     m_title = addTextLine(lines, title, styleFont(TextStyle::Headline));
     m_message = addTextLine(lines, message, styleFont(TextStyle::Footnote));
+    a11y::setRole(this, QAccessible::AlertMessage);
+    a11y::name(this, title, message);
     m_message->setVisible(!message.isEmpty());
     m_accessorySlot = new QWidget(m_content);
     auto* slot = new QVBoxLayout(m_accessorySlot);
@@ -144,6 +187,8 @@ SystemAlertView::SystemAlertView(const QString& title, const QString& message, Q
     buttonLayout->setSpacing(0);
     for (qsizetype i = 0; i < m_specs.size(); ++i) {
         auto* button = new AlertButton(m_specs[i].title, m_specs[i].preferred, !stacked && i > 0, row);
+        if (m_specs[i].preferred)
+            a11y::setPreferredFocus(button);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             if (isClosing())
                 return;
@@ -171,6 +216,14 @@ void SystemAlertView::setAccessory(QWidget* accessory)
     m_accessorySlot->layout()->addWidget(accessory);
     m_accessorySlot->layout()->setAlignment(accessory, Qt::AlignHCenter);
     m_accessorySlot->show();
+    // Tab meets it where it stands: before the buttons. While the card is a window of its own,
+    // its focusable widgets make a closed ring in which "the accessory, then the first button"
+    // holds already; the card joins the ring for a moment, so that the accessory comes first
+    // after it.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(this, accessory);
+    setFocusPolicy(policy);
     layoutCard();
 }
 
@@ -178,6 +231,7 @@ void SystemAlertView::setIcon(const QString& imageName, int side)
 {
     if (!m_icon) {
         m_icon = new QLabel(m_content);
+        a11y::hide(m_icon);  // the title names the app already
         auto* lines = static_cast<QVBoxLayout*>(m_content->layout());
         lines->insertWidget(0, m_icon, 0, Qt::AlignHCenter);
         lines->insertSpacing(1, 8);
@@ -229,9 +283,16 @@ void SystemAlertView::refresh()
 
 StarRatingView::StarRatingView(QWidget* parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(starRatingFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
     view::followAppearance(this, [this] { update(); });
+    a11y::name(this, tr("Rating"));
 }
 
 void StarRatingView::setRating(int rating)
@@ -241,6 +302,10 @@ void StarRatingView::setRating(int rating)
         return;
     m_rating = rating;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, rating);
+        QAccessible::updateAccessibility(&event);
+    }
     emit ratingChanged(rating);
 }
 
@@ -259,12 +324,58 @@ void StarRatingView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor blue = systemColors().blue.resolved();
+    if (hasFocus()) {
+        // The focus shades the row of stars: there is no room around it for a ring.
+        QColor shade = blue;
+        shade.setAlphaF(0.15f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shade);
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
     for (int i = 0; i < 5; ++i) {
         const QPainterPath star = starPath(QRectF(starRect(i)).adjusted(1.5, 1.5, -1.5, -1.5));
         if (i < m_rating)
             p.fillPath(star, blue);
         p.strokePath(star, QPen(blue, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
+}
+
+void StarRatingView::keyPressEvent(QKeyEvent* event)
+{
+    // Left and right as the stars stand on screen, also in a right-to-left layout.
+    const int forward = isRightToLeft() ? -1 : 1;
+    const auto step = [this](int by) { setRating(std::clamp(m_rating + by, 1, 5)); };
+    switch (event->key()) {
+    case Qt::Key_Right:
+        step(forward);
+        break;
+    case Qt::Key_Left:
+        step(-forward);
+        break;
+    case Qt::Key_Up:
+        step(1);
+        break;
+    case Qt::Key_Down:
+        step(-1);
+        break;
+    case Qt::Key_Home:
+        setRating(1);
+        break;
+    case Qt::Key_End:
+        setRating(5);
+        break;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+        setRating(event->key() - Qt::Key_0);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void StarRatingView::mouseReleaseEvent(QMouseEvent* event)

@@ -20,6 +20,9 @@ namespace prompts {
 // A system-style alert card. It covers its parent; the dimmed backdrop swallows clicks. Each
 // button closes the card: the card is removed from the window first, then the button's action
 // runs, on the main queue. A card removed without a button (its window closed) runs `onClosed`.
+// Readers meet it as an alert named by its title and described by its message; while it is shown
+// the keyboard focus stays inside it, starting at the preferred button (or the first one that
+// can take it).
 class SystemAlertView : public ModalCardView {
     Q_OBJECT
 public:
@@ -77,7 +80,8 @@ SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> ans
 // The notification-permission prompt: "Don't Allow" / "Allow".
 SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer);
 
-// Five stars to pick a rating from, for the rating prompt.
+// Five stars to pick a rating from, for the rating prompt. Readers meet it as a slider named
+// "Rating"; the arrow keys, Home, End and the digits 1 to 5 pick a rating from the keyboard.
 class StarRatingView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int rating READ rating WRITE setRating NOTIFY ratingChanged)
@@ -100,6 +104,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -1,0 +1,540 @@
+#include "ui/Accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QQueue>
+
+#include "ui/BundledPicture.h"
+
+namespace {
+
+// What the helpers set, kept on the widget itself so that it goes with it.
+constexpr char kRole[] = "_ferrow_a11y_role";
+constexpr char kHidden[] = "_ferrow_a11y_hidden";
+constexpr char kSelected[] = "_ferrow_a11y_selected";
+constexpr char kPreferredFocus[] = "_ferrow_a11y_preferredFocus";
+constexpr char kModal[] = "_ferrow_a11y_modal";
+
+// Whether `widget` needs our interface whatever its class.
+bool hasOverride(const QWidget* widget)
+{
+    return widget->property(kRole).isValid() || widget->property(kSelected).isValid()
+           || widget->property(kHidden).toBool();
+}
+
+void announce(QObject* object, QAccessible::Event type)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(object, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool canTakeFocus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled();
+}
+
+bool canTakeTabFocus(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && canTakeFocus(widget);
+}
+
+bool holds(const QWidget* outer, const QWidget* widget)
+{
+    return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
+// The tab stops inside `overlay`, in the order Tab visits them.
+QList<QWidget*> tabStops(QWidget* overlay)
+{
+    QList<QWidget*> stops;
+    QWidget* window = overlay->window();
+    // The focus chain is a ring through the window; the bound only guards against a broken one.
+    int guard = 100000;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && guard-- > 0; w = w->nextInFocusChain()) {
+        if (overlay->isAncestorOf(w) && canTakeTabFocus(w))
+            stops.append(w);
+    }
+    return stops;
+}
+
+// One overlay made modal. It lives as the overlay's child, watches the overlay being shown and
+// hidden, and is in force while the overlay is shown.
+class ModalScope;
+
+QList<ModalScope*>& scopes()
+{
+    static QList<ModalScope*> list;
+    return list;
+}
+
+class ModalScope : public QObject {
+public:
+    explicit ModalScope(QWidget* overlay) : QObject(overlay), m_overlay(overlay)
+    {
+        setObjectName(QStringLiteral("a11y::makeModal"));
+        scopes().append(this);
+        overlay->installEventFilter(this);
+        // Emitted before the overlay's children go: the focus can still be handed back then.
+        connect(overlay, &QObject::destroyed, this, [this] { deactivate(false); });
+        if (overlay->isVisible())
+            activate();
+    }
+    ~ModalScope() override { scopes().removeAll(this); }
+
+    bool isActive() const { return m_active; }
+    quint64 order() const { return m_order; }
+    QWidget* overlay() const { return m_overlay; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A minimised window hides its children spontaneously; they stay shown for the app.
+        if (watched == m_overlay && !event->spontaneous()) {
+            if (event->type() == QEvent::Show)
+                activate();
+            else if (event->type() == QEvent::Hide)
+                deactivate(true);
+        }
+        return false;
+    }
+
+    static void focusInto(QWidget* overlay)
+    {
+        const QList<QWidget*> stops = tabStops(overlay);
+        QWidget* target = nullptr;
+        for (QWidget* stop : stops) {
+            if (stop->property(kPreferredFocus).toBool()) {
+                target = stop;
+                break;
+            }
+        }
+        if (!target)
+            target = stops.isEmpty() ? overlay : stops.first();
+        target->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    void activate()
+    {
+        if (m_active)
+            return;
+        m_active = true;
+        static quint64 counter = 0;
+        m_order = ++counter;
+        QWidget* window = m_overlay->window();
+        if (window != m_window) {
+            disconnect(m_windowWatch);
+            m_window = window;
+            m_windowGone = false;
+            m_windowWatch = connect(window, &QObject::destroyed, this, [this] { m_windowGone = true; });
+        }
+        QWidget* focus = window->focusWidget();
+        m_returnFocus = holds(m_overlay, focus) ? nullptr : focus;
+        announceTree();
+        focusInto(m_overlay);
+    }
+
+    // `alive`: the overlay is hidden, not being destroyed.
+    void deactivate(bool alive)
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        if (alive)
+            announceTree();
+        if (m_windowGone || !m_window)
+            return;
+        QWidget* window = m_window;
+        QWidget* focus = window->focusWidget();
+        if (focus && !holds(m_overlay, focus))
+            return;  // the focus is elsewhere already
+        QWidget* back = m_returnFocus;
+        if (back && back->window() == window && canTakeFocus(back) && !a11y::isCovered(back))
+            back->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* next = a11y::activeOverlay(window))
+            focusInto(next);
+    }
+
+    // The containers on the way to the overlay show other children now.
+    void announceTree()
+    {
+        for (QWidget* w = m_overlay->parentWidget(); w; w = w->parentWidget())
+            announce(w, QAccessible::ObjectReorder);
+    }
+
+    QWidget* m_overlay;
+    QPointer<QWidget> m_window;
+    QMetaObject::Connection m_windowWatch;
+    QPointer<QWidget> m_returnFocus;
+    bool m_active = false;
+    bool m_windowGone = false;
+    quint64 m_order = 0;
+};
+
+// Focus that lands under the overlay in force (a screen under it focusing itself, say) is put
+// back: where it came from when that lies inside the overlay, else into the overlay.
+void guardFocus(QWidget* old, QWidget* now)
+{
+    static bool busy = false;
+    if (!now || busy)
+        return;
+    QWidget* overlay = a11y::activeOverlay(now);
+    if (!overlay || holds(overlay, now))
+        return;
+    busy = true;
+    if (holds(overlay, old) && canTakeFocus(old))
+        old->setFocus(Qt::OtherFocusReason);
+    else
+        ModalScope::focusInto(overlay);
+    busy = false;
+}
+
+// Our interface for plain containers and for widgets given a role, a selection mark or hidden.
+class WidgetAccessible : public QAccessibleWidget {
+public:
+    // `fallback`: made for a plain container, not for an override.
+    WidgetAccessible(QWidget* widget, bool fallback) : QAccessibleWidget(widget), m_fallback(fallback) {}
+
+    bool isFallback() const { return m_fallback; }
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(kRole);
+        if (role.isValid())
+            return static_cast<QAccessible::Role>(role.toInt());
+        if (dynamic_cast<const BundledPicture*>(widget()))
+            return QAccessible::Graphic;
+        if (qobject_cast<const QAbstractButton*>(widget()))
+            return QAccessible::Button;
+        return QAccessibleWidget::role();
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !text.isEmpty())
+            return text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget()))
+            return button->text();
+        const QAccessible::Role r = role();
+        if (r == QAccessible::Dialog || r == QAccessible::AlertMessage)
+            return firstText(widget());
+        return text;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QWidget* w = widget();
+        if (a11y::isHidden(w))
+            state.invisible = true;
+        const QVariant selected = w->property(kSelected);
+        if (selected.isValid()) {
+            // An item of a choice takes the focus through its group's keys.
+            state.selectable = true;
+            state.selected = selected.toBool();
+            state.focusable = true;
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            state.pressed = button->isDown();
+            if (button->isCheckable()) {
+                state.checkable = true;
+                state.checked = button->isChecked();
+            }
+        }
+        if (w->property(kModal).toBool() && a11y::activeOverlay(w) == w)
+            state.modal = true;
+        return state;
+    }
+
+    int childCount() const override { return static_cast<int>(exposedChildren().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = exposedChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        return static_cast<int>(exposedChildren().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<const QAbstractButton*>(widget()) && widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(widget());
+        if (button && action == pressAction()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    // A plain container that carries nothing for a reader: no name, no role of its own, no
+    // focus and nothing readable inside.
+    bool isEmptyDecoration() const
+    {
+        const QWidget* w = widget();
+        if (w->isWindow() || hasOverride(w) || role() != QAccessible::Client)
+            return false;
+        if (!w->accessibleName().isEmpty() || !w->accessibleDescription().isEmpty() || w->focusPolicy() != Qt::NoFocus)
+            return false;
+        return !hasExposedChild();
+    }
+
+private:
+    // The widgets readers see under this one, in the order Qt lists them.
+    QList<QWidget*> exposedChildren() const
+    {
+        QList<QWidget*> out;
+        const QWidget* onPath = pathToOverlay();
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && isExposed(child, onPath))
+                out.append(child);
+        }
+        return out;
+    }
+
+    bool hasExposedChild() const
+    {
+        const QWidget* onPath = pathToOverlay();
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && isExposed(child, onPath))
+                return true;
+        }
+        return false;
+    }
+
+    // While an overlay inside this widget is in force, the child that holds it; else null.
+    const QWidget* pathToOverlay() const
+    {
+        const QWidget* overlay = a11y::activeOverlay(widget());
+        if (!overlay || overlay == widget() || !widget()->isAncestorOf(overlay))
+            return nullptr;
+        const QWidget* path = overlay;
+        while (path->parentWidget() != widget())
+            path = path->parentWidget();
+        return path;
+    }
+
+    static bool isExposed(QWidget* child, const QWidget* onPath)
+    {
+        if (child->isWindow() || (onPath && child != onPath) || a11y::isHidden(child))
+            return false;
+        const auto* ours = dynamic_cast<const WidgetAccessible*>(QAccessible::queryAccessibleInterface(child));
+        return !ours || !ours->isEmptyDecoration();
+    }
+
+    // The first non-empty text a label shows inside `root`, nearest first.
+    static QString firstText(const QWidget* root)
+    {
+        QQueue<const QWidget*> queue;
+        queue.enqueue(root);
+        while (!queue.isEmpty()) {
+            const QWidget* w = queue.dequeue();
+            if (const auto* label = qobject_cast<const QLabel*>(w); label && label->isVisible()
+                && !label->text().trimmed().isEmpty() && !a11y::isHidden(label))
+                return label->text();
+            for (QObject* object : w->children()) {
+                if (auto* child = qobject_cast<const QWidget*>(object); child && !child->isWindow())
+                    queue.enqueue(child);
+            }
+        }
+        return {};
+    }
+
+    bool m_fallback;
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    // Asked for each class from the most derived one up, before Qt's own factory: an override
+    // takes the widget at its own class, a plain container reaches QWidget.
+    if (hasOverride(widget))
+        return new WidgetAccessible(widget, false);
+    if (className == QLatin1String("QWidget"))
+        return new WidgetAccessible(widget, true);
+    return nullptr;
+}
+
+// After an override changed: a widget that needs ours and has Qt's, or has ours only for an
+// override it no longer has, gets a new interface from the factory.
+void renewInterface(QWidget* widget)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface)
+        return;
+    const auto* ours = dynamic_cast<const WidgetAccessible*>(iface);
+    const bool stale = ours ? !ours->isFallback() && !hasOverride(widget) : hasOverride(widget);
+    if (stale)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+// Sets the mark `key` on `widget`; false when it had that value already. A mark that comes or
+// goes may take another interface.
+bool mark(QWidget* widget, const char* key, const QVariant& value)
+{
+    a11y::install();
+    if (widget->property(key) == value)
+        return false;
+    widget->setProperty(key, value);
+    renewInterface(widget);
+    return true;
+}
+
+}  // namespace
+
+namespace a11y {
+
+void install()
+{
+    static bool factoryInstalled = false;
+    if (!factoryInstalled) {
+        QAccessible::installFactory(factory);
+        factoryInstalled = true;
+    }
+    static bool guardConnected = false;
+    if (!guardConnected && qApp) {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, guardFocus);
+        guardConnected = true;
+    }
+}
+
+void name(QWidget* widget, const QString& name, const QString& description)
+{
+    if (!widget)
+        return;
+    install();
+    const bool wasHidden = isHidden(widget);
+    widget->setAccessibleName(name);
+    if (!description.isNull())
+        widget->setAccessibleDescription(description);
+    if (wasHidden != isHidden(widget) && widget->parentWidget())
+        announce(widget->parentWidget(), QAccessible::ObjectReorder);
+}
+
+void setHidden(QWidget* widget, bool hidden)
+{
+    if (!widget)
+        return;
+    const bool wasHidden = isHidden(widget);
+    if (mark(widget, kHidden, hidden) && wasHidden != hidden && widget->parentWidget())
+        announce(widget->parentWidget(), QAccessible::ObjectReorder);
+}
+
+bool isHidden(const QWidget* widget)
+{
+    const QVariant hidden = widget->property(kHidden);
+    if (hidden.isValid())
+        return hidden.toBool();
+    return dynamic_cast<const BundledPicture*>(widget) && widget->accessibleName().isEmpty();
+}
+
+void setRole(QWidget* widget, QAccessible::Role role)
+{
+    if (widget)
+        mark(widget, kRole, static_cast<int>(role));
+}
+
+void setSelected(QWidget* widget, bool selected)
+{
+    if (!widget || !mark(widget, kSelected, selected))
+        return;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void makeModal(QWidget* overlay)
+{
+    if (!overlay || overlay->property(kModal).toBool())
+        return;
+    install();
+    overlay->setProperty(kModal, true);
+    if (!overlay->property(kRole).isValid())
+        setRole(overlay, QAccessible::Dialog);
+    new ModalScope(overlay);
+}
+
+void setPreferredFocus(QWidget* target)
+{
+    if (target)
+        target->setProperty(kPreferredFocus, true);
+}
+
+QWidget* activeOverlay(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    const QWidget* window = widget->window();
+    const ModalScope* top = nullptr;
+    for (const ModalScope* scope : std::as_const(scopes())) {
+        if (scope->isActive() && scope->overlay()->window() == window && (!top || scope->order() > top->order()))
+            top = scope;
+    }
+    return top ? top->overlay() : nullptr;
+}
+
+bool isCovered(const QWidget* widget)
+{
+    const QWidget* overlay = activeOverlay(widget);
+    return overlay && !holds(overlay, widget);
+}
+
+bool moveFocusInOverlay(QWidget* window, bool next)
+{
+    QWidget* overlay = activeOverlay(window);
+    if (!overlay)
+        return false;
+    const QList<QWidget*> stops = tabStops(overlay);
+    if (stops.isEmpty()) {
+        overlay->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const qsizetype count = stops.size();
+    const qsizetype at = stops.indexOf(window->focusWidget());
+    qsizetype target = 0;
+    if (next)
+        target = at < 0 ? 0 : (at + 1) % count;
+    else
+        target = at <= 0 ? count - 1 : at - 1;
+    stops.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+}  // namespace a11y
