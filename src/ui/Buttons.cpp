@@ -1,5 +1,7 @@
 #include "ui/Buttons.h"
 
+#include "ui/Accessibility.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
@@ -70,6 +72,8 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
     // The rounded ends are no room for the title.
     const int room = std::max(0, width() - height());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, room));
+    if (hasFocus())
+        a11y::paintFocusRing(p, r, r.height() / 2, themeColors().accentColor.resolved());
 }
 
 TextButton::TextButton(const QString& title, QWidget* parent) : TextButton(title, styleFont(TextStyle::Body), parent) {}
@@ -133,4 +137,6 @@ void TextButton::paintEvent(QPaintEvent*)
     const QFontMetricsF fm(font());
     const QString shown = fm.horizontalAdvance(text()) <= box.width() ? text() : fm.elidedText(text(), Qt::ElideRight, box.width());
     p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()), 4, m_tint.resolved());
 }

@@ -1,5 +1,7 @@
 #include "ui/CustomAlertView.h"
 
+#include "ui/Accessibility.h"
+
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -105,6 +107,8 @@ CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double 
       m_tapped(std::move(tapped)),
       m_cancelAction(std::move(cancel))
 {
+    // Readers meet the card as an alert, not a plain dialog.
+    a11y::setRole(this, QAccessible::AlertMessage);
     // Everything but the icon lies on the card.
     m_textStack = new QWidget(card());
     auto* lines = new QVBoxLayout(m_textStack);
