@@ -425,7 +425,7 @@ private slots:
         auto* alert = new CustomAlertView(0, item, 80, [] {}, [] {});
         QVERIFY(alert->presentOver(screen));
         QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(alert);
-        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QCOMPARE(dialog->role(), QAccessible::AlertMessage);
         QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Free numbers used"));
         QVERIFY(dialog->state().modal);
         QVERIFY2(f.problems().isEmpty(), qPrintable(f.problems()));
