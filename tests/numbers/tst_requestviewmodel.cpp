@@ -124,6 +124,8 @@ private Q_SLOTS:
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
         Constants::setMessageSoundEnabled(true);
         Constants::resetForTesting();
+        // The store writes later; write now, before its folder goes.
+        UserDefaults::standard().synchronize();
         m_dir.reset();
     }
 
