@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,9 +197,9 @@ QString UserDefaults::standardPath()
 void UserDefaults::setStandardPath(const QString& path)
 {
     UserDefaults& store = standard();
-    QMutexLocker writing(&store.m_writeMutex);
+    std::lock_guard writing(store.m_writeMutex);
     store.writePending();  // what is pending belongs to the old file
-    QMutexLocker lock(&store.m_mutex);
+    std::lock_guard lock(store.m_mutex);
     store.m_path = path;
     store.m_values.clear();
     store.m_written = store.m_changes;
@@ -211,7 +210,7 @@ void UserDefaults::setStandardPath(const QString& path)
 
 UserDefaults::UserDefaults(QString path) : m_path(std::move(path))
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     load();
 }
 
@@ -223,7 +222,7 @@ UserDefaults::~UserDefaults()
 
 QString UserDefaults::path() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_path;
 }
 
@@ -282,22 +281,20 @@ void UserDefaults::scheduleWrite()
     m_scheduled = true;
     if (!m_writer.joinable() && !m_stopping)
         m_writer = std::thread([this] { writerLoop(); });
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void UserDefaults::writerLoop()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        while (!m_stopping && !m_scheduled)
-            m_wake.wait(&m_mutex);
+        m_wake.wait(lock, [this] { return m_stopping || m_scheduled; });
         if (m_stopping)
             return;  // the destructor writes what is left
         // Let a run of changes gather into one write, unless asked to hurry; after a failed
         // write, wait longer before the next try.
-        const QDeadlineTimer until(m_failing ? kRetryPause : kGatherPause);
-        while (!m_stopping && !m_hurry && !until.hasExpired())
-            m_wake.wait(&m_mutex, until);
+        const auto until = std::chrono::steady_clock::now() + (m_failing ? kRetryPause : kGatherPause);
+        m_wake.wait_until(lock, until, [this] { return m_stopping || m_hurry; });
         if (m_stopping)
             return;
         m_hurry = false;
@@ -305,10 +302,10 @@ void UserDefaults::writerLoop()
             continue;  // synchronize() has written them meanwhile
         lock.unlock();
         {
-            QMutexLocker writing(&m_writeMutex);
+            std::lock_guard writing(m_writeMutex);
             writePending();
         }
-        lock.relock();
+        lock.lock();
     }
 }
 
@@ -319,7 +316,7 @@ bool UserDefaults::writePending()
     quint64 changes = 0;
     bool keepPrevious = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_scheduled = false;
         if (m_written == m_changes)
             return true;
@@ -334,7 +331,7 @@ bool UserDefaults::writePending()
 
     QString report;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (ok) {
             m_written = changes;
             m_fileGood = true;
@@ -355,26 +352,26 @@ bool UserDefaults::writePending()
 
 bool UserDefaults::synchronize()
 {
-    QMutexLocker writing(&m_writeMutex);
+    std::lock_guard writing(m_writeMutex);
     return writePending();
 }
 
 void UserDefaults::writeSoon()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_written == m_changes)
         return;
     m_hurry = true;
     scheduleWrite();
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void UserDefaults::stopWriter()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     if (m_writer.joinable())
         m_writer.join();
@@ -382,7 +379,7 @@ void UserDefaults::stopWriter()
 
 void UserDefaults::put(const QString& key, const QJsonValue& value)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const auto it = m_values.constFind(key);
     if (it != m_values.constEnd() && it.value() == value)
         return;
@@ -392,13 +389,13 @@ void UserDefaults::put(const QString& key, const QJsonValue& value)
 
 bool UserDefaults::contains(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_values.contains(key);
 }
 
 bool UserDefaults::boolValue(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isBool())
         return v.toBool();
@@ -411,7 +408,7 @@ bool UserDefaults::boolValue(const QString& key) const
 
 qint64 UserDefaults::integer(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isBool())
         return v.toBool() ? 1 : 0;
@@ -433,7 +430,7 @@ qint64 UserDefaults::integer(const QString& key) const
 
 double UserDefaults::doubleValue(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isBool())
         return v.toBool() ? 1 : 0;
@@ -446,7 +443,7 @@ double UserDefaults::doubleValue(const QString& key) const
 
 std::optional<QString> UserDefaults::string(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isString())
         return v.toString();
@@ -455,7 +452,7 @@ std::optional<QString> UserDefaults::string(const QString& key) const
 
 std::optional<QByteArray> UserDefaults::data(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (!v.isObject())
         return std::nullopt;
@@ -480,7 +477,7 @@ void UserDefaults::setData(const QString& key, const QByteArray& value)
 
 void UserDefaults::setBools(const QHash<QString, bool>& values)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     bool any = false;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QJsonValue v(it.value());
@@ -496,7 +493,7 @@ void UserDefaults::setBools(const QHash<QString, bool>& values)
 
 void UserDefaults::remove(const QString& key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
@@ -505,7 +502,7 @@ void UserDefaults::remove(const QString& key)
 
 bool UserDefaults::copyValue(const QString& from, const QString& to)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const auto it = m_values.constFind(from);
     if (it == m_values.constEnd())
         return false;
@@ -520,7 +517,7 @@ bool UserDefaults::copyValue(const QString& from, const QString& to)
 
 void UserDefaults::clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_values.clear();
     changed();
 }

@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonValue>
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -91,9 +91,9 @@ private:
     bool writePending();
     void stopWriter();
 
-    mutable QMutex m_mutex;     // the values and the bookkeeping below
-    QMutex m_writeMutex;        // held for the whole of one write of the file
-    QWaitCondition m_wake;      // the writer waits on m_mutex for work
+    mutable std::mutex m_mutex;     // the values and the bookkeeping below
+    std::mutex m_writeMutex;        // held for the whole of one write of the file
+    std::condition_variable m_wake; // the writer waits on m_mutex for work
     QString m_path;
     QHash<QString, QJsonValue> m_values;  // written to the file as one object, keys in order
     quint64 m_changes = 0;      // changes made to m_values

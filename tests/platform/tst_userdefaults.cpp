@@ -101,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(writeInstall(path));
         const QByteArray before = readFile(path);
         QVERIFY(before.size() > room + 4096);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
 
         UserDefaults d(path);
         ConsoleCapture console;
@@ -114,7 +115,7 @@ private Q_SLOTS:
         }
         QVERIFY(!written);
         QCOMPARE(readFile(path), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("d.json")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);  // nothing new, nothing half-written
         QCOMPARE(d.integer(kCount), 3);
         QCOMPARE(d.string(QStringLiteral("selected_email")), std::optional<QString>(QStringLiteral("kit.fox@example.com")));
         QCOMPARE(d.data(kHistory), std::optional<QByteArray>(kHistoryData));
