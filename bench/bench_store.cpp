@@ -8,6 +8,9 @@
 // what the 1000 calls cost the thread that makes them; writing the file afterwards is not
 // counted (it is not that thread's work), but every iteration ends with the file written, so
 // each one starts from the same state on disk.
+//
+// BM_SeenMarksWhileTheStoreIsWritten: the same while another thread writes the store again and
+// again, so that marks fall while a write holds the values (the worst case for the caller).
 
 #include "numbers/Records.h"
 #include "platform/UserDefaults.h"
@@ -19,7 +22,9 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -53,7 +58,9 @@ void fillStore(const QString& path)
     store.setData(QStringLiteral("history_key"), QByteArray(4000, 'h'));
 }
 
-void BM_SeenMarksInALargeStore(benchmark::State& state)
+// The 1000 marks, timed on the calling thread. With `writing`, another thread writes the store
+// over and over meanwhile, so that marks also fall while a write holds the values.
+void seenMarks(benchmark::State& state, bool writing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));
@@ -65,10 +72,21 @@ void BM_SeenMarksInALargeStore(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<platform::UserDefaults>(path);
+        std::atomic<bool> stop{false};
+        std::thread writer;
+        if (writing) {
+            writer = std::thread([&] {
+                while (!stop)
+                    store->synchronize();
+            });
+        }
         state.ResumeTiming();
         for (const Message& m : fresh)
             m.markSeen(*store);
         state.PauseTiming();
+        stop = true;
+        if (writer.joinable())
+            writer.join();
         store.reset();  // writes what is pending and waits for it
         // Back to the 5000 keys for the next round.
         fillStore(path);
@@ -77,7 +95,18 @@ void BM_SeenMarksInALargeStore(benchmark::State& state)
     state.counters["keys_before"] = kStoredKeys;
     state.counters["marks"] = kMarks;
 }
+
+void BM_SeenMarksInALargeStore(benchmark::State& state)
+{
+    seenMarks(state, false);
+}
 BENCHMARK(BM_SeenMarksInALargeStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SeenMarksWhileTheStoreIsWritten(benchmark::State& state)
+{
+    seenMarks(state, true);
+}
+BENCHMARK(BM_SeenMarksWhileTheStoreIsWritten)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
