@@ -10,6 +10,8 @@
 #include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
 
+#include <QMetaMethod>
+#include <QPointer>
 #include <QUrl>
 
 namespace dispatch = platform::dispatch;
@@ -66,6 +68,25 @@ void AppConfigViewModel::setBannerTapped(bool tapped)
         return;
     m_bannerTapped = tapped;
     emit bannerTappedChanged(tapped);
+}
+
+AdContext AppConfigViewModel::adContext()
+{
+    const QPointer<AppConfigViewModel> self(this);
+    AdContext context;
+    context.canLoadAd = Binding<bool>([self] { return self && self->canLoadAd(); }, {}, this,
+                                      QMetaMethod::fromSignal(&AppConfigViewModel::canLoadAdChanged));
+    context.bannerTapped = Binding<bool>(
+        [self] { return self && self->bannerTapped(); },
+        [self](const bool& tapped) {
+            if (self)
+                self->setBannerTapped(tapped);
+        },
+        this, QMetaMethod::fromSignal(&AppConfigViewModel::bannerTappedChanged));
+    context.configuration = Binding<std::optional<AppConfiguration>>(
+        [self] { return self ? self->configuration() : std::nullopt; }, {}, this,
+        QMetaMethod::fromSignal(&AppConfigViewModel::configurationChanged));
+    return context;
 }
 
 AppConfiguration AppConfigViewModel::withWebLinksOnly(AppConfiguration configuration)
