@@ -41,7 +41,7 @@ size_t qHash(NativeAdState state, size_t seed = 0) noexcept;
 struct NativeModel {
     QString id;
     NativeAdType adType = NativeAdType::INSIDE_MESSAGES;
-    QSizeF size;
+    QSizeF size{0, 0};
 
     bool operator==(const NativeModel& other) const;
 };
