@@ -38,6 +38,9 @@ AdBannerView::AdBannerView(AdSize size, QWidget* parent) : QWidget(parent), m_si
     // Nothing to click or focus until an ad is there.
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Advertisement"));
+    // Drawn in the colours of the appearance in force.
+    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this,
+            qOverload<>(&QWidget::update));
 }
 
 AdBannerView::~AdBannerView() = default;

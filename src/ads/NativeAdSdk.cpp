@@ -145,7 +145,8 @@ void VideoController::reportStarted()
 void VideoController::reportEnded()
 {
     m_playing = false;
-    emit videoDidEndPlaying();
+    // Reported from the main queue, like every callback of the SDK.
+    platform::dispatch::onMain(this, [this] { emit videoDidEndPlaying(); });
 }
 
 // ---- media content ----------------------------------------------------------------------------
