@@ -52,15 +52,21 @@ void reportFailure(const platform::Error& error)
 }
 
 // The list selection of an item: class, tag or attribute; every other kind selects by class.
+platform::html::Query queryFor(const ScrapingItem& item)
+{
+    using Kind = platform::html::Query::Kind;
+    if (item.type == classKind())
+        return {Kind::Class, item.id};
+    if (item.type == tagKind())
+        return {Kind::Tag, item.id};
+    if (item.type == attributeKind())
+        return {Kind::Attribute, item.id};
+    return {Kind::Class, item.id};
+}
+
 Result<Elements> select(const Element& element, const ScrapingItem& item)
 {
-    if (item.type == classKind())
-        return element.selectClass(item.id);
-    if (item.type == tagKind())
-        return element.selectTag(item.id);
-    if (item.type == attributeKind())
-        return element.selectAttribute(item.id);
-    return element.selectClass(item.id);
+    return element.select(queryFor(item));
 }
 
 // The text of what an item selects inside `element`; "id" takes the one element with that id.
@@ -171,6 +177,38 @@ QString ScrapingUtils::messageContent(const Element& messageElement)
     content.replace(QStringLiteral("sms24"), slug);
     content.replace(QStringLiteral("SMS24"), slug);
     return content;
+}
+
+QList<ScrapingUtils::MessageEntry> ScrapingUtils::messageEntries(const Element& document, qsizetype limit)
+{
+    const std::shared_ptr<const ScrapingConfig> c = config();
+    Result<platform::html::Entries> found =
+        document.selectEntries(queryFor(c->messages_element), queryFor(c->message_times_element));
+    if (!found) {
+        reportFailure(found.error());
+        return {};
+    }
+    const platform::html::Entries& page = found.value();
+    const qsizetype count = limit < 0 ? page.entries.size() : std::min(limit, page.entries.size());
+    QList<MessageEntry> entries;
+    entries.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        entries.append(MessageEntry{page.entries.at(i), std::nullopt});
+
+    bool anyInside = false;
+    for (size_t j = 0; j < page.partOwner.size(); ++j) {
+        const qsizetype owner = page.partOwner[j];
+        if (owner < 0)
+            continue;
+        anyInside = true;
+        if (owner < count && !entries[owner].time)
+            entries[owner].time = page.parts.at(static_cast<qsizetype>(j));
+    }
+    if (!anyInside && page.parts.size() == page.entries.size()) {
+        for (qsizetype i = 0; i < count; ++i)
+            entries[i].time = page.parts.at(i);
+    }
+    return entries;
 }
 
 QString ScrapingUtils::describe(const std::optional<Element>& element)

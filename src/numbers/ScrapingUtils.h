@@ -32,6 +32,18 @@ public:
     static QString messageSender(const Element& messageElement);
     static QString messageContent(const Element& messageElement);
 
+    // A message element of a number page with the time element of its own entry.
+    struct MessageEntry {
+        Element message;
+        std::optional<Element> time;
+    };
+    // The first `limit` message elements of a number page (all when negative), in document order,
+    // from one pass over the page. A message's time element is the first one inside it, so a
+    // stray or missing time element touches only its own message. On a page whose messages hold
+    // no time element at all (times kept beside them), the times go with the messages in order
+    // when there are as many of each, and none otherwise.
+    static QList<MessageEntry> messageEntries(const Element& document, qsizetype limit = -1);
+
     // The shared list selector behind the list operations.
     static Elements elements(const Element& element, const ScrapingItem& item);
 

@@ -558,6 +558,48 @@ Error emptySelectorError()
     return Error{QStringLiteral("The selector value is empty")};
 }
 
+// Whether an element is selected by a query; built once per selection.
+class Matcher {
+public:
+    static Result<Matcher> make(const Query& query)
+    {
+        const QString value = query.kind == Query::Kind::Class ? query.value : query.value.trimmed();
+        if (value.isEmpty())
+            return emptySelectorError();
+        Matcher m(query.kind, value);
+        if (query.kind == Query::Kind::Tag) {
+            const QByteArray utf8 = value.toUtf8();
+            m.m_tag = gumbo_tagn_enum(utf8.constData(), static_cast<unsigned int>(utf8.size()));
+        }
+        return m;
+    }
+
+    bool operator()(const Node* node) const
+    {
+        const GumboElement& element = elementOf(node);
+        switch (m_kind) {
+        case Query::Kind::Class: {
+            const GumboAttribute* classes = findLoweredAttribute(element, "class");
+            return classes && classMatches(view(classes->value), m_value);
+        }
+        case Query::Kind::Tag:
+            if (m_tag != GUMBO_TAG_UNKNOWN)
+                return element.tag == m_tag;
+            return element.tag == GUMBO_TAG_UNKNOWN && m_value.matches(originalTagName(element));
+        case Query::Kind::Attribute:
+            return findAttribute(element, m_value) != nullptr;
+        }
+        return false;
+    }
+
+private:
+    Matcher(Query::Kind kind, const QString& value) : m_kind(kind), m_value(value) {}
+
+    Query::Kind m_kind;
+    CaselessValue m_value;
+    GumboTag m_tag = GUMBO_TAG_UNKNOWN;
+};
+
 }  // namespace
 
 // ---- Document --------------------------------------------------------------------------------
@@ -600,54 +642,66 @@ QString Element::tagName() const
 
 Result<Elements> Element::selectClass(const QString& className) const
 {
-    if (className.isEmpty())
-        return emptySelectorError();
-    Elements result;
-    result.m_doc = m_doc;
-    if (!m_node)
-        return result;
-    const CaselessValue wanted(className);
-    result.m_nodes = collect(m_node, [&](const Node* node) {
-        const GumboAttribute* classes = findLoweredAttribute(elementOf(node), "class");
-        return classes && classMatches(view(classes->value), wanted);
-    });
-    return result;
+    return select(Query{Query::Kind::Class, className});
 }
 
 Result<Elements> Element::selectTag(const QString& tag) const
 {
-    const QString name = tag.trimmed();
-    if (name.isEmpty())
-        return emptySelectorError();
-    Elements result;
-    result.m_doc = m_doc;
-    if (!m_node)
-        return result;
-    const QByteArray utf8 = name.toUtf8();
-    const GumboTag known = gumbo_tagn_enum(utf8.constData(), static_cast<unsigned int>(utf8.size()));
-    if (known != GUMBO_TAG_UNKNOWN) {
-        result.m_nodes = collect(m_node, [&](const Node* node) { return elementOf(node).tag == known; });
-    } else {
-        const CaselessValue wanted(name);
-        result.m_nodes = collect(m_node, [&](const Node* node) {
-            const GumboElement& element = elementOf(node);
-            return element.tag == GUMBO_TAG_UNKNOWN && wanted.matches(originalTagName(element));
-        });
-    }
-    return result;
+    return select(Query{Query::Kind::Tag, tag});
 }
 
 Result<Elements> Element::selectAttribute(const QString& name) const
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return emptySelectorError();
+    return select(Query{Query::Kind::Attribute, name});
+}
+
+Result<Elements> Element::select(const Query& query) const
+{
+    Result<Matcher> matcher = Matcher::make(query);
+    if (!matcher)
+        return matcher.error();
     Elements result;
     result.m_doc = m_doc;
     if (!m_node)
         return result;
-    const CaselessValue wanted(trimmed);
-    result.m_nodes = collect(m_node, [&](const Node* node) { return findAttribute(elementOf(node), wanted) != nullptr; });
+    result.m_nodes = collect(m_node, [&](const Node* node) { return matcher.value()(node); });
+    return result;
+}
+
+Result<Entries> Element::selectEntries(const Query& entry, const Query& part) const
+{
+    Result<Matcher> isEntry = Matcher::make(entry);
+    if (!isEntry)
+        return isEntry.error();
+    Result<Matcher> isPart = Matcher::make(part);
+    if (!isPart)
+        return isPart.error();
+    Entries result;
+    result.entries.m_doc = m_doc;
+    result.parts.m_doc = m_doc;
+    if (!m_node)
+        return result;
+    std::vector<const Node*>& entries = result.entries.m_nodes;
+    std::vector<qsizetype> open;  // the entries the walk is inside, innermost last
+    walk(
+        m_node,
+        [&](const Node* node) {
+            if (!isElement(node))
+                return false;
+            if (isEntry.value()(node)) {
+                open.push_back(static_cast<qsizetype>(entries.size()));
+                entries.push_back(node);
+            }
+            if (isPart.value()(node)) {
+                result.parts.m_nodes.push_back(node);
+                result.partOwner.push_back(open.empty() ? -1 : open.back());
+            }
+            return true;
+        },
+        [&](const Node* node) {
+            if (!open.empty() && entries[static_cast<size_t>(open.back())] == node)
+                open.pop_back();
+        });
     return result;
 }
 

@@ -19,6 +19,15 @@ struct DocumentData;
 }
 
 class Elements;
+struct Entries;
+
+// What a selection picks: elements by class, by tag name or by an attribute they carry (the
+// rules of Element::selectClass, selectTag and selectAttribute).
+struct Query {
+    enum class Kind { Class, Tag, Attribute };
+    Kind kind = Kind::Class;
+    QString value;
+};
 
 // One element of a parsed page. It keeps the whole parsed page (and the text it was parsed
 // from) alive, so an element can be handed around and outlive the Document object itself.
@@ -40,6 +49,11 @@ public:
     Result<Elements> selectClass(const QString& className) const;
     Result<Elements> selectTag(const QString& tag) const;
     Result<Elements> selectAttribute(const QString& name) const;
+    Result<Elements> select(const Query& query) const;
+
+    // In one pass over the subtree: the elements `entry` selects and those `part` selects, each
+    // part with the innermost selected entry that holds it (see Entries).
+    Result<Entries> selectEntries(const Query& entry, const Query& part) const;
 
     // The first element of the subtree whose id attribute equals `id` exactly; std::nullopt when
     // there is none. An empty id is refused with an error.
@@ -114,6 +128,14 @@ private:
     friend class Element;
     std::shared_ptr<const detail::DocumentData> m_doc;
     std::vector<const GumboInternalNode*> m_nodes;
+};
+
+// Entries of a page (messages, say) and their parts (their times), from one pass.
+struct Entries {
+    Elements entries;  // in document order
+    Elements parts;    // in document order
+    // For each part: the index in `entries` of the innermost entry that holds it, or -1.
+    std::vector<qsizetype> partOwner;
 };
 
 // A parsed HTML page. The document keeps its own copy of the text; the tree lives exactly as

@@ -342,6 +342,34 @@ private Q_SLOTS:
             QCOMPARE(*got, time);
     }
 
+    // Each message takes the first time element inside it; times kept beside the messages go
+    // with them in order only when there is one for each.
+    void messagesTakeTheTimeOfTheirOwnEntry_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("times");  // "-" for none
+        const QString m = QStringLiteral("<div class='shadow-sm bg-light rounded border-start border-info border-5'>%1</div>");
+        const QString t = QStringLiteral("<div class='mt-3' data-created='%1'></div>");
+        QTest::newRow("one each") << m.arg(t.arg("a")) + m.arg(t.arg("b")) << QStringList{"a", "b"};
+        QTest::newRow("stray time first") << t.arg("x") + m.arg(t.arg("a")) + m.arg(t.arg("b")) << QStringList{"a", "b"};
+        QTest::newRow("one without") << m.arg(t.arg("a")) + m.arg(QString()) + m.arg(t.arg("c")) << QStringList{"a", "-", "c"};
+        QTest::newRow("two in one: the first") << m.arg(t.arg("a") + t.arg("z")) + m.arg(t.arg("b")) << QStringList{"a", "b"};
+        QTest::newRow("nested message keeps its own")
+            << m.arg(m.arg(t.arg("inner")) + t.arg("outer")) << QStringList{"outer", "inner"};
+        QTest::newRow("beside, one each") << m.arg("1") + t.arg("a") + m.arg("2") + t.arg("b") << QStringList{"a", "b"};
+        QTest::newRow("beside, one missing") << m.arg("1") + t.arg("a") + m.arg("2") << QStringList{"-", "-"};
+    }
+    void messagesTakeTheTimeOfTheirOwnEntry()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, times);
+        QStringList got;
+        for (const ScrapingUtils::MessageEntry& entry : ScrapingUtils::messageEntries(parse(html)))
+            got << ScrapingUtils::messageTime(entry.time).value_or(QStringLiteral("-"));
+        QCOMPARE(got, times);
+        QCOMPARE(ScrapingUtils::messageEntries(parse(html), 1).size(), 1);
+    }
+
     void noTimeElementGivesNoTime()
     {
         QCOMPARE(ScrapingUtils::describe(std::nullopt), QStringLiteral("nil"));
