@@ -413,6 +413,32 @@ private Q_SLOTS:
 
     // --- saved pages of the first website ---
 
+    // Pages where HTML parsers tend to part ways: what the engine reads from them is fixed.
+    void savedPagesOfEdgeCases_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("messages");  // "sender | content | time"
+        QTest::newRow("entities without a semicolon") << "sms24_entities_without_semicolon.html" << QStringList{QString::fromUtf8("Café Lumen & Co | Code 12&34 © 2026 ¬it; <3 AB ok | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("A&B | Pay £5 ½ now &then | 2026-03-01T09:58:00.000002Z")};
+        QTest::newRow("unclosed dd") << "sms24_unclosed_dd.html" << QStringList{QString::fromUtf8("Orbix | first 111 | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("Kettlo | second 222 | 2026-03-01T09:58:00.000002Z"), QString::fromUtf8("Voltra | third 333 | 2026-03-01T09:40:10.000003Z")};
+        QTest::newRow("script holding markup") << "sms24_script_markup.html" << QStringList{QString::fromUtf8("Orbix | Real code 4821 | 2026-03-01T10:00:03.000001Z")};
+        QTest::newRow("template") << "sms24_template.html" << QStringList{QString::fromUtf8("Template | from a template | 2026-03-01T09:40:10.000003Z"), QString::fromUtf8("Orbix | After the template 77 | 2026-03-01T10:00:03.000001Z")};
+        QTest::newRow("CRLF line ends") << "sms24_crlf.html" << QStringList{QString::fromUtf8("Orbix | Line one line two 5521 | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("Kettlo | Other code 7 | 2026-03-01T09:58:00.000002Z")};
+        QTest::newRow("byte-order mark") << "sms24_bom.html" << QStringList{QString::fromUtf8("Orbix | With a byte-order mark 31 | 2026-03-01T10:00:03.000001Z")};
+        QTest::newRow("cut off inside a tag") << "sms24_cut_off.html" << QStringList{QString::fromUtf8("Orbix | Complete 1 | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("Kettlo | Cut off 2 | -")};
+    }
+    void savedPagesOfEdgeCases()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, messages);
+        const Document doc = Document::parse(fixture(file)).value();
+        QStringList got;
+        for (const ScrapingUtils::MessageEntry& entry : ScrapingUtils::messageEntries(doc.root()))
+            got << ScrapingUtils::messageSender(entry.message) + QStringLiteral(" | ") +
+                       ScrapingUtils::messageContent(entry.message) + QStringLiteral(" | ") +
+                       ScrapingUtils::messageTime(entry.time).value_or(QStringLiteral("-"));
+        QCOMPARE(got, messages);
+    }
+
     void savedCountryList()
     {
         const Document doc = Document::parse(fixture(QStringLiteral("sms24_countries.html"))).value();
