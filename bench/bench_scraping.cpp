@@ -23,10 +23,10 @@
 
 // ---- Allocation tracking ------------------------------------------------------------------------
 //
-// Gumbo allocates with malloc, Qt's containers with malloc, and the standard library's
+// The HTML parser allocates with malloc, Qt's containers with malloc, and the standard library's
 // operator new ends in malloc too, so replacing operator new would miss most of a parse. Instead
 // this binary defines the malloc family itself: the dynamic linker resolves every library's
-// malloc/free (libgumbo, Qt, libstdc++) to these, and they forward to glibc's own entry points
+// malloc/free (libmodest, Qt, libstdc++) to these, and they forward to glibc's own entry points
 // (__libc_malloc & co.). While tracking is on, each block's usable size is added on allocation
 // and taken off on release, and the highest running total is the peak. Frees of blocks that were
 // allocated before tracking started take the total below zero rather than being ignored, so the

@@ -183,7 +183,7 @@ QList<ScrapingUtils::MessageEntry> ScrapingUtils::messageEntries(const Element& 
 {
     const std::shared_ptr<const ScrapingConfig> c = config();
     Result<platform::html::Entries> found =
-        document.selectEntries(queryFor(c->messages_element), queryFor(c->message_times_element));
+        document.selectEntries(queryFor(c->messages_element), {queryFor(c->message_times_element)});
     if (!found) {
         reportFailure(found.error());
         return {};
@@ -195,18 +195,20 @@ QList<ScrapingUtils::MessageEntry> ScrapingUtils::messageEntries(const Element& 
     for (qsizetype i = 0; i < count; ++i)
         entries.append(MessageEntry{page.entries.at(i), std::nullopt});
 
+    const platform::html::Elements& times = page.parts.at(0);
+    const std::vector<qsizetype>& owners = page.partOwner.at(0);
     bool anyInside = false;
-    for (size_t j = 0; j < page.partOwner.size(); ++j) {
-        const qsizetype owner = page.partOwner[j];
+    for (size_t j = 0; j < owners.size(); ++j) {
+        const qsizetype owner = owners[j];
         if (owner < 0)
             continue;
         anyInside = true;
         if (owner < count && !entries[owner].time)
-            entries[owner].time = page.parts.at(static_cast<qsizetype>(j));
+            entries[owner].time = times.at(static_cast<qsizetype>(j));
     }
-    if (!anyInside && page.parts.size() == page.entries.size()) {
+    if (!anyInside && times.size() == page.entries.size()) {
         for (qsizetype i = 0; i < count; ++i)
-            entries[i].time = page.parts.at(i);
+            entries[i].time = times.at(i);
     }
     return entries;
 }

@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-struct GumboInternalNode;
+struct myhtml_tree_node;
 
 namespace platform::html {
 
@@ -51,9 +52,9 @@ public:
     Result<Elements> selectAttribute(const QString& name) const;
     Result<Elements> select(const Query& query) const;
 
-    // In one pass over the subtree: the elements `entry` selects and those `part` selects, each
-    // part with the innermost selected entry that holds it (see Entries).
-    Result<Entries> selectEntries(const Query& entry, const Query& part) const;
+    // In one pass over the subtree: the elements `entry` selects and those each of `parts`
+    // selects, each part with the innermost selected entry that holds it (see Entries).
+    Result<Entries> selectEntries(const Query& entry, const QList<Query>& parts) const;
 
     // The first element of the subtree whose id attribute equals `id` exactly; std::nullopt when
     // there is none. An empty id is refused with an error.
@@ -61,7 +62,7 @@ public:
 
     // The visible text of the element and its descendants: runs of whitespace (no-break space
     // included) become one space, the result is trimmed; block elements and <br> separate
-    // words; script, style and template contribute nothing.
+    // words; script, style and template contribute nothing. At most 16 KiB of it.
     QString text() const;
 
     // The value of attribute `name` (letter case ignored); std::nullopt when it is absent.
@@ -71,19 +72,21 @@ public:
     // The element serialised as HTML: start tag with its attributes in their order (values in
     // double quotes), content and end tag.
     QString outerHtml() const;
+    // The start of outerHtml(): the start tag alone.
+    QString startTagHtml() const;
 
     bool operator==(const Element& other) const { return m_node == other.m_node; }
 
 private:
     friend class Document;
     friend class Elements;
-    Element(std::shared_ptr<const detail::DocumentData> doc, const GumboInternalNode* node)
+    Element(std::shared_ptr<const detail::DocumentData> doc, myhtml_tree_node* node)
         : m_doc(std::move(doc)), m_node(node)
     {
     }
 
     std::shared_ptr<const detail::DocumentData> m_doc;
-    const GumboInternalNode* m_node = nullptr;
+    myhtml_tree_node* m_node = nullptr;
 };
 
 // A list of elements of one page, in document order.
@@ -101,7 +104,8 @@ public:
         return at(0);
     }
 
-    // The texts of the elements joined by single spaces; empty for an empty list.
+    // The texts of the elements joined by single spaces; empty for an empty list. At most
+    // 16 KiB of text in all.
     QString text() const;
 
     class const_iterator {
@@ -127,19 +131,21 @@ public:
 private:
     friend class Element;
     std::shared_ptr<const detail::DocumentData> m_doc;
-    std::vector<const GumboInternalNode*> m_nodes;
+    std::vector<myhtml_tree_node*> m_nodes;
 };
 
 // Entries of a page (messages, say) and their parts (their times), from one pass.
 struct Entries {
-    Elements entries;  // in document order
-    Elements parts;    // in document order
-    // For each part: the index in `entries` of the innermost entry that holds it, or -1.
-    std::vector<qsizetype> partOwner;
+    Elements entries;     // in document order
+    QList<Elements> parts;  // per part query, in document order
+    // Per part query, for each of its elements: the index in `entries` of the innermost entry
+    // that holds it, or -1.
+    QList<std::vector<qsizetype>> partOwner;
 };
 
-// A parsed HTML page. The document keeps its own copy of the text; the tree lives exactly as
-// long as the document or any element taken from it.
+// A parsed HTML5 page (myhtml builds the tree). The document keeps its own copy of the text; the
+// tree lives exactly as long as the document or any element taken from it. Elements nested
+// deeper than about 500 levels are laid side by side at that depth, as browsers do.
 class Document {
 public:
     static Result<Document> parse(const QByteArray& utf8);
