@@ -428,22 +428,21 @@ QList<Message> RequestViewModel::scrapeSMS24Messages(const platform::Result<QByt
     QList<Message> list;
     {
         // The newest messages only: a page of tens of thousands would cost every refresh dearly.
-        const QList<ScrapingUtils::MessageEntry> entries =
-            ScrapingUtils::messageEntries(doc.value().root(), kMaxMessagesPerPage);
-        list.reserve(entries.size());
-        for (const ScrapingUtils::MessageEntry& entry : entries) {
+        const QList<ScrapingUtils::ScrapedMessage> scraped =
+            ScrapingUtils::scrapeMessages(doc.value().root(), kMaxMessagesPerPage);
+        list.reserve(scraped.size());
+        for (const ScrapingUtils::ScrapedMessage& found : scraped) {
             Message message;
             message.id = newId();
-            const QString name = ScrapingUtils::messageSender(entry.message);
-            message.time = ScrapingUtils::messageTime(entry.time);
-            message.content = ScrapingUtils::messageContent(entry.message);
+            message.time = found.time;
+            message.content = found.content;
             if (message.content.startsWith(QLatin1Char(' ')))
                 message.content.remove(0, 1);
 
             SMSSender sender;
             sender.id = newId();
-            sender.name = name;
-            sender.icon = senderIcon(name, icons);
+            sender.name = found.sender;
+            sender.icon = senderIcon(found.sender, icons);
             message.sender = sender.icon ? sender : gradients->decorate(sender);
             list.append(std::move(message));
         }

@@ -44,6 +44,18 @@ public:
     // when there are as many of each, and none otherwise.
     static QList<MessageEntry> messageEntries(const Element& document, qsizetype limit = -1);
 
+    // What the numbers hub takes from one message of a number page.
+    struct ScrapedMessage {
+        QString sender;                // as messageSender gives it
+        QString content;               // as messageContent gives it
+        std::optional<QString> time;   // as messageTime gives it for the message's own time element
+    };
+    // The first `limit` messages of a number page (all when negative), read in one pass over the
+    // page with one configuration and one display name. A message's sender and content come from
+    // the sender and content elements inside it that no message nested in it holds; on a page
+    // whose messages do not nest, that is exactly what messageSender and messageContent give.
+    static QList<ScrapedMessage> scrapeMessages(const Element& document, qsizetype limit = -1);
+
     // The shared list selector behind the list operations.
     static Elements elements(const Element& element, const ScrapingItem& item);
 

@@ -9,7 +9,9 @@
 #include <limits>
 #include <string>
 
-#include <myhtml/api.h>
+#include <myhtml/myhtml.h>
+#include <myhtml/token.h>
+#include <myhtml/tree.h>
 
 namespace platform::html {
 
@@ -41,9 +43,12 @@ namespace {
 
 using Node = myhtml_tree_node_t;
 
+// The tree is read straight from myhtml's node and token records (its installed tree and token
+// headers): every page walk reads them for each node, where a library call each time would cost
+// more than the reading.
 myhtml_tag_id_t tagOf(const Node* node)
 {
-    return myhtml_node_tag_id(const_cast<Node*>(node));
+    return node->tag_id;
 }
 
 bool isElement(const Node* node)
@@ -53,44 +58,48 @@ bool isElement(const Node* node)
 
 Node* firstChild(const Node* node)
 {
-    return myhtml_node_child(const_cast<Node*>(node));
+    return node->child;
 }
 
 Node* nextSibling(const Node* node)
 {
-    return myhtml_node_next(const_cast<Node*>(node));
+    return node->next;
 }
 
 Node* parentOf(const Node* node)
 {
-    return myhtml_node_parent(const_cast<Node*>(node));
+    return node->parent;
 }
 
 myhtml_tree_attr_t* firstAttribute(const Node* node)
 {
-    return myhtml_node_attribute_first(const_cast<Node*>(node));
+    return node->token ? node->token->attr_first : nullptr;
 }
 
-std::string_view attributeName(myhtml_tree_attr_t* attribute)
+myhtml_tree_attr_t* nextAttribute(const myhtml_tree_attr_t* attribute)
 {
-    size_t length = 0;
-    const char* name = myhtml_attribute_key(attribute, &length);
-    return name ? std::string_view(name, length) : std::string_view();
+    return attribute->next;
 }
 
-std::string_view attributeValue(myhtml_tree_attr_t* attribute)
+std::string_view stringOf(const mycore_string_t& text)
 {
-    size_t length = 0;
-    const char* value = myhtml_attribute_value(attribute, &length);
-    return value ? std::string_view(value, length) : std::string_view();
+    return text.data ? std::string_view(text.data, text.length) : std::string_view();
+}
+
+std::string_view attributeName(const myhtml_tree_attr_t* attribute)
+{
+    return stringOf(attribute->key);
+}
+
+std::string_view attributeValue(const myhtml_tree_attr_t* attribute)
+{
+    return stringOf(attribute->value);
 }
 
 // The text of a text or comment node.
 std::string_view nodeText(const Node* node)
 {
-    size_t length = 0;
-    const char* text = myhtml_node_text(const_cast<Node*>(node), &length);
-    return text ? std::string_view(text, length) : std::string_view();
+    return node->token ? stringOf(node->token->str) : std::string_view();
 }
 
 bool isAsciiWhitespace(char c)
@@ -275,7 +284,7 @@ std::string_view tagNameOf(const Node* node, const detail::DocumentData& doc)
 
 myhtml_tree_attr_t* findAttribute(const Node* node, const CaselessValue& name)
 {
-    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = myhtml_attribute_next(attribute)) {
+    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
         if (name.matches(attributeName(attribute)))
             return attribute;
     }
@@ -285,7 +294,7 @@ myhtml_tree_attr_t* findAttribute(const Node* node, const CaselessValue& name)
 // Attribute lookup by a lower-case ASCII name (the parser lower-cases attribute names).
 myhtml_tree_attr_t* findLoweredAttribute(const Node* node, std::string_view lowered)
 {
-    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = myhtml_attribute_next(attribute)) {
+    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
         if (attributeName(attribute) == lowered)
             return attribute;
     }
@@ -311,39 +320,6 @@ bool classMatchesUnicode(std::string_view classes, const CaselessValue& wanted, 
             return true;
     }
     return false;
-}
-
-bool classMatches(std::string_view classes, const CaselessValue& wanted)
-{
-    // A class name never holds whitespace, so a value with whitespace can only match whole.
-    const bool byName = !wanted.hasAsciiWhitespace();
-    if (!wanted.foldIsAscii()) {
-        // The value folds to non-ASCII text, which ASCII text never equals.
-        return !isAscii(classes) && classMatchesUnicode(classes, wanted, byName);
-    }
-    // Simple case folding maps one character to one character, and a non-ASCII character takes
-    // at least two bytes: text that matches the ASCII value is never shorter than it, and is
-    // exactly as long only when it is ASCII too.
-    const std::string_view folded = wanted.folded();
-    const size_t length = folded.size();
-    if (classes.size() <= length)
-        return classes.size() == length && asciiEqualsLowered(classes, folded);
-    if (!byName)
-        return !isAscii(classes) && classMatchesUnicode(classes, wanted, false);
-
-    unsigned char seen = 0;
-    size_t i = 0;
-    const size_t n = classes.size();
-    while (i < n) {
-        while (i < n && isAsciiWhitespace(classes[i]))
-            ++i;
-        const size_t begin = i;
-        while (i < n && !isAsciiWhitespace(classes[i]))
-            seen |= static_cast<unsigned char>(classes[i++]);
-        if (i - begin == length && asciiEqualsLowered(classes.substr(begin, length), folded))
-            return true;
-    }
-    return seen >= 0x80 && classMatchesUnicode(classes, wanted, true);
 }
 
 using TagSet = std::array<bool, MyHTML_TAG_LAST_ENTRY>;
@@ -539,7 +515,7 @@ void appendStartTag(std::string& out, const Node* node, const detail::DocumentDa
 {
     out.push_back('<');
     out.append(tagNameOf(node, doc));
-    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = myhtml_attribute_next(attribute)) {
+    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
         out.push_back(' ');
         out.append(attributePrefix(attribute));
         out.append(attributeName(attribute));
@@ -558,6 +534,42 @@ QString fromUtf8(std::string_view text)
 Error emptySelectorError()
 {
     return Error{QStringLiteral("The selector value is empty")};
+}
+
+// An element's class attribute split into its names once, for several queries.
+struct ClassNames {
+    std::string_view whole;
+    std::vector<std::string_view> names;
+    bool ascii = true;
+
+    void split(std::string_view classes)
+    {
+        whole = classes;
+        names.clear();
+        unsigned char seen = 0;
+        size_t i = 0;
+        const size_t n = classes.size();
+        while (i < n) {
+            while (i < n && isAsciiWhitespace(classes[i]))
+                ++i;
+            const size_t begin = i;
+            while (i < n && !isAsciiWhitespace(classes[i]))
+                seen |= static_cast<unsigned char>(classes[i++]);
+            if (i > begin)
+                names.push_back(classes.substr(begin, i - begin));
+        }
+        ascii = seen < 0x80;
+    }
+};
+
+// The element's class attribute split into `scratch`; null when it has none.
+const ClassNames* classNamesOf(const Node* node, ClassNames& scratch)
+{
+    myhtml_tree_attr_t* attribute = findLoweredAttribute(node, "class");
+    if (!attribute)
+        return nullptr;
+    scratch.split(attributeValue(attribute));
+    return &scratch;
 }
 
 // Whether an element is selected by a query; built once per selection.
@@ -581,19 +593,42 @@ public:
         return m;
     }
 
-    bool operator()(const Node* node) const
+    // Whether `node` is selected; `classes` is its class attribute split by classNamesOf.
+    bool operator()(const Node* node, const ClassNames* classes) const
     {
         switch (m_kind) {
-        case Query::Kind::Class: {
-            myhtml_tree_attr_t* classes = findLoweredAttribute(node, "class");
-            return classes && classMatches(attributeValue(classes), m_value);
-        }
+        case Query::Kind::Class:
+            return classes && matchesClass(*classes);
         case Query::Kind::Tag:
             return m_tag != MyHTML_TAG__UNDEF && tagOf(node) == m_tag;
         case Query::Kind::Attribute:
             return findAttribute(node, m_value) != nullptr;
         }
         return false;
+    }
+
+    // Whether the class attribute, letter case ignored, equals the value as a whole or holds it
+    // as one of its names.
+    bool matchesClass(const ClassNames& classes) const
+    {
+        // A class name never holds whitespace, so a value with whitespace can only match whole.
+        const bool byName = !m_value.hasAsciiWhitespace();
+        if (!m_value.foldIsAscii()) {
+            // The value folds to non-ASCII text, which ASCII text never equals.
+            return !classes.ascii && classMatchesUnicode(classes.whole, m_value, byName);
+        }
+        // Simple case folding maps one character to one character, and a non-ASCII character
+        // takes at least two bytes: text that matches the ASCII value is never shorter than it,
+        // and is exactly as long only when it is ASCII too.
+        const std::string_view folded = m_value.folded();
+        if (classes.whole.size() <= folded.size())
+            return classes.whole.size() == folded.size() && asciiEqualsLowered(classes.whole, folded);
+        if (byName) {
+            for (const std::string_view name : classes.names)
+                if (name.size() == folded.size() && asciiEqualsLowered(name, folded))
+                    return true;
+        }
+        return !classes.ascii && classMatchesUnicode(classes.whole, m_value, byName);
     }
 
 private:
@@ -676,7 +711,11 @@ Result<Elements> Element::select(const Query& query) const
     result.m_doc = m_doc;
     if (!m_node)
         return result;
-    result.m_nodes = collect(m_node, [&](const Node* node) { return matcher.value()(node); });
+    ClassNames names;
+    const bool byClass = query.kind == Query::Kind::Class;
+    result.m_nodes = collect(m_node, [&](const Node* node) {
+        return matcher.value()(node, byClass ? classNamesOf(node, names) : nullptr);
+    });
     return result;
 }
 
@@ -702,17 +741,20 @@ Result<Entries> Element::selectEntries(const Query& entry, const QList<Query>& p
         return result;
     std::vector<Node*>& entries = result.entries.m_nodes;
     std::vector<qsizetype> open;  // the entries the walk is inside, innermost last
+    ClassNames names;
     walk(
         m_node,
         [&](const Node* node) {
             if (!isElement(node))
                 return Visit::Skip;
-            if (isEntry.value()(node)) {
+            // One look-up of the class attribute serves every query.
+            const ClassNames* classes = classNamesOf(node, names);
+            if (isEntry.value()(node, classes)) {
                 open.push_back(static_cast<qsizetype>(entries.size()));
                 entries.push_back(const_cast<Node*>(node));
             }
             for (size_t k = 0; k < isPart.size(); ++k) {
-                if (!isPart[k](node))
+                if (!isPart[k](node, classes))
                     continue;
                 result.parts[static_cast<qsizetype>(k)].m_nodes.push_back(const_cast<Node*>(node));
                 result.partOwner[static_cast<qsizetype>(k)].push_back(open.empty() ? -1 : open.back());
@@ -779,13 +821,12 @@ bool Element::hasAttribute(const QString& name) const
     return findAttribute(m_node, CaselessValue(name)) != nullptr;
 }
 
-QString Element::startTagHtml() const
+std::string Element::startTagUtf8() const
 {
-    if (!m_node || !isElement(m_node))
-        return {};
     std::string out;
-    appendStartTag(out, m_node, *m_doc);
-    return fromUtf8(out);
+    if (m_node && isElement(m_node))
+        appendStartTag(out, m_node, *m_doc);
+    return out;
 }
 
 QString Element::outerHtml() const
@@ -839,6 +880,17 @@ QString Elements::text() const
         appendVisibleText(out, m_nodes[i]);
     }
     return fromUtf8(out);
+}
+
+std::string Elements::utf8Text(const std::vector<qsizetype>& indices) const
+{
+    std::string out;
+    for (size_t i = 0; i < indices.size() && out.size() < kMaxTextBytes; ++i) {
+        if (i > 0)
+            out.push_back(' ');
+        appendVisibleText(out, m_nodes[static_cast<size_t>(indices[i])]);
+    }
+    return out;
 }
 
 }  // namespace platform::html

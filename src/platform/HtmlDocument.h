@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,8 +73,8 @@ public:
     // The element serialised as HTML: start tag with its attributes in their order (values in
     // double quotes), content and end tag.
     QString outerHtml() const;
-    // The start of outerHtml(): the start tag alone.
-    QString startTagHtml() const;
+    // The start of outerHtml(): the start tag alone, as UTF-8.
+    std::string startTagUtf8() const;
 
     bool operator==(const Element& other) const { return m_node == other.m_node; }
 
@@ -107,6 +108,20 @@ public:
     // The texts of the elements joined by single spaces; empty for an empty list. At most
     // 16 KiB of text in all.
     QString text() const;
+
+    // What text() gives for the elements at `indices` (positions in this list), as UTF-8.
+    std::string utf8Text(const std::vector<qsizetype>& indices) const;
+
+    // The elements at `indices` (positions in this list), in that order.
+    Elements subset(const std::vector<qsizetype>& indices) const
+    {
+        Elements picked;
+        picked.m_doc = m_doc;
+        picked.m_nodes.reserve(indices.size());
+        for (const qsizetype i : indices)
+            picked.m_nodes.push_back(m_nodes[static_cast<size_t>(i)]);
+        return picked;
+    }
 
     class const_iterator {
     public:

@@ -437,6 +437,33 @@ private Q_SLOTS:
                        ScrapingUtils::messageContent(entry.message) + QStringLiteral(" | ") +
                        ScrapingUtils::messageTime(entry.time).value_or(QStringLiteral("-"));
         QCOMPARE(got, messages);
+
+        // The hub's one pass over the page reads the same.
+        QStringList scraped;
+        for (const ScrapingUtils::ScrapedMessage& m : ScrapingUtils::scrapeMessages(doc.root()))
+            scraped << m.sender + QStringLiteral(" | ") + m.content + QStringLiteral(" | ") + m.time.value_or(QStringLiteral("-"));
+        QCOMPARE(scraped, messages);
+    }
+
+    // Message elements nested inside each other, thousands deep: each message keeps its own
+    // sender, content and time, and the page costs no more than its size.
+    void nestedMessagesKeepTheirOwnTexts()
+    {
+        QByteArray html;
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            html += "<div class='shadow-sm bg-light rounded border-start border-info border-5'><div class='mb-1'>From: S" + n +
+                    "</div><div class='placeholder text-break'>code " + n + "</div><div class='mt-3' data-created='t" + n +
+                    "'></div>";
+        }
+        const Document doc = Document::parse(html).value();
+        const QList<ScrapingUtils::ScrapedMessage> got = ScrapingUtils::scrapeMessages(doc.root(), 300);
+        QCOMPARE(got.size(), 300);
+        for (const int i : {0, 1, 299}) {
+            QCOMPARE(got.at(i).sender, QStringLiteral("S%1").arg(i));
+            QCOMPARE(got.at(i).content, QStringLiteral("code %1").arg(i));
+            QCOMPARE(got.at(i).time, std::optional(QStringLiteral("t%1").arg(i)));
+        }
     }
 
     void savedCountryList()
