@@ -20,9 +20,10 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+
+#include <unordered_map>
 
 using namespace std::chrono_literals;
 using platform::Console::print;
@@ -123,6 +124,19 @@ platform::Result<platform::html::Document> parsePage(const platform::Result<QByt
         return page.error();
     return platform::html::Document::parse(page.value());
 }
+
+// A quick hash of a short name (FNV-1a over its UTF-16 units).
+struct NameHash {
+    size_t operator()(const QString& name) const noexcept
+    {
+        quint64 hash = 14695981039346656037ULL;
+        for (const QChar c : name) {
+            hash ^= c.unicode();
+            hash *= 1099511628211ULL;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
 
 QString newId()
 {
@@ -548,11 +562,13 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
     m_gradients->reset();
     const bool ads = nativeAdsOn();
     QList<SMSSender> rows;
-    QHash<QString, qsizetype> rowOf;  // by sender name: a lookup per message, not a search
+    // By sender name: a lookup per message, not a search through the rows. (A page gives at most
+    // a few hundred messages, so even names made to collide cost no more than a search.)
+    std::unordered_map<QString, qsizetype, NameHash> rowOf;
     for (const Message& message : list) {
-        const auto existing = rowOf.constFind(message.sender.name);
-        if (existing != rowOf.constEnd()) {
-            rows[*existing].messages.append(message);
+        const auto existing = rowOf.find(message.sender.name);
+        if (existing != rowOf.end()) {
+            rows[existing->second].messages.append(message);
             continue;
         }
         SMSSender row;
@@ -564,7 +580,7 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
             row = decorateSender(std::move(row));
         if (ads && rows.size() % kNativeAdPeriod == 0)
             rows.append(nativeAdRow(rows.size()));
-        rowOf.insert(row.name, rows.size());
+        rowOf.emplace(row.name, rows.size());
         rows.append(std::move(row));
     }
     publish(m_senders, std::move(rows), &RequestViewModel::sendersChanged);
