@@ -27,6 +27,17 @@ struct EasyDeleter {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
+// One transfer handle per thread, its options reset for every read: the connections it keeps
+// open are used again by the thread's next read of the same server (no new connection, no new
+// TLS handshake for every page of a refresh).
+CURL* threadHandle()
+{
+    thread_local EasyHandle handle(curl_easy_init());
+    if (handle)
+        curl_easy_reset(handle.get());
+    return handle.get();
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -122,10 +133,9 @@ Result<Response> get(const QUrl& url, const Options& options)
     if (!globalInit())
         return Error{QStringLiteral("The network library could not be initialised")};
 
-    EasyHandle handle(curl_easy_init());
-    if (!handle)
+    CURL* const curl = threadHandle();
+    if (!curl)
         return Error{QStringLiteral("The network library could not start a transfer")};
-    CURL* const curl = handle.get();
 
     BodySink sink;
     sink.cap = std::max<qsizetype>(0, options.maxBodyBytes);
