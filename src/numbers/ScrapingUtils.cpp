@@ -71,7 +71,8 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to)
     while (hit != std::string::npos) {
         std::memmove(data + write, data + read, hit - read);
         write += hit - read;
-        std::memcpy(data + write, to.data(), to.size());
+        if (!to.empty())  // an empty replacement may have no storage at all
+            std::memcpy(data + write, to.data(), to.size());
         write += to.size();
         read = hit + from.size();
         hit = text.find(from, read);
