@@ -40,7 +40,7 @@ NativeAdController::NativeAdController(NativeModel item, NativeAdStore& store, b
     m_gl->setColors({m_callToActionGradientColors.first, m_callToActionGradientColors.second});
     m_gl->setStartPoint(kStoreGradientStart);
     m_gl->setEndPoint(kStoreGradientEnd);
-    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this, &NativeAdController::refresh);
+    view::followAppearance(this, [this] { refresh(); });
     viewDidLoad();
 }
 
@@ -286,18 +286,13 @@ void NativeAdController::applyPlacementColors()
     if (!isFullStyle())
         return;
     const QColor label = systemColors().label.resolved();
-    if (ads::AssetLabel* body = view->bodyView()) {
-        QColor dimmed = label;
-        dimmed.setAlphaF(0.7F * label.alphaF());
-        body->setTextColor(dimmed);
-    }
+    if (ads::AssetLabel* body = view->bodyView())
+        body->setTextColor(withOpacity(label, 0.7));
     if (ads::AssetLabel* headline = view->headlineView())
         headline->setTextColor(label);
     if (ads::AssetButton* callToAction = view->callToActionView())
         callToAction->setBackgroundColor(colors.secondary.resolved());
-    QColor border = label;
-    border.setAlphaF(0.3F);
-    view->setBorder(border, 2);
+    view->setBorder(withOpacity(label, 0.3), 2);
 }
 
 void NativeAdController::relayoutStoreView()

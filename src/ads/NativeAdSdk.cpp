@@ -7,12 +7,12 @@
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/LoopingPlayer.h"
+#include "ui/PlainLabel.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -55,26 +55,22 @@ void fillRounded(QPainter& p, const QRectF& rect, double radius, const QColor& c
 
 // The text of an asset label: wrapped by QLabel, or kept to one line and cut with "…" to the
 // width it is given.
-class AssetText : public QLabel {
+class AssetText : public PlainLabel {
 public:
-    explicit AssetText(QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);  // ad texts come from outside the app
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    explicit AssetText(QWidget* parent) : PlainLabel(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
     QSize minimumSizeHint() const override
     {
         if (wordWrap())
-            return QLabel::minimumSizeHint();
-        return {0, QLabel::minimumSizeHint().height()};
+            return PlainLabel::minimumSizeHint();
+        return {0, PlainLabel::minimumSizeHint().height()};
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (wordWrap()) {
-            QLabel::paintEvent(event);
+            PlainLabel::paintEvent(event);
             return;
         }
         QPainter p(this);
