@@ -1,6 +1,7 @@
 #include "ads/AdCardView.h"
 
 #include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
@@ -21,10 +22,15 @@ namespace {
 constexpr int kRingSide = 36;
 constexpr int kIconSide = 88;
 
-// The small "Ad" mark every ad carries, as a view of its own.
+// The small "Ad" mark every ad carries, as a view of its own. Readers meet it as the text it shows.
 class AdBadge : public QWidget {
 public:
-    explicit AdBadge(QWidget* parent) : QWidget(parent) { setFixedSize(28, 20); }
+    explicit AdBadge(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(28, 20);
+        a11y::setRole(this, QAccessible::StaticText);
+        a11y::name(this, QStringLiteral("Ad"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -180,6 +186,8 @@ void AdFilledButton::paintEvent(QPaintEvent*)
         const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 24);
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 // ---- card -------------------------------------------------------------------------------------
@@ -213,7 +221,7 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
         bar->addWidget(m_ring);
         m_close = new AdFilledButton(this);
         m_close->setObjectName(QStringLiteral("adCloseButton"));
-        m_close->setAccessibleName(QStringLiteral("Close ad"));
+        a11y::name(m_close, QStringLiteral("Close ad"));
         m_close->setSymbol(QStringLiteral("xmark"));
         m_close->setFill(QColor(0, 0, 0, 90));
         m_close->setCornerRadius(kRingSide / 2.0);
@@ -235,10 +243,12 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
     auto* content = new QVBoxLayout(card);
     content->setContentsMargins(24, 28, 24, 24);
     content->setSpacing(12);
+    // The icon only decorates: the headline below names the ad.
     auto* icon = new QLabel(card);
     icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(houseAdIcon(m_ad.icon, kIconSide, 20, 2.0));
     icon->setFixedSize(kIconSide, kIconSide);
+    a11y::hide(icon);
     content->addWidget(icon, 0, Qt::AlignHCenter);
     content->addSpacing(4);
     m_headline = new PlainLabel(m_ad.headline, card);

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Http.h"
 #include "platform/WebImage.h"
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 #include <QHBoxLayout>
@@ -150,8 +151,10 @@ void LocalBannerView::refresh()
     m_tradeMark->setText(texts.trade_mark);
     m_callToAction->setText(texts.call_to_action);
     m_callToAction->setVisible(!texts.call_to_action.isEmpty());
-    for (PlainLabel* white : {m_title, m_description, m_tradeMark})
+    for (PlainLabel* white : {m_title, m_description, m_tradeMark}) {
         view::setTextColor(white, Qt::white);
+        a11y::setHidden(white, white->text().isEmpty());  // an empty text is nothing to read
+    }
     view::setTextColor(m_badge, themeColors().primary.resolved());
     view::setTextColor(m_callToAction, themeColors().accentColor.resolved());
     loadIcon(texts.icon);

@@ -6,6 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/WallClock.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
@@ -248,6 +249,8 @@ void NativeAdController::layoutForPlacement()
         m_callToActionGradient =
             view::applyGradient(callToAction, {m_callToActionGradientColors.first, m_callToActionGradientColors.second},
                                 std::nullopt, m_callToActionGradientWidth, isFullStyle() ? 4 : 0);
+        // Only paint: readers meet the button by its title.
+        a11y::hide(m_callToActionGradient);
     }
     if (isFullStyle()) {
         view->setCornerRadius(4);

@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/LoopingPlayer.h"
@@ -267,6 +268,7 @@ AssetLabel::AssetLabel(QWidget* parent) : QWidget(parent)
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     m_label = new AssetText(this);
+    a11y::hide(m_label);  // until it has a text
     box->addWidget(m_label);
     setTextColor(systemColors().label.resolved());
 }
@@ -279,6 +281,8 @@ QString AssetLabel::text() const
 void AssetLabel::setText(const QString& text)
 {
     m_label->setText(text);
+    // An empty asset (the chat row's plate without an advertiser, say) has nothing to read.
+    a11y::setHidden(m_label, text.trimmed().isEmpty());
 }
 
 void AssetLabel::setFont(const QFont& font)
@@ -532,6 +536,8 @@ NativeAdView::NativeAdView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("nativeAdView"));
     setAccessibleName(QStringLiteral("Advertisement"));
     setFocusPolicy(Qt::NoFocus);
+    // Readers meet it once it shows an ad; till then its assets are empty.
+    a11y::hide(this);
 }
 
 NativeAdView::~NativeAdView() = default;
@@ -544,6 +550,7 @@ void NativeAdView::setNativeAd(std::shared_ptr<NativeAd> ad)
     setCursor(m_ad ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleName(m_ad ? QStringLiteral("Advertisement: ") + m_ad->headline() : QStringLiteral("Advertisement"));
     setAccessibleDescription(m_ad ? m_ad->body().value_or(QString()) : QString());
+    a11y::setHidden(this, !m_ad);
 }
 
 void NativeAdView::setBackgroundColor(const QColor& color)
