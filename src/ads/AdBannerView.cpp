@@ -39,8 +39,7 @@ AdBannerView::AdBannerView(AdSize size, QWidget* parent) : QWidget(parent), m_si
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Advertisement"));
     // Drawn in the colours of the appearance in force.
-    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this,
-            qOverload<>(&QWidget::update));
+    view::followAppearance(this, [this] { update(); });
 }
 
 AdBannerView::~AdBannerView() = default;

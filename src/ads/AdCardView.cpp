@@ -1,8 +1,10 @@
 #include "ads/AdCardView.h"
 
 #include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 
@@ -20,21 +22,15 @@ namespace {
 constexpr int kRingSide = 36;
 constexpr int kIconSide = 88;
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);  // ad texts come from outside the app
-    label->setText(text);
-    label->setFont(font);
-    label->setWordWrap(true);
-    view::setTextColor(label, color);
-    return label;
-}
-
-// The small "Ad" mark every ad carries, as a view of its own.
+// The small "Ad" mark every ad carries, as a view of its own. Readers meet it as the text it shows.
 class AdBadge : public QWidget {
 public:
-    explicit AdBadge(QWidget* parent) : QWidget(parent) { setFixedSize(28, 20); }
+    explicit AdBadge(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(28, 20);
+        a11y::setRole(this, QAccessible::StaticText);
+        a11y::name(this, QStringLiteral("Ad"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -184,12 +180,14 @@ void AdFilledButton::paintEvent(QPaintEvent*)
         const int side = qMin(width(), height()) / 2;
         const QPixmap glyph = assets::symbol(m_symbol, m_textColor, QSize(side, side), devicePixelRatioF());
         p.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), glyph);
-        return;
+    } else {
+        p.setPen(m_textColor);
+        p.setFont(font());
+        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 24);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
-    p.setPen(m_textColor);
-    p.setFont(font());
-    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 24);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 // ---- card -------------------------------------------------------------------------------------
@@ -198,22 +196,24 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("adCard"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const ThemeColors& colors = themeColors();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(static_cast<int>(horizontalPadding), 16, static_cast<int>(horizontalPadding), 28);
     column->setSpacing(0);
 
     // Top bar: the ad mark and the advertiser, then the countdown, the progress and the close mark.
+    // Its texts are white on the backdrop in either appearance.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
     bar->addWidget(new AdBadge(this));
-    QLabel* advertiser = plainLabel(m_ad.advertiser, systemFont(15, QFont::DemiBold), Qt::white, this);
-    advertiser->setWordWrap(false);
+    auto* advertiser = new PlainLabel(m_ad.advertiser, this);
+    advertiser->setFont(systemFont(15, QFont::DemiBold));
+    view::setTextColor(advertiser, Qt::white);
     bar->addWidget(advertiser, 1);
     if (m_kind != AdKind::AppOpen) {
-        m_status = plainLabel(QString(), systemFont(13, QFont::Medium), Qt::white, this);
-        m_status->setWordWrap(false);
+        m_status = new PlainLabel(this);
+        m_status->setFont(systemFont(13, QFont::Medium));
+        view::setTextColor(m_status, Qt::white);
         m_status->setObjectName(QStringLiteral("adStatus"));
         bar->addWidget(m_status);
         m_ring = new AdRingView(this);
@@ -221,7 +221,7 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
         bar->addWidget(m_ring);
         m_close = new AdFilledButton(this);
         m_close->setObjectName(QStringLiteral("adCloseButton"));
-        m_close->setAccessibleName(QStringLiteral("Close ad"));
+        a11y::name(m_close, QStringLiteral("Close ad"));
         m_close->setSymbol(QStringLiteral("xmark"));
         m_close->setFill(QColor(0, 0, 0, 90));
         m_close->setCornerRadius(kRingSide / 2.0);
@@ -243,20 +243,26 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
     auto* content = new QVBoxLayout(card);
     content->setContentsMargins(24, 28, 24, 24);
     content->setSpacing(12);
+    // The icon only decorates: the headline below names the ad.
     auto* icon = new QLabel(card);
     icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(houseAdIcon(m_ad.icon, kIconSide, 20, 2.0));
     icon->setFixedSize(kIconSide, kIconSide);
+    a11y::hide(icon);
     content->addWidget(icon, 0, Qt::AlignHCenter);
     content->addSpacing(4);
-    QLabel* headline = plainLabel(m_ad.headline, systemFont(24, QFont::Bold), colors.primary.resolved(), card);
-    headline->setAlignment(Qt::AlignHCenter);
-    headline->setObjectName(QStringLiteral("adHeadline"));
-    content->addWidget(headline);
-    QLabel* body = plainLabel(m_ad.body, systemFont(16), colors.secondary.resolved(), card);
-    body->setAlignment(Qt::AlignHCenter);
-    body->setObjectName(QStringLiteral("adBody"));
-    content->addWidget(body);
+    m_headline = new PlainLabel(m_ad.headline, card);
+    m_headline->setFont(systemFont(24, QFont::Bold));
+    m_headline->setWordWrap(true);
+    m_headline->setAlignment(Qt::AlignHCenter);
+    m_headline->setObjectName(QStringLiteral("adHeadline"));
+    content->addWidget(m_headline);
+    m_body = new PlainLabel(m_ad.body, card);
+    m_body->setFont(systemFont(16));
+    m_body->setWordWrap(true);
+    m_body->setAlignment(Qt::AlignHCenter);
+    m_body->setObjectName(QStringLiteral("adBody"));
+    content->addWidget(m_body);
     content->addSpacing(8);
     m_callToAction = new AdFilledButton(card);
     m_callToAction->setObjectName(QStringLiteral("adCallToAction"));
@@ -281,6 +287,7 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
         column->addWidget(m_continue);
         connect(m_continue, &QAbstractButton::clicked, this, &AdCardView::closeTapped);
     }
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -328,7 +335,7 @@ void AdCardView::tick()
         emit rewardEarned();
         return;
     }
-    refresh();
+    showRun();
     platform::dispatch::after(std::chrono::milliseconds(kTickMilliseconds), this, [this] { tick(); });
 }
 
@@ -337,10 +344,20 @@ void AdCardView::markRewarded()
     if (m_rewarded)
         return;
     m_rewarded = true;
-    refresh();
+    showRun();
 }
 
 void AdCardView::refresh()
+{
+    // The texts on the light card, then the backdrop and the card, in the appearance in force.
+    const ThemeColors& colors = themeColors();
+    view::setTextColor(m_headline, colors.primary.resolved());
+    view::setTextColor(m_body, colors.secondary.resolved());
+    update();
+    showRun();
+}
+
+void AdCardView::showRun()
 {
     const int total = totalTenths();
     const int left = m_rewarded ? 0 : std::max(0, total - m_tenths);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ads/AdSdk.h"
+#include "ui/PlainLabel.h"
 
 #include <QAbstractButton>
 #include <QBrush>
-#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -96,8 +96,9 @@ public:
     AdFilledButton* callToActionButton() const { return m_callToAction; }
     AdFilledButton* continueButton() const { return m_continue; }
     AdRingView* ring() const { return m_ring; }
-    QLabel* statusLabel() const { return m_status; }
+    PlainLabel* statusLabel() const { return m_status; }
 
+    // Re-applies the run's state and the colours of the appearance in force.
     void refresh();
 
 signals:
@@ -111,6 +112,9 @@ protected:
 
 private:
     void tick();
+    // Shows how far the run is: the ring, the status and the close mark. Each tick redraws only
+    // these.
+    void showRun();
 
     AdKind m_kind;
     HouseAd m_ad;
@@ -119,7 +123,9 @@ private:
     bool m_rewarded = false;
 
     AdRingView* m_ring = nullptr;
-    QLabel* m_status = nullptr;
+    PlainLabel* m_status = nullptr;
+    PlainLabel* m_headline = nullptr;
+    PlainLabel* m_body = nullptr;
     AdFilledButton* m_close = nullptr;
     AdFilledButton* m_callToAction = nullptr;
     AdFilledButton* m_continue = nullptr;

@@ -181,11 +181,6 @@ ConsentFormView::ConsentFormView(std::function<void(std::optional<bool>)> answer
                             "identifiers and how you use the app, to show you ads that suit you and to measure "
                             "how they perform. Ads keep the app free.\n\nYou can use the app whatever you choose."),
                          styleFont(TextStyle::Callout));
-    const QColor label = systemColors().label.resolved();
-    view::setTextColor(m_title, label);
-    QColor faded = label;
-    faded.setAlphaF(0.7f);
-    view::setTextColor(m_body, faded);
 
     stack->addSpacing(12);
     m_consent = new GradientCapsuleButton(tr("Consent"), card());
@@ -200,6 +195,17 @@ ConsentFormView::ConsentFormView(std::function<void(std::optional<bool>)> answer
     stack->addWidget(m_doNotConsent);
     connect(m_consent, &QAbstractButton::clicked, this, [this] { choose(true); });
     connect(m_doNotConsent, &QAbstractButton::clicked, this, [this] { choose(false); });
+    view::followAppearance(this, [this] { refresh(); });
+    refresh();
+}
+
+void ConsentFormView::refresh()
+{
+    const QColor label = systemColors().label.resolved();
+    view::setTextColor(m_title, label);
+    view::setTextColor(m_body, withOpacity(label, 0.7));
+    card()->update();
+    update();
 }
 
 ConsentFormView::~ConsentFormView()

@@ -115,6 +115,9 @@ public:
     QAbstractButton* consentButton() const { return m_consent; }
     QAbstractButton* doNotConsentButton() const { return m_doNotConsent; }
 
+    // Re-applies the colours of the appearance in force.
+    void refresh();
+
 private:
     void choose(bool consented);
 

@@ -36,10 +36,8 @@ IDFAView::IDFAView(std::function<void()> action, QWidget* parent)
 void IDFAView::refresh()
 {
     const QColor label = systemColors().label.resolved();
-    QColor faded = label;
-    faded.setAlphaF(label.alphaF() * 0.7f);
     view::setTextColor(m_title, label);
-    view::setTextColor(m_text, faded);
+    view::setTextColor(m_text, withOpacity(label, 0.7));
     card()->update();
     update();
 }

@@ -5,11 +5,11 @@
 #include "platform/Application.h"
 #include "platform/Http.h"
 #include "platform/WebImage.h"
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,12 +23,11 @@ constexpr double kCornerRadius = 16;
 constexpr double kIconRadius = 6;
 
 // A label on a rounded plate, painted by `fill` for the plate's rectangle.
-class PlateLabel : public QLabel {
+class PlateLabel : public PlainLabel {
 public:
     PlateLabel(double radius, std::function<QBrush(const QRectF&)> fill, QWidget* parent)
-        : QLabel(parent), m_radius(radius), m_fill(std::move(fill))
+        : PlainLabel(parent), m_radius(radius), m_fill(std::move(fill))
     {
-        setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -42,7 +41,7 @@ protected:
             plate.addRoundedRect(QRectF(rect()), m_radius, m_radius);
             p.fillPath(plate, m_fill(QRectF(rect())));
         }
-        QLabel::paintEvent(event);
+        PlainLabel::paintEvent(event);
     }
 
 private:
@@ -79,10 +78,10 @@ private:
     const QImage* m_image;
 };
 
-QLabel* textLabel(const QFont& font, QWidget* parent)
+// A text of the card; clicks on it go to the card.
+PlainLabel* textLabel(const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);  // configuration texts come from outside the app
+    auto* label = new PlainLabel(parent);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -140,7 +139,7 @@ LocalBannerView::LocalBannerView(AdContext context, QWidget* parent) : QWidget(p
     outer->addLayout(bottom);
 
     m_context.configuration.watch(this, [this] { refresh(); });
-    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this, &LocalBannerView::refresh);
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 
@@ -152,8 +151,10 @@ void LocalBannerView::refresh()
     m_tradeMark->setText(texts.trade_mark);
     m_callToAction->setText(texts.call_to_action);
     m_callToAction->setVisible(!texts.call_to_action.isEmpty());
-    for (QLabel* white : {m_title, m_description, m_tradeMark})
+    for (PlainLabel* white : {m_title, m_description, m_tradeMark}) {
         view::setTextColor(white, Qt::white);
+        a11y::setHidden(white, white->text().isEmpty());  // an empty text is nothing to read
+    }
     view::setTextColor(m_badge, themeColors().primary.resolved());
     view::setTextColor(m_callToAction, themeColors().accentColor.resolved());
     loadIcon(texts.icon);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ads/AdContext.h"
+#include "ui/PlainLabel.h"
 
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
-
-class QLabel;
 
 // The app's own advertisement card: a cross-promotion from the remote configuration's house-ad
 // record (`premium_banner`). It shows the icon, the title and description, an "AD" badge, the trade
@@ -33,11 +32,11 @@ public:
     // The icon as downloaded; null until (and unless) it has arrived.
     const QImage& icon() const { return m_icon; }
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* descriptionLabel() const { return m_description; }
-    QLabel* tradeMarkLabel() const { return m_tradeMark; }
-    QLabel* callToActionLabel() const { return m_callToAction; }
-    QLabel* badgeLabel() const { return m_badge; }
+    PlainLabel* titleLabel() const { return m_title; }
+    PlainLabel* descriptionLabel() const { return m_description; }
+    PlainLabel* tradeMarkLabel() const { return m_tradeMark; }
+    PlainLabel* callToActionLabel() const { return m_callToAction; }
+    PlainLabel* badgeLabel() const { return m_badge; }
 
     void refresh();
 
@@ -56,9 +55,9 @@ private:
     QString m_iconLink;
     QImage m_icon;
     QWidget* m_iconView = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_description = nullptr;
-    QLabel* m_badge = nullptr;
-    QLabel* m_tradeMark = nullptr;
-    QLabel* m_callToAction = nullptr;
+    PlainLabel* m_title = nullptr;
+    PlainLabel* m_description = nullptr;
+    PlainLabel* m_badge = nullptr;
+    PlainLabel* m_tradeMark = nullptr;
+    PlainLabel* m_callToAction = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/WallClock.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
@@ -40,7 +41,7 @@ NativeAdController::NativeAdController(NativeModel item, NativeAdStore& store, b
     m_gl->setColors({m_callToActionGradientColors.first, m_callToActionGradientColors.second});
     m_gl->setStartPoint(kStoreGradientStart);
     m_gl->setEndPoint(kStoreGradientEnd);
-    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this, &NativeAdController::refresh);
+    view::followAppearance(this, [this] { refresh(); });
     viewDidLoad();
 }
 
@@ -248,6 +249,8 @@ void NativeAdController::layoutForPlacement()
         m_callToActionGradient =
             view::applyGradient(callToAction, {m_callToActionGradientColors.first, m_callToActionGradientColors.second},
                                 std::nullopt, m_callToActionGradientWidth, isFullStyle() ? 4 : 0);
+        // Only paint: readers meet the button by its title.
+        a11y::hide(m_callToActionGradient);
     }
     if (isFullStyle()) {
         view->setCornerRadius(4);
@@ -286,18 +289,13 @@ void NativeAdController::applyPlacementColors()
     if (!isFullStyle())
         return;
     const QColor label = systemColors().label.resolved();
-    if (ads::AssetLabel* body = view->bodyView()) {
-        QColor dimmed = label;
-        dimmed.setAlphaF(0.7F * label.alphaF());
-        body->setTextColor(dimmed);
-    }
+    if (ads::AssetLabel* body = view->bodyView())
+        body->setTextColor(withOpacity(label, 0.7));
     if (ads::AssetLabel* headline = view->headlineView())
         headline->setTextColor(label);
     if (ads::AssetButton* callToAction = view->callToActionView())
         callToAction->setBackgroundColor(colors.secondary.resolved());
-    QColor border = label;
-    border.setAlphaF(0.3F);
-    view->setBorder(border, 2);
+    view->setBorder(withOpacity(label, 0.3), 2);
 }
 
 void NativeAdController::relayoutStoreView()

@@ -4,15 +4,16 @@
 
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/LoopingPlayer.h"
+#include "ui/PlainLabel.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -55,26 +56,22 @@ void fillRounded(QPainter& p, const QRectF& rect, double radius, const QColor& c
 
 // The text of an asset label: wrapped by QLabel, or kept to one line and cut with "…" to the
 // width it is given.
-class AssetText : public QLabel {
+class AssetText : public PlainLabel {
 public:
-    explicit AssetText(QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);  // ad texts come from outside the app
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    explicit AssetText(QWidget* parent) : PlainLabel(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
     QSize minimumSizeHint() const override
     {
         if (wordWrap())
-            return QLabel::minimumSizeHint();
-        return {0, QLabel::minimumSizeHint().height()};
+            return PlainLabel::minimumSizeHint();
+        return {0, PlainLabel::minimumSizeHint().height()};
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (wordWrap()) {
-            QLabel::paintEvent(event);
+            PlainLabel::paintEvent(event);
             return;
         }
         QPainter p(this);
@@ -271,6 +268,7 @@ AssetLabel::AssetLabel(QWidget* parent) : QWidget(parent)
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     m_label = new AssetText(this);
+    a11y::hide(m_label);  // until it has a text
     box->addWidget(m_label);
     setTextColor(systemColors().label.resolved());
 }
@@ -283,6 +281,8 @@ QString AssetLabel::text() const
 void AssetLabel::setText(const QString& text)
 {
     m_label->setText(text);
+    // An empty asset (the chat row's plate without an advertiser, say) has nothing to read.
+    a11y::setHidden(m_label, text.trimmed().isEmpty());
 }
 
 void AssetLabel::setFont(const QFont& font)
@@ -536,6 +536,8 @@ NativeAdView::NativeAdView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("nativeAdView"));
     setAccessibleName(QStringLiteral("Advertisement"));
     setFocusPolicy(Qt::NoFocus);
+    // Readers meet it once it shows an ad; till then its assets are empty.
+    a11y::hide(this);
 }
 
 NativeAdView::~NativeAdView() = default;
@@ -548,6 +550,7 @@ void NativeAdView::setNativeAd(std::shared_ptr<NativeAd> ad)
     setCursor(m_ad ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleName(m_ad ? QStringLiteral("Advertisement: ") + m_ad->headline() : QStringLiteral("Advertisement"));
     setAccessibleDescription(m_ad ? m_ad->body().value_or(QString()) : QString());
+    a11y::setHidden(this, !m_ad);
 }
 
 void NativeAdView::setBackgroundColor(const QColor& color)

@@ -2,6 +2,7 @@
 
 #include "ads/AdSdk.h"
 #include "core/Theme.h"
+#include "ui/PlainLabel.h"
 #include "ui/Shapes.h"
 
 #include <QAbstractButton>
@@ -12,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QLabel;
 
 // The native-ad format of the house-ad SDK (see AdSdk.h): a loader that fills native ads from the
 // house-ad catalogue, the ads with their assets, and the native-ad view with the asset views a
@@ -160,13 +159,13 @@ public:
     void setCornerShape(RoundedCorner shape);
     const RoundedCorner& cornerShape() const { return m_shape; }
 
-    QLabel* textView() const { return m_label; }
+    PlainLabel* textView() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* m_label = nullptr;
+    PlainLabel* m_label = nullptr;
     QColor m_textColor;
     QBrush m_background = QBrush(Qt::transparent);
     RoundedCorner m_shape;
@@ -193,7 +192,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* m_label = nullptr;
+    PlainLabel* m_label = nullptr;
     QColor m_background = Qt::transparent;
     double m_radius = 0;
 };

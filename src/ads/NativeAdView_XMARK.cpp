@@ -89,8 +89,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor dark = themeColors().mainDarkColor.resolved();
-        QColor outline = dark;
-        outline.setAlphaF(0.5F);
+        const QColor outline = withOpacity(dark, 0.5);
         if (isDown())
             p.setOpacity(0.6);
         p.setPen(QPen(hasFocus() ? themeColors().accentColor.resolved() : outline, hasFocus() ? 2 : 1));
@@ -129,7 +128,7 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
     m_tick = new ads::RepeatingTick(milliseconds(kTickMilliseconds), [this] { onTimerTick(); }, this);
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     m_context.configuration.watch(this, [this] { refresh(); });
-    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this, &NativeAdView_XMARK::refresh);
+    view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
 

@@ -1,5 +1,7 @@
 #include "AdFixture.h"
 
+#include "ads/ConsentSdk.h"
+
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
 
@@ -299,6 +301,45 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
         QLabel* headline = f.card()->findChild<QLabel*>(QStringLiteral("adHeadline"));
         QCOMPARE(headline->text(), html.headline);
+    }
+
+    // A switch of the appearance while the cards are up redraws them in the new colours: the ad
+    // card's texts on its light panel and the consent card's title.
+    void cardsFollowTheAppearance()
+    {
+        Fixture f;
+        struct BackToLight {
+            ~BackToLight() { setAppearance(Appearance::Light); }
+        } backToLight;
+        ads::script::queueLoad(kUnit, LoadOutcome{LoadOutcome::Kind::Fill, {}, ads::kLoadDelay, sampleAd()});
+        auto ad = loadNow<ads::AppOpenAd>(f);
+        ad->present(&f.window);
+        QVERIFY(f.card());
+        const auto* headline = f.card()->findChild<QLabel*>(QStringLiteral("adHeadline"));
+        const auto* body = f.card()->findChild<QLabel*>(QStringLiteral("adBody"));
+        auto* form = new consent::ConsentFormView([](std::optional<bool>) {}, f.window.rootView());
+        form->show();
+        const auto textColor = [](const QLabel* label) { return label->palette().color(QPalette::WindowText); };
+        QCOMPARE(textColor(headline), themeColors().primary.light);
+        QCOMPARE(textColor(form->titleLabel()), systemColors().label.light);
+
+        setAppearance(Appearance::Dark);
+        f.flush();
+        QCOMPARE(textColor(headline), themeColors().primary.dark);
+        QCOMPARE(textColor(body), themeColors().secondary.dark);
+        QCOMPARE(textColor(form->titleLabel()), systemColors().label.dark);
+        if (!screenshot::folder().isEmpty()) {
+            form->hide();
+            screenshot::save(&f.window, QStringLiteral("ad_app_open_dark"));
+            f.card()->hide();
+            form->show();
+            screenshot::save(&f.window, QStringLiteral("consent-form-dark"));
+        }
+
+        setAppearance(Appearance::Light);
+        f.flush();
+        QCOMPARE(textColor(headline), themeColors().primary.light);
+        QCOMPARE(textColor(form->titleLabel()), systemColors().label.light);
     }
 
     void delegateIsHeldWeakly()
