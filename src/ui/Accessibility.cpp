@@ -136,6 +136,7 @@ private:
         }
         QWidget* focus = window->focusWidget();
         m_returnFocus = holds(m_overlay, focus) ? nullptr : focus;
+        m_focusedNothing = !focus;
         announceTree();
         focusInto(m_overlay);
     }
@@ -159,6 +160,8 @@ private:
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
             focusInto(next);
+        else if (m_focusedNothing && focus)
+            focus->clearFocus();  // nothing had the focus before: nothing gets it (no field wakes up)
     }
 
     // The containers on the way to the overlay show other children now.
@@ -173,6 +176,7 @@ private:
     QMetaObject::Connection m_windowWatch;
     QPointer<QWidget> m_returnFocus;
     bool m_active = false;
+    bool m_focusedNothing = false;
     bool m_windowGone = false;
     quint64 m_order = 0;
 };
