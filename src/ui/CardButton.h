@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 // A button that its subclass draws whole: a card or a row that is one control. It shows the
-// pointing hand, takes the keyboard focus by Tab and by click, and Space, Enter and Return press
-// it. Readers meet a button named by its text unless it is named otherwise.
+// pointing hand, takes the keyboard focus by Tab (a tap does not move the focus), and Space,
+// Enter and Return press it. Readers meet a button named by its text unless it is named otherwise.
 class CardButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent), m_tint(sy
     setCheckable(true);
     setFixedSize(kSize);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     a11y::setRole(this, QAccessible::CheckBox);
     connect(this, &QAbstractButton::toggled, this,
             [this](bool on) { animation::spring(this, "knobPosition", on ? 1.0 : 0.0, Spring{0.35, 0.85}); });
