@@ -1,10 +1,10 @@
 #include "numbers_ui/CountryCardView.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
+#include "numbers_ui/CardFrame.h"
 #include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
@@ -51,7 +51,7 @@ QSize CountryCardView::sizeHint() const
 
 QRectF CountryCardView::flagRect() const
 {
-    return {kLeadingPadding, (height() - CountryFlag::kHeight) / 2.0, CountryFlag::kWidth, CountryFlag::kHeight};
+    return {kLeadingPadding, qreal((height() - int(CountryFlag::kHeight)) / 2), CountryFlag::kWidth, CountryFlag::kHeight};
 }
 
 QRectF CountryCardView::prefixRect() const
@@ -72,13 +72,10 @@ void CountryCardView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QColor label = themeColors().labelColor.resolved();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath outline;
-    outline.addRoundedRect(box, kCornerRadius, kCornerRadius);
     if (isDown())
         p.setOpacity(0.6);
-    p.fillPath(outline, withOpacity(themeColors().cardColor.resolved(), 0.5));
-    p.strokePath(outline, QPen(withOpacity(label, 0.12), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    CardFrame{withOpacity(themeColors().cardColor.resolved(), 0.5), kCornerRadius, withOpacity(label, 0.12), kCornerRadius}
+        .paint(p, size());
 
     m_flag.paint(p, flagRect());
 

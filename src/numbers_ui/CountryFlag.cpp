@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "core/Theme.h"
+#include "numbers_ui/CardFrame.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 
@@ -14,33 +15,29 @@ QString CountryFlag::imageName(const QString& countryName)
 
 void CountryFlag::setCountryName(const QString& countryName)
 {
-    const QString name = imageName(countryName);
-    if (name == m_name)
-        return;
-    m_name = name;
-    m_drawn = QImage();
+    m_name = imageName(countryName);
 }
 
-void CountryFlag::paint(QPainter& painter, const QRectF& frame)
+void CountryFlag::paint(QPainter& painter, const QRectF& frame) const
 {
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(frame, kCornerRadius, kCornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    painter.fillRect(frame, systemColors().blue.resolved());
-    // The picture fills the frame, keeping its proportions: what stands over is cut off.
-    const QSizeF own(assets::imageSize(m_name));
-    if (!m_name.isEmpty() && !own.isEmpty()) {
-        const QSizeF filled = own.scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-        const qreal dpr = std::max<qreal>(view::pixelRatio(painter), 2);
-        const QSize pixels = (filled * dpr).toSize();
-        if (m_drawn.isNull() || m_drawn.size() != pixels) {
-            m_drawn = assets::image(m_name, filled.toSize().expandedTo(QSize(1, 1)), dpr);
-        }
-        const QRectF target(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
-        if (!m_drawn.isNull())
-            painter.drawImage(target, m_drawn);
-    }
-    painter.restore();
+    const QSize size = frame.size().toSize();
+    const QColor blue = systemColors().blue.resolved();
+    const qreal dpr = view::pixelRatio(painter);
+    const QPixmap flag = cachedPixmap(QStringLiteral("flag:%1:%2").arg(m_name).arg(blue.rgba(), 0, 16), size, dpr,
+                                      [&](QPainter& p) {
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        QPainterPath clip;
+        clip.addRoundedRect(box, kCornerRadius, kCornerRadius);
+        p.setClipPath(clip);
+        p.fillRect(box, blue);
+        // The picture fills the frame, keeping its proportions: what stands over is cut off.
+        const QSizeF own(assets::imageSize(m_name));
+        if (m_name.isEmpty() || own.isEmpty())
+            return;
+        const QSizeF filled = own.scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QImage picture = assets::image(m_name, filled.toSize().expandedTo(QSize(1, 1)), dpr);
+        if (!picture.isNull())
+            p.drawImage(QRectF(box.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), picture);
+    });
+    painter.drawPixmap(frame.topLeft(), flag);
 }

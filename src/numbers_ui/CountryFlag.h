@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -8,8 +7,8 @@ class QPainter;
 
 // A country's flag as the number screens draw it: the bundled picture named after the country
 // (its name lower-cased, every blank turned into "-"), filling a rounded frame and cut to it, on
-// the system blue that shows where the picture is missing. The drawn picture is kept between
-// paints.
+// the system blue that shows where the picture is missing. Each flag is drawn once per size and
+// density and then copied.
 class CountryFlag {
 public:
     static constexpr qreal kWidth = 45;
@@ -22,10 +21,9 @@ public:
     void setCountryName(const QString& countryName);
     const QString& name() const { return m_name; }
 
-    // Paints the flag into `frame` (kWidth × kHeight).
-    void paint(QPainter& painter, const QRectF& frame);
+    // Paints the flag into `frame` (kWidth × kHeight), whose corner stands on whole points.
+    void paint(QPainter& painter, const QRectF& frame) const;
 
 private:
     QString m_name;
-    QImage m_drawn;
 };

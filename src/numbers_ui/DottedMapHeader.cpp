@@ -139,9 +139,9 @@ void DottedMapHeader::paintEvent(QPaintEvent*)
     if (width() <= 0)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(m_opacity);
-    const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
+    // Drawn at the density of the device it lands on, so the picture is copied, not scaled.
+    const qreal dpr = view::pixelRatio(p);
     const QRectF upper = upperMapRect();
     const QRectF lower = lowerMapRect();
     if (!upper.isEmpty())

@@ -1,12 +1,14 @@
 #include "numbers_ui/NumberCardView.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRandomGenerator>
+
+#include <cmath>
 
 #include "core/Fonts.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
+#include "numbers_ui/CardFrame.h"
 #include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
@@ -28,31 +30,34 @@ QFont numberFont()
 
 }  // namespace
 
-// A bundled picture drawn as a template in one colour, fitted into a box; drawn again only when
-// the picture, the colour or the density changes.
-void NumberCardView::TintedPicture::paint(QPainter& p, const QString& picture, const QRectF& box, const QColor& tint)
+namespace {
+
+// A bundled picture drawn as a template in `tint`, fitted into `box`.
+void paintTinted(QPainter& painter, const QString& name, const QRectF& box, const QColor& tint)
 {
-    const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
-    if (picture != name || tint != color || dpr != density || image.isNull()) {
-        name = picture;
-        color = tint;
-        density = dpr;
-        image = QImage();
-        const QSizeF own(assets::imageSize(picture));
+    const QSize size = box.size().toSize();
+    const qreal dpr = view::pixelRatio(painter);
+    const QPixmap picture = cachedPixmap(QStringLiteral("tinted:%1:%2").arg(name).arg(tint.rgba(), 0, 16), size, dpr,
+                                         [&](QPainter& p) {
+        const QSizeF own(assets::imageSize(name));
         if (own.isEmpty())
             return;
-        size = own.scaled(box.size(), Qt::KeepAspectRatio);
-        image = assets::image(picture, size.toSize().expandedTo(QSize(1, 1)), dpr);
+        const QSizeF fitted = own.scaled(QSizeF(size), Qt::KeepAspectRatio);
+        QImage image = assets::image(name, fitted.toSize().expandedTo(QSize(1, 1)), dpr);
         if (image.isNull())
             return;
-        QPainter fill(&image);
-        fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        fill.fillRect(QRectF(QPointF(0, 0), size), tint);
-    }
-    if (!image.isNull())
-        p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
+        {
+            QPainter fill(&image);
+            fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            fill.fillRect(QRectF(QPointF(0, 0), fitted), tint);
+        }
+        p.drawImage(QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted),
+                    image);
+    });
+    painter.drawPixmap(box.topLeft(), picture);
 }
 
+}  // namespace
 
 NumberCardView::NumberCardView(Country country, PhoneNumber phone, QWidget* parent)
     : CardButton(parent),
@@ -118,12 +123,11 @@ void NumberCardView::paintEvent(QPaintEvent*)
         p.setOpacity(0.6);
 
     const QRectF box(rect());
-    QPainterPath clip;
-    clip.addRoundedRect(box, kClipRadius, kClipRadius);
-    p.fillPath(clip, withOpacity(themeColors().cardColor.resolved(), 0.5));
+    CardFrame{withOpacity(themeColors().cardColor.resolved(), 0.5), kClipRadius, withOpacity(label, 0.12), kStrokeRadius}
+        .paint(p, size());
 
     qreal x = kLeadingPadding;
-    m_flag.paint(p, QRectF(x, (height() - CountryFlag::kHeight) / 2.0, CountryFlag::kWidth, CountryFlag::kHeight));
+    m_flag.paint(p, QRectF(x, (height() - int(CountryFlag::kHeight)) / 2, CountryFlag::kWidth, CountryFlag::kHeight));
     x += CountryFlag::kWidth + kSpacing + kPrefixPadding;
 
     const qreal signalLeft = width() - horizontalPadding - kSignalSide;
@@ -138,15 +142,10 @@ void NumberCardView::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(numberFont()).elidedText(numberText(), Qt::ElideRight, room));
 
-    const QRectF signal(signalLeft, (height() - kSignalSide) / 2.0, kSignalSide, kSignalSide);
-    m_signalBack.paint(p, QStringLiteral("ic_signal"), signal, withOpacity(label, 0.1));
-    m_signalFront.paint(p, QStringLiteral("ic_signal_") + QString::number(m_signalLevel), signal,
-                        themeColors().tealColor);
+    const QRectF signal(std::floor(signalLeft), (height() - kSignalSide) / 2, kSignalSide, kSignalSide);
+    paintTinted(p, QStringLiteral("ic_signal"), signal, withOpacity(label, 0.1));
+    paintTinted(p, QStringLiteral("ic_signal_") + QString::number(m_signalLevel), signal, themeColors().tealColor);
 
-    const QRectF edge = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath stroke;
-    stroke.addRoundedRect(edge, kStrokeRadius, kStrokeRadius);
-    p.strokePath(stroke, QPen(withOpacity(label, 0.12), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 
     if (hasFocus())
         a11y::paintFocusRing(p, box, kStrokeRadius, themeColors().accentColor.resolved());

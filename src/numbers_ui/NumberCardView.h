@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
 
 #include "numbers/Records.h"
 #include "numbers_ui/CountryFlag.h"
@@ -45,21 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct TintedPicture {
-        QString name;
-        QColor color;
-        qreal density = 0;
-        QSizeF size;
-        QImage image;
-        void paint(QPainter& p, const QString& picture, const QRectF& box, const QColor& tint);
-    };
-
     void updateName();
 
     Country m_country;
     PhoneNumber m_phone;
     CountryFlag m_flag;
     const int m_signalLevel;
-    TintedPicture m_signalBack;
-    TintedPicture m_signalFront;
 };

@@ -92,10 +92,14 @@ void PhoneNumberView::fetchNumbers()
     if (!country || !m_env.requestVM)
         return;
     // What is shown stays until the answer replaces it.
-    m_env.requestVM->fetchPhoneNumbers(*country, this, [this](const QList<PhoneNumber>& list) {
-        m_phones = list;
-        refresh();
-    });
+    m_env.requestVM->fetchPhoneNumbers(*country, this,
+                                       [this](const QList<PhoneNumber>& list) { numbersArrived(list); });
+}
+
+void PhoneNumberView::numbersArrived(const QList<PhoneNumber>& numbers)
+{
+    m_phones = numbers;
+    refresh();
 }
 
 void PhoneNumberView::refresh()

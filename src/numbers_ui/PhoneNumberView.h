@@ -56,6 +56,8 @@ public:
 
     // Asks the hub for the country's numbers; what comes replaces the list shown.
     void fetchNumbers();
+    // An answer of the hub: it replaces the list shown.
+    void numbersArrived(const QList<PhoneNumber>& numbers);
     // What a tap on a number's card does.
     void tapNumber(const PhoneNumber& phone);
 

@@ -327,6 +327,7 @@ private slots:
             auto* numbers = qobject_cast<PhoneNumberView*>(nav->visibleView());
             QVERIFY(numbers);
             QVERIFY(numbers->firstSetup());
+            QVERIFY(!nav->searchField()->hasFocus());  // the keyboard goes with the chooser
             QTRY_COMPARE_WITH_TIMEOUT(numbers->page(), PhoneNumberView::Page::List, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(numbers->list()->model()->count() >= 1, 5000);
             screenshot::save(app->window(), "journey_numbers");
