@@ -11,7 +11,9 @@ bool isAppKey(const QString& key)
 {
     static const QStringList keys{
         chosenCountry,
+        chosenCountry + backupSuffix,
         chosenPhoneNumber,
+        chosenPhoneNumber + backupSuffix,
         chosenNumbersCount,
         history,
         history + backupSuffix,
@@ -26,6 +28,13 @@ bool isAppKey(const QString& key)
         adUnitRewardedInterstitial,
         adUnitRewarded,
         adUnitAppOpen,
+        adUnitBanner,
+        adUnitOverlayBanner,
+        adUnitConversationBanner,
+        adUnitNativeRows,
+        adUnitNativeHome,
+        adUnitNativeFullWidth,
+        adUnitNativeAfterButton,
         platform::TrackingPermission::kStatusKey,
         platform::StoreReview::kLastPromptKey,
     };
