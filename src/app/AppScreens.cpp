@@ -1,6 +1,8 @@
 #include "app/AppScreens.h"
 
+#include "ads/BannerView.h"
 #include "ads/PopUpAd.h"
+#include "app/AppConfigViewModel.h"
 #include "app/ConnectivityViews.h"
 #include "numbers_ui/ChoosePhoneView.h"
 #include "numbers_ui/NumbersEnvironment.h"
@@ -22,6 +24,7 @@ NumbersEnvironment numbersEnvironment(ContentView& root)
     env.requestVM = root.requestVM();
     env.internetVM = root.internetVM();
     useAppNotices(env);
+    env.banner = [&root] { return new BannerView(root.appConfigVM()->adContext()); };
     // The pop-up ad manager is made at its first use, once the configuration may be in.
     env.showInterstitialIfDue = [](int delaySeconds) { PopUpAd::shared().showInterstitialIfDue(delaySeconds); };
     env.showRewardedAd = [] { PopUpAd::shared().showRewardedAd(); };

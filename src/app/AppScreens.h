@@ -9,7 +9,8 @@ struct NumbersEnvironment;
 ContentView::Screens appScreens(ContentView& root);
 
 // What the number screens take from the app: the root view's hub and connectivity check, the
-// app's offline and error notices, and the shared full-screen ad manager.
+// app's offline and error notices, the anchored banner slot, and the shared full-screen ad
+// manager.
 NumbersEnvironment numbersEnvironment(ContentView& root);
 // Gives `env` the app's offline and error notices.
 void useAppNotices(NumbersEnvironment& env);

@@ -39,6 +39,7 @@ struct NumbersFixture {
     QList<int> interstitials;  // the delay of each pop-up ad asked for
     int rewardedAds = 0;
     std::function<void()> onRewardedAd;  // what the rewarded-ad request does besides counting
+    std::function<QWidget*()> banner;     // the banner slot the screens place, when set
 
     // `prepare` runs once the sandbox serves and before the hub starts: pages and delays.
     explicit NumbersFixture(const std::function<void(sandbox::Sandbox&)>& prepare = {})
@@ -80,6 +81,7 @@ struct NumbersFixture {
         e.requestVM = hub.get();
         e.internetVM = internet.get();
         useAppNotices(e);
+        e.banner = banner;
         e.showInterstitialIfDue = [this](int delay) { interstitials << delay; };
         e.showRewardedAd = [this] {
             ++rewardedAds;
@@ -118,6 +120,15 @@ struct NumbersFixture {
         window->setRootView(root);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // A banner slot of the anchored banner's height.
+    static QWidget* bannerSlot()
+    {
+        auto* slot = new QWidget;
+        slot->setObjectName(QStringLiteral("banner"));
+        slot->setFixedHeight(60);
+        return slot;
     }
 
     Country country(const QString& name) const

@@ -334,9 +334,12 @@ private slots:
     {
         NumbersFixture f;
         QVERIFY(f.waitForCountries());
+        f.banner = &NumbersFixture::bannerSlot;
         auto* view = new CountriesView(f.env());
         f.show(new NavigationStack(view, QStringLiteral("Select a country")));
         QTRY_COMPARE(view->countryList()->page(), CountryListView::Page::List);
+        QVERIFY(view->banner());
+        QCOMPARE(view->banner()->mapTo(view, QPoint(0, 60)).y(), view->height());
         SearchBar* bar = view->searchBar();
         QCOMPARE(bar->field()->placeholderText(), QStringLiteral("Phone Code or Country..."));
         screenshot::save(f.window.get(), QStringLiteral("picker"));

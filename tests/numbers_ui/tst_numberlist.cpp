@@ -301,6 +301,7 @@ private slots:
         const platform::Result<QByteArray> original = platform::http::getUtf8(QUrl(f.server.urlFor(page)));
         QVERIFY(original);
         f.server.setPage(page, QByteArrayLiteral("\xff\xfe not a page"));
+        f.banner = &NumbersFixture::bannerSlot;
         NumberList list(f, f.country(QStringLiteral("United States")), false);
         QTRY_COMPARE_WITH_TIMEOUT(list.view->page(), PhoneNumberView::Page::Error, NumbersFixture::kWait);
         auto* error = qobject_cast<Error404View*>(list.view->errorView());
@@ -334,6 +335,10 @@ private slots:
         QTest::qWait(400);
         settle();
         QCOMPARE(list.card(0), first);
+        // The banner slot stands under the list, at the bottom of the screen.
+        QVERIFY(list.view->banner());
+        QCOMPARE(list.view->banner()->mapTo(list.view, QPoint(0, 60)).y(), list.view->height());
+        QCOMPARE(list.view->list()->mapTo(list.view, QPoint(0, list.view->list()->height())).y(), list.view->height() - 60);
         QVERIFY2(reader::problems(f.window.get()).isEmpty(), qPrintable(reader::problems(f.window.get()).join('\n')));
         screenshot::save(f.window.get(), QStringLiteral("number_list"));
         setAppearance(Appearance::Dark);
