@@ -1,8 +1,5 @@
 #include "numbers_ui/CountryLink.h"
 
-#include <QApplication>
-#include <QLineEdit>
-
 #include "numbers_ui/DottedMapHeader.h"
 #include "numbers_ui/PhoneNumberView.h"
 #include "ui/Binding.h"
@@ -46,9 +43,6 @@ void CountryLink::present()
     NavigationStack* stack = NavigationStack::enclosing(m_screen);
     if (!stack || !m_country)
         return;
-    // Going on lets the keyboard go, as on a phone: a search field keeps no focus under the list.
-    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && stack->isAncestorOf(field))
-        field->clearFocus();
     m_pushed = new PhoneNumberView(m_env, Binding<std::optional<Country>>::field(this, &CountryLink::m_country),
                                    m_firstSetup);
     connect(m_pushed, &QObject::destroyed, this, [this] { m_isPresented->setValue(false); });

@@ -136,7 +136,6 @@ private:
         }
         QWidget* focus = window->focusWidget();
         m_returnFocus = holds(m_overlay, focus) ? nullptr : focus;
-        m_focusedNothing = !focus;
         announceTree();
         focusInto(m_overlay);
     }
@@ -160,8 +159,8 @@ private:
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
             focusInto(next);
-        else if (m_focusedNothing && focus)
-            focus->clearFocus();  // nothing had the focus before: nothing gets it (no field wakes up)
+        else if (focus)
+            focus->clearFocus();  // where it was is nowhere or gone: nothing gets it (no field wakes up)
     }
 
     // The containers on the way to the overlay show other children now.
@@ -176,7 +175,6 @@ private:
     QMetaObject::Connection m_windowWatch;
     QPointer<QWidget> m_returnFocus;
     bool m_active = false;
-    bool m_focusedNothing = false;
     bool m_windowGone = false;
     quint64 m_order = 0;
 };
