@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -391,6 +392,26 @@ private slots:
         QVERIFY(qAbs(upper.height() - 390.0 * upperOwn.height() / upperOwn.width()) < 0.01);
         QCOMPARE(upper.bottom(), (844 - 80) / 2.0);
         QCOMPARE(lower.top(), (844 - 80) / 2.0 + 80);
+
+        // The tints keep the view's own shape and give it the gradient: orange from top to bottom,
+        // the main colours from the light one at the trailing edge to the dark one at the leading.
+        struct Block : QWidget {
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(0, 0, width(), height() / 2), Qt::white); }
+        };
+        const auto colourAt = [](QWidget* view, QPoint at) { return view->grab().toImage().pixelColor(at); };
+        Block orange;
+        orange.resize(100, 100);
+        tintWithOrangeGradient(&orange);
+        QVERIFY(qAbs(colourAt(&orange, {50, 0}).green() - 195) <= 4);
+        QVERIFY(qAbs(colourAt(&orange, {50, 49}).green() - 162) <= 6);  // halfway down the gradient
+        QCOMPARE(colourAt(&orange, {50, 80}).alpha(), 0);                // nothing drawn there: nothing tinted
+        Block main;
+        main.resize(100, 100);
+        tintWithMainGradient(&main);
+        const QColor leading = colourAt(&main, {0, 10});
+        const QColor trailing = colourAt(&main, {99, 10});
+        QVERIFY(qAbs(leading.red() - themeColors().mainDarkColor.resolved().red()) <= 4);
+        QVERIFY(qAbs(trailing.red() - themeColors().mainLightColor.resolved().red()) <= 4);
 
         State flag(false);
         QWidget host;
