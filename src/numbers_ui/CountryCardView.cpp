@@ -39,7 +39,6 @@ void CountryCardView::setCountry(const Country& country)
 {
     m_country = country;
     m_flag.setCountryName(country.name);
-    setText(country.name);
     a11y::name(this, country.name, country.prefix);
     update();
 }

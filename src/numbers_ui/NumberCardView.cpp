@@ -104,7 +104,6 @@ void NumberCardView::setPhone(const PhoneNumber& phone)
 void NumberCardView::updateName()
 {
     const QString shown = (m_country.prefix + numberText()).simplified();
-    setText(shown);
     a11y::name(this, shown, m_country.name);
     update();
 }

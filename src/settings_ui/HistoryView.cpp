@@ -46,7 +46,6 @@ void HistoryRow::setEntry(const History& entry)
     m_entry = entry;
     m_number = StringEx::applyingMask(HistoryView::numberOf(entry), entry.country.format, QLatin1Char('X'));
     m_time = relativeTimeText(entry.time);
-    setText(m_number);
     a11y::name(this, m_number.isEmpty() ? tr("No number") : m_number,
                entry.country.name + QStringLiteral(", ") + m_time);
     update();

@@ -121,6 +121,27 @@ private slots:
         QCOMPARE(sectionHeaderTitle(Continents::South_America), QStringLiteral("SOUTH AMERICA"));
     }
 
+    // The whole card is the button: a tap on the padding or between the name and the code runs
+    // the handler once. The name is outside text: an "&" in it makes no keyboard shortcut.
+    void countryCard()
+    {
+        int taps = 0;
+        CountryCardView card(make("Trinidad & Tobago", "+1868", "North America"), [&taps] { ++taps; });
+        card.resize(358, CountryCardView::kHeight);
+        card.show();
+        for (const QPoint at : {QPoint(2, 2), QPoint(card.width() / 2 + 60, CountryCardView::kHeight / 2),
+                                QPoint(card.width() - 3, CountryCardView::kHeight - 3)})
+            QTest::mouseClick(&card, Qt::LeftButton, {}, at);
+        QCOMPARE(taps, 3);
+        QVERIFY(card.shortcut().isEmpty());
+        QCOMPARE(card.accessibleName(), QStringLiteral("Trinidad & Tobago"));
+        QTest::keyClick(&card, Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(taps, 3);
+        QTest::keyClick(&card, Qt::Key_Return);
+        QCOMPARE(taps, 4);
+        QCOMPARE(CountryFlag::imageName(card.country().name), QStringLiteral("trinidad-&-tobago"));
+    }
+
     // Typing narrows the sections without making or deleting a row: rejected rows hide and come
     // back as the same widgets; a continent left empty hides its heading; a term that matches
     // nothing shows "Opps!" with the term in quotes. The line along a block starts at its first
