@@ -2,6 +2,7 @@
 
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
+#include "app/AppScreens.h"
 #include "core/InternetViewModel.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
@@ -28,9 +29,14 @@ QWidget* emptyScreen()
 
 }  // namespace
 
-ContentView::ContentView(QWidget* parent) : ContentView(Screens{}, parent) {}
+ContentView::ContentView(QWidget* parent) : ContentView(ScreensFor(appScreens), parent) {}
 
-ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_screens(std::move(screens))
+ContentView::ContentView(Screens screens, QWidget* parent)
+    : ContentView(ScreensFor([screens](ContentView&) { return screens; }), parent)
+{
+}
+
+ContentView::ContentView(ScreensFor screens, QWidget* parent) : QWidget(parent)
 {
     // The view models, in the order the rest of the app relies on: the hub's start-up begins
     // before the configuration downloads.
@@ -40,6 +46,8 @@ ContentView::ContentView(Screens screens, QWidget* parent) : QWidget(parent), m_
     m_tMailAlertVM = new TMailAlertViewModel(this);
     m_mailServiceVM = new MailServiceViewModel(this);  // loads the stored address once per process
     m_appConfigVM = new AppConfigViewModel(this);
+    if (screens)
+        m_screens = screens(*this);
 
     m_searchTerm = new State(QString(), this);
     m_splashIsPresented = new State(true, this);
@@ -100,9 +108,15 @@ void ContentView::showRootContent()
     const bool main = m_requestVM->currentCountry().has_value();
     if (m_root && main == (qobject_cast<MainView*>(m_root) != nullptr))
         return;
-    delete m_root;
+    // The root goes once the event that replaced it has been handled: a tap inside it (the
+    // first-run choice of a number) may be what replaces it.
+    if (m_root) {
+        m_rootPages->removeWidget(m_root);
+        m_root->hide();
+        m_root->deleteLater();
+    }
     if (main) {
-        m_root = new MainView(m_requestVM, m_appConfigVM);
+        m_root = new MainView(m_requestVM, m_appConfigVM, m_screens.tabs);
     } else {
         QWidget* chooser = m_screens.chooser ? m_screens.chooser(m_searchTerm) : emptyScreen();
         m_root = new CustomNavigationView(

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "app/MainView.h"
+
 class AppConfigViewModel;
 class CopiedView;
 class CopyViewModel;
@@ -31,10 +33,16 @@ public:
         std::function<QWidget*(State* searchTerm)> chooser;
         // The full-screen conversation with the hub's selected sender.
         std::function<QWidget*()> conversation;
+        // The tab bar's screens.
+        TabScreens tabs;
     };
+    // Makes the screens once the view models exist; they are the root view's to hand on.
+    using ScreensFor = std::function<Screens(ContentView& root)>;
 
+    // With the app's own screens.
     explicit ContentView(QWidget* parent = nullptr);
     ContentView(Screens screens, QWidget* parent);
+    ContentView(ScreensFor screens, QWidget* parent);
     ~ContentView() override;
 
     RequestViewModel* requestVM() const { return m_requestVM; }

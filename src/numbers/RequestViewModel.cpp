@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace std::chrono_literals;
@@ -244,12 +245,17 @@ void RequestViewModel::fetchIcons()
 
 void RequestViewModel::fetchCountries()
 {
-    if (!InternetViewModel::shared().checkConnection())
+    if (!InternetViewModel::shared().checkConnection()) {
+        Q_EMIT countriesFetchEnded();
         return;
+    }
     fetchTPNCountries();
     const QUrl address(Constants::makeSitePageURL(QStringLiteral("/en")));
-    if (!address.isValid() || !m_countries.isEmpty())
+    if (!address.isValid() || !m_countries.isEmpty()) {
+        Q_EMIT countriesFetchEnded();
         return;
+    }
+    countryReadStarted();
 
     // The list is built off the main thread from a copy of the catalogue and published once,
     // so two scrapes running at once (at launch and after a new scraping configuration) never
@@ -290,7 +296,21 @@ void RequestViewModel::fetchCountries()
         [this](std::optional<QList<Country>> found) {
             if (found)
                 publish(m_countries, std::move(*found), &RequestViewModel::countriesChanged);
+            countryReadEnded();
         });
+}
+
+void RequestViewModel::countryReadStarted()
+{
+    if (++m_countryReads == 1)
+        Q_EMIT fetchingCountriesChanged();
+}
+
+void RequestViewModel::countryReadEnded()
+{
+    if (--m_countryReads == 0)
+        Q_EMIT fetchingCountriesChanged();
+    Q_EMIT countriesFetchEnded();
 }
 
 void RequestViewModel::fetchTPNCountries()
@@ -323,20 +343,26 @@ bool RequestViewModel::isPhoneNumberText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-void RequestViewModel::fetchPhoneNumbers(const Country& country, std::function<void(const QList<PhoneNumber>&)> completion)
+void RequestViewModel::fetchPhoneNumbers(const Country& country,
+                                         std::function<void(const QList<PhoneNumber>&)> completion)
 {
+    fetchPhoneNumbers(country, this, std::move(completion));
+}
+
+void RequestViewModel::fetchPhoneNumbers(const Country& country, QObject* context,
+                                         std::function<void(const QList<PhoneNumber>&)> completion)
+{
+    // Every delivery checks the caller's context first: a screen that is gone hears nothing.
+    const QPointer<QObject> guard(context);
+    auto deliver = [guard, completion = std::move(completion)](const QList<PhoneNumber>& list) {
+        if (guard)
+            completion(list);
+    };
     const std::optional<QUrl> address = Constants::countryPageURL(country.domain);
     if (!address) {
         // Nothing to read: say so rather than leave the caller waiting for ever.
-        dispatch::onMain(this, [completion] { completion({}); });
+        dispatch::onMain(this, [deliver] { deliver({}); });
         return;
-    }
-    std::optional<Country> tpnCountry;
-    for (const Country& c : m_tpnCountriesList) {
-        if (c.name == country.name) {
-            tpnCountry = c;
-            break;
-        }
     }
     platform::pages::read(
         *address, this,
@@ -353,19 +379,23 @@ void RequestViewModel::fetchPhoneNumbers(const Country& country, std::function<v
             }
             return numbers;
         },
-        [this, completion, tpnCountry](platform::Result<QList<PhoneNumber>> result) {
+        [this, deliver, name = country.name](platform::Result<QList<PhoneNumber>> result) {
             if (!result) {
-                completion({});
+                deliver({});
                 print(QStringLiteral("Failed to fetch phone numbers: ") + result.error().localizedDescription());
                 return;
             }
             const QList<PhoneNumber> numbers = result.value();
             publish(m_currentCountryNumbers, numbers, &RequestViewModel::currentCountryNumbersChanged);
-            completion(numbers);
-            if (!tpnCountry)
+            deliver(numbers);
+            // The second website's country is looked up now, after the read: a list that
+            // arrived meanwhile (at launch, say) counts.
+            const auto tpnCountry = std::find_if(m_tpnCountriesList.cbegin(), m_tpnCountriesList.cend(),
+                                                 [&name](const Country& c) { return c.name == name; });
+            if (tpnCountry == m_tpnCountriesList.cend())
                 return;
-            TPNService::shared().fetchNumbers(tpnCountry->domain, this, [this, completion, numbers](const QList<PhoneNumber>& more) {
-                dispatch::onMain(this, [completion, all = numbers + more] { completion(all); });
+            TPNService::shared().fetchNumbers(tpnCountry->domain, this, [this, deliver, numbers](const QList<PhoneNumber>& more) {
+                dispatch::onMain(this, [deliver, all = numbers + more] { deliver(all); });
             });
         });
 }

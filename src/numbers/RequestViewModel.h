@@ -41,6 +41,7 @@ class RequestViewModel : public QObject {
     Q_PROPERTY(bool conversation_isPresented READ conversation_isPresented WRITE setConversation_isPresented NOTIFY conversation_isPresentedChanged)
     Q_PROPERTY(std::optional<SMSSender> selectedConversation READ selectedConversation WRITE setSelectedConversation NOTIFY selectedConversationChanged)
     Q_PROPERTY(QStringList icons READ icons NOTIFY iconsChanged)
+    Q_PROPERTY(bool fetchingCountries READ fetchingCountries NOTIFY fetchingCountriesChanged)
 
 public:
     // Where a stored list or record is kept, as it was, before a save replaces a value there that
@@ -74,6 +75,8 @@ public:
     bool conversation_isPresented() const { return m_conversation_isPresented; }
     const std::optional<SMSSender>& selectedConversation() const { return m_selectedConversation; }
     const QStringList& icons() const { return m_icons; }
+    // Whether a read of the first website's country list is under way.
+    bool fetchingCountries() const { return m_countryReads > 0; }
 
     void setMessages(QList<Message> messages);
     void setSavedIdentities(QList<IdentityHistory> identities);
@@ -89,11 +92,17 @@ public:
     // --- countries and numbers ---
     void loadLocalCountries();
     void fetchIcons();
+    // Every call ends with countriesFetchEnded: at once when it reads nothing (offline, no
+    // address, countries already in), else once the read is over, whatever it found.
     void fetchCountries();
     void fetchTPNCountries();
     // Calls `completion` on the main thread with the first website's numbers, and again with
-    // the second website's appended when that site lists a country of the same name. A country
-    // without a usable page address completes with the empty list.
+    // the second website's appended when that site lists a country of the same name (looked up
+    // once the first website's page has been read). A country without a usable page address
+    // completes with the empty list. Completions are dropped once `context` is gone; without
+    // one, the hub is the context.
+    void fetchPhoneNumbers(const Country& country, QObject* context,
+                           std::function<void(const QList<PhoneNumber>&)> completion);
     void fetchPhoneNumbers(const Country& country, std::function<void(const QList<PhoneNumber>&)> completion);
 
     // --- messages ---
@@ -137,6 +146,9 @@ Q_SIGNALS:
     void conversation_isPresentedChanged();
     void selectedConversationChanged();
     void iconsChanged();
+    void fetchingCountriesChanged();
+    // A fetchCountries call is over (see there).
+    void countriesFetchEnded();
 
 private:
     static QList<Message> scrapeSMS24Messages(const platform::Result<QByteArray>& page, const QUrl& address,
@@ -151,6 +163,8 @@ private:
     void publishMessages(const PhoneNumber& number, QList<Message> list);
     void askToNotify(const PhoneNumber& number, const QList<Message>& collected);
     bool isCurrent(const PhoneNumber& number) const;
+    void countryReadStarted();
+    void countryReadEnded();
 
     template <class T>
     bool publish(T& field, T value, void (RequestViewModel::*changed)());
@@ -169,6 +183,7 @@ private:
     bool m_conversation_isPresented = false;
     std::optional<SMSSender> m_selectedConversation;
     QStringList m_icons;
+    int m_countryReads = 0;
 
     bool m_allowNotifications = false;
     std::optional<Message> m_lastMessageChecked;

@@ -159,6 +159,8 @@ private:
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
             focusInto(next);
+        else if (focus)
+            focus->clearFocus();  // where it was is nowhere or gone: nothing gets it (no field wakes up)
     }
 
     // The containers on the way to the overlay show other children now.

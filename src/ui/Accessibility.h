@@ -54,8 +54,10 @@ void setSelected(QWidget* widget, bool selected);
 // window holds (it is their dialog), the keyboard focus moves into it when it appears (to the
 // widget marked with setPreferredFocus() when that can take the focus, else to its first tab
 // stop), Tab and Shift+Tab go round inside it, focus that lands outside it is put back, and when
-// it goes (hidden or deleted) the focus returns to where it was, unless that is gone or covered by
-// another overlay. Of two overlays in one window the one shown last is in force.
+// it goes (hidden or deleted) the focus returns to where it was; into the overlay in force then,
+// if another one covers that; and nowhere when nothing held it or it is gone (Tab then starts at
+// the first stop; no field takes the focus by chance). Of two overlays in one window the one shown
+// last is in force.
 //
 // makeModal() is called once per overlay, before or after it is shown (again does nothing); the
 // presentation layer (presentation::present) and the modal card (ModalCardView) call it, so every

@@ -118,6 +118,21 @@ public:
                        [](const T&) {}, watcher(guard, changed));
     }
 
+    // A plain field of `owner`'s own, which announces no change: e.g. a screen's optional
+    // selection handed to a screen it opens. Once `owner` is gone the binding reads a default `T`
+    // and drops writes.
+    template <class Owner>
+        requires std::derived_from<Owner, QObject>
+    static Binding field(Owner* owner, T Owner::*member)
+    {
+        const QPointer<Owner> guard(owner);
+        return Binding([guard, member] { return guard ? guard.data()->*member : T{}; },
+                       [guard, member](const T& value) {
+                           if (guard)
+                               guard.data()->*member = value;
+                       });
+    }
+
     // The value a `State` holds, as a `T`.
     static Binding of(State* state)
     {

@@ -152,9 +152,8 @@ public:
 protected:
     // The search is active (Cancel shown) from a tap on the field, or a Tab into it, until Cancel
     // or until the focus leaves the search row (Tab on to the clear button or to Cancel keeps it
-    // active). A window that is activated hands its first focus to the field; that alone does not
-    // start a search, so the field lets it go: the window is left without a focus, and Tab
-    // starts at the field.
+    // active). Focus the field gets otherwise (see startsSearch) does not start a search, so the
+    // field lets it go: the window is left without a focus, and Tab starts at the field.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_frame && event->type() == QEvent::MouseButtonPress)
@@ -170,7 +169,7 @@ protected:
         if (watched == m_edit) {
             switch (event->type()) {
             case QEvent::FocusIn:
-                if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                if (startsSearch(static_cast<QFocusEvent*>(event)->reason()))
                     setActive(true);
                 else if (!m_active)
                     QTimer::singleShot(0, this, [this] {
@@ -186,6 +185,24 @@ protected:
             }
         }
         return QWidget::eventFilter(watched, event);
+    }
+
+    // The user starts a search by clicking into the field or reaching it with the keyboard. Focus
+    // that the app hands the field on its own (the window's first focus, the focus given back
+    // when an overlay goes) starts none, unless a search is under way: text is in the field.
+    bool startsSearch(Qt::FocusReason reason) const
+    {
+        switch (reason) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            return true;
+        case Qt::ActiveWindowFocusReason:
+            return false;
+        default:
+            return !m_edit->text().isEmpty();
+        }
     }
 
     void setActive(bool active)

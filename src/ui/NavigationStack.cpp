@@ -1,6 +1,7 @@
 #include "ui/NavigationStack.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -204,6 +205,7 @@ void NavigationStack::push(QWidget* screen, QString title)
     bar->setBackTitle(backTitleFor(index));
 
     Page* covered = m_stack.last().page;
+    letGoOfFocusIn(covered);
     m_stack.append({page, screen, std::move(title)});
 
     const int w = width();
@@ -232,6 +234,7 @@ void NavigationStack::pop()
     if (m_stack.size() <= 1)
         return;
     const Entry leaving = m_stack.takeLast();
+    letGoOfFocusIn(leaving.page);
     Page* uncovered = m_stack.last().page;
     uncovered->setGeometry(QRect(uncovered->pos(), size()));
     uncovered->show();
@@ -247,6 +250,16 @@ void NavigationStack::pop()
         leaving.page->hide();
         leaving.page->deleteLater();
     }
+}
+
+// The focus inside a screen that slides away goes with it rather than on to the next tab stop,
+// which could be a search field of the screen that shows (a tap on a list that leads on would
+// otherwise wake it up). Tab then starts from the window's first stop.
+void NavigationStack::letGoOfFocusIn(QWidget* page)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        focus->clearFocus();
 }
 
 QWidget* NavigationStack::visibleView() const

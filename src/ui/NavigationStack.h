@@ -75,6 +75,7 @@ private:
     };
 
     QString backTitleFor(int index) const;
+    static void letGoOfFocusIn(QWidget* page);
 
     std::optional<QString> m_title;
     QLabel* m_largeTitle = nullptr;

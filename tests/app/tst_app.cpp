@@ -34,6 +34,16 @@
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
 #include "ui/PhoneWindow.h"
+#include "core/ChosenNumbers.h"
+#include "numbers_ui/ChoosePhoneView.h"
+#include "numbers_ui/CountryCardView.h"
+#include "numbers_ui/CountryList.h"
+#include "numbers_ui/NumberCardView.h"
+#include "numbers_ui/PhoneNumberView.h"
+#include "settings_ui/HistoryView.h"
+#include "settings_ui/SettingsView.h"
+#include "settings_ui/GroupedList.h"
+#include "ui/NavigationStack.h"
 
 using namespace std::chrono_literals;
 using platform::Remote;
@@ -337,6 +347,95 @@ private slots:
         QVERIFY(OpenAd::openAdWasShown());
         screenshot::save(&window, "app_open_ad");
         OpenAd::resetSharedForTesting();
+    }
+
+    // What a new user does, against the sandbox: the first launch shows the chooser with the
+    // sandbox's countries in their sections; a search narrows them; a country opens its numbers;
+    // a tap on one takes it and the tabs show (the chooser goes once the tap is handled). The
+    // choice, the count and the history are there again after a restart, Settings included.
+    void firstRunJourney()
+    {
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        ChosenNumbers::resetForTesting();
+        PhoneNumber taken;
+        {
+            auto app = std::make_unique<FerrowApp>();
+            ContentView* content = app->contentView();
+            {
+                platform::dispatch::ManualClock clock;  // the splash's timeline
+                app->show();
+                QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+                clock.advance(1500ms);
+                clock.advance(1000ms);
+            }
+            QTRY_VERIFY(!content->splash());
+            auto* nav = qobject_cast<CustomNavigationView*>(content->rootContent());
+            QVERIFY(nav);
+            auto* chooser = qobject_cast<ChoosePhoneView*>(nav->rootView());
+            QVERIFY(chooser);
+            CountryListView* list = chooser->countryList();
+            QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::List, 5000);
+            QCOMPARE(list->shownSections(), (QList<Continents>{Continents::North_America, Continents::Europe}));
+            QVERIFY(!nav->searchField()->hasFocus());
+            screenshot::save(app->window(), "journey_chooser");
+
+            QTest::mouseClick(nav->searchField(), Qt::LeftButton);
+            QTest::keyClicks(nav->searchField(), "fra");
+            QCOMPARE(content->searchTerm(), QString("fra"));
+            QCOMPARE(list->shownSections(), QList<Continents>{Continents::Europe});
+            CountryCardView* france = list->card(Continents::Europe, "France");
+            QVERIFY(france && france->isVisible());
+            QVERIFY(!list->card(Continents::Europe, "Germany")->isVisible());
+            QTest::mouseClick(france, Qt::LeftButton);
+
+            auto* numbers = qobject_cast<PhoneNumberView*>(nav->visibleView());
+            QVERIFY(numbers);
+            QVERIFY(numbers->firstSetup());
+            QVERIFY(!nav->searchField()->hasFocus());  // the keyboard goes with the chooser
+            QTRY_COMPARE_WITH_TIMEOUT(numbers->page(), PhoneNumberView::Page::List, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(numbers->list()->model()->count() >= 1, 5000);
+            screenshot::save(app->window(), "journey_numbers");
+            NumberCardView* card = numbers->list()->rowWidget(0);
+            taken = card->phone();
+            const QPointer<QWidget> firstRun = nav;
+            QTest::mouseClick(card, Qt::LeftButton);
+
+            // The tabs, in place of the first-run screens, which go once the tap is handled.
+            auto* tabs = qobject_cast<MainView*>(content->rootContent());
+            QVERIFY(tabs);
+            QTRY_VERIFY(!firstRun);
+            QCOMPARE(content->findChildren<MainView*>().size(), 1);
+            QCOMPARE(content->requestVM()->currentNumber(), std::optional(taken));
+            QCOMPARE(content->requestVM()->currentCountry()->name, QString("France"));
+            QCOMPARE(ChosenNumbers::shared().count(), 1);
+            QCOMPARE(content->requestVM()->selectedTab(), Tab::home);
+            screenshot::save(app->window(), "journey_tabs");
+        }
+
+        // A restart: the tabs from the first frame, with the same choice, count and history.
+        ChosenNumbers::resetForTesting();
+        FerrowApp again;
+        ContentView* content = again.contentView();
+        auto* tabs = qobject_cast<MainView*>(content->rootContent());
+        QVERIFY(tabs);
+        QCOMPARE(content->requestVM()->currentNumber(), std::optional(taken));
+        QCOMPARE(ChosenNumbers::shared().count(), 1);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(again.window()));
+        content->splash()->hide();
+        QTRY_COMPARE(content->requestVM()->historyList().size(), 1);
+        QCOMPARE(content->requestVM()->historyList().first().phoneNumber, std::optional(taken));
+
+        tabs->tabItem(Tab::profile)->click();
+        auto* settings = qobject_cast<SettingsView*>(tabs->screen(Tab::profile));
+        QVERIFY(settings);
+        settings->row("History")->click();
+        auto* stack = qobject_cast<NavigationStack*>(tabs->page(Tab::profile));
+        auto* history = qobject_cast<HistoryView*>(stack->visibleView());
+        QVERIFY(history);
+        QTRY_VERIFY(history->row(0));
+        QCOMPARE(history->row(0)->entry().phoneNumber, std::optional(taken));
+        screenshot::save(again.window(), "journey_history");
     }
 
     // The desktop's colour scheme, as its portal announces it, sets the appearance, and the

@@ -327,6 +327,67 @@ private Q_SLOTS:
             QVERIFY2(!r.contains(QStringLiteral("evil")), qPrintable(r));
     }
 
+    // The second website's list is looked up once the country page has been read: a list that
+    // arrives during the read (at launch, say) still brings its numbers. A completion whose
+    // caller is gone is dropped.
+    void secondWebsiteListArrivingDuringTheReadCounts()
+    {
+        m_sandbox->setDelay(QStringLiteral("/config/Pold/Android/tpnsite_countries.json"), 300);
+        m_sandbox->setDelay(QStringLiteral("/site1/en/countries/united-states"), 900);
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
+        QVERIFY(vm.tpnCountriesList().isEmpty());  // not yet when the read starts
+
+        QList<int> sizes;
+        vm.fetchPhoneNumbers(country(QStringLiteral("United States")), [&sizes](const QList<PhoneNumber>& list) {
+            sizes << int(list.size());
+        });
+        auto screen = std::make_unique<QObject>();
+        int late = 0;
+        vm.fetchPhoneNumbers(country(QStringLiteral("United States")), screen.get(),
+                             [&late](const QList<PhoneNumber>&) { ++late; });
+        screen.reset();  // popped before the answer
+        QTRY_COMPARE_WITH_TIMEOUT(sizes.size(), 2, kWait);
+        QCOMPARE(sizes, (QList<int>{3, 5}));
+        settle();
+        QCOMPARE(late, 0);
+    }
+
+    // Every countries fetch says when it is over, whether it read anything or not, and the hub
+    // tells whether a read is under way.
+    void countriesFetchSaysWhenItIsOver_data()
+    {
+        QTest::addColumn<QByteArray>("page");  // empty: the sandbox's own
+        QTest::addColumn<bool>("found");
+        QTest::newRow("countries found") << QByteArray() << true;
+        QTest::newRow("page without countries")
+            << QByteArrayLiteral("<html><body><p>Nothing here today.</p></body></html>") << false;
+    }
+    void countriesFetchSaysWhenItIsOver()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, found);
+        if (!page.isEmpty())
+            m_sandbox->setPage(QStringLiteral("/site1/en"), page);
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        QVERIFY(vm.fetchingCountries());  // started by the catalogue read
+        QSignalSpy ended(&vm, &RequestViewModel::countriesFetchEnded);
+        QSignalSpy fetching(&vm, &RequestViewModel::fetchingCountriesChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);
+        QVERIFY(!vm.fetchingCountries());
+        QCOMPARE(fetching.count(), 1);
+        QCOMPARE(vm.countries().isEmpty(), !found);
+
+        // A second call reads again only while the list is empty; either way it ends.
+        vm.fetchCountries();
+        QCOMPARE(vm.fetchingCountries(), !found);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, kWait);
+        QVERIFY(!vm.fetchingCountries());
+        QCOMPARE(requestsFor(QStringLiteral("/site1/en")), found ? 1 : 2);
+    }
+
     // --- messages ---
 
     void messagesOfBothPages_data()

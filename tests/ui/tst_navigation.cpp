@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include "ui/CustomNavigationView.h"
 #include "ui/Extensions.h"
 #include "ui/NavigationStack.h"
+#include "ui/PhoneWindow.h"
+#include "ui/prompts/SystemPrompts.h"
 
 namespace {
 
@@ -173,6 +176,75 @@ private slots:
         // The field works as before afterwards.
         QTest::keyClicks(f.nav->searchField(), QStringLiteral("d"));
         QCOMPARE(f.searches.last(), QStringLiteral("d"));
+    }
+
+    // Only the user starts a search: focus that the app hands the field on its own (the focus
+    // given back when a prompt goes, as the first run's permission prompts do) leaves it asleep,
+    // whether nothing or the field held the focus before; a search under way takes up again.
+    void onlyTheUserStartsASearch_data()
+    {
+        QTest::addColumn<QString>("before");  // "none", "first focus" (the window's), "gone", "search"
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("nothing focused") << "none" << false;
+        QTest::newRow("the window's first focus") << "first focus" << false;
+        QTest::newRow("a control gone meanwhile") << "gone" << false;
+        QTest::newRow("a search under way") << "search" << true;
+    }
+    void onlyTheUserStartsASearch()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, searching);
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        if (before == u"first focus") {
+            f.nav->searchField()->setFocus(Qt::ActiveWindowFocusReason);
+        } else if (before == u"search") {
+            QVERIFY(f.focusSearch());
+            QTest::keyClicks(f.nav->searchField(), QStringLiteral("fr"));
+        }
+
+        // The focus on a control that goes while the prompt is up (an earlier prompt's button).
+        QPointer<QPushButton> earlier;
+        if (before == u"gone") {
+            earlier = new QPushButton(QStringLiteral("Continue"), f.nav.get());
+            earlier->show();
+            earlier->setFocus(Qt::OtherFocusReason);
+        }
+        auto* prompt = new prompts::SystemAlertView(QStringLiteral("Allow notifications?"), QString(),
+                                                    {{QStringLiteral("Allow"), true, {}}}, false);
+        QVERIFY(prompt->presentOver(f.nav.get()));
+        delete earlier.data();
+        QVERIFY(prompt->buttons().first()->hasFocus());
+        QTest::mouseClick(prompt->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!presentation::presented(f.nav.get()));
+        QTest::qWait(20);  // the field lets go of focus it should not keep on the next turn
+
+        QCOMPARE(f.nav->searchField()->hasFocus(), searching);
+        QCOMPARE(f.nav->cancelButton()->isVisible(), searching);
+        if (!searching)
+            QVERIFY(!QApplication::focusWidget() || !f.nav->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The focus inside a screen that slides away goes with it, instead of on to the next tab stop,
+    // which would wake up the search field of the screen that shows.
+    void aScreenThatSlidesAwayTakesItsFocusAlong()
+    {
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        auto* row = new QPushButton(QStringLiteral("Canada"), f.content);
+        row->show();
+        row->setFocus(Qt::MouseFocusReason);  // a tap on the list leading on
+        auto* details = new QWidget;
+        auto* back = new QPushButton(QStringLiteral("Take this number"), details);
+        f.nav->push(details, QStringLiteral("CANADA"));
+        QVERIFY(!QApplication::focusWidget());
+        back->setFocus(Qt::MouseFocusReason);
+        f.nav->pop();
+        QTRY_COMPARE(f.nav->depth(), 1);
+        QVERIFY(!QApplication::focusWidget());
+        QVERIFY(!f.nav->cancelButton()->isVisible());
     }
 
     // An update applies the texts; the content and the closures stay those of the creation.

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Once.h"
 #include "platform/PushSdk.h"
@@ -23,6 +26,7 @@
 #include "ui/Assets.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
+#include "ui/MailView.h"
 #include "core/Fonts.h"
 #include "ui/PhoneWindow.h"
 #include "core/Theme.h"
@@ -65,15 +69,21 @@ protected:
         TextButton::paintEvent(event);
         QPainter p(this);
         const QColor line = kSeparatorColor.resolved();
-        p.fillRect(QRectF(0, 0, width(), 0.5), line);
+        if (m_separator)
+            p.fillRect(QRectF(0, 0, width(), 0.5), line);
         if (m_leadingLine)
             p.fillRect(QRectF(0, 0, 0.5, height()), line);
         if (hasFocus())
             a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 8, systemColors().blue.resolved());
     }
 
+public:
+    // Whether the hairline runs along the top (a button alone on its card has none).
+    void setSeparator(bool separator) { m_separator = separator; }
+
 private:
     bool m_leadingLine;
+    bool m_separator = true;
 };
 
 // Readers take the stars for a slider from 0 (none picked) to 5.
@@ -386,6 +396,156 @@ void StarRatingView::mouseReleaseEvent(QMouseEvent* event)
             return;
         }
     }
+}
+
+// ---- ActionSheetView ----
+
+namespace {
+
+// The card of the sheet's Cancel button: the sheet's card colour inside rounded corners.
+class SheetCard : public QWidget {
+public:
+    explicit SheetCard(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), ActionSheetView::kCornerRadius, ActionSheetView::kCornerRadius);
+        p.fillPath(path, kCardColor.resolved());
+    }
+};
+
+}  // namespace
+
+ActionSheetView::ActionSheetView(const QString& title, const QString& message, QList<Action> actions,
+                                 std::function<void()> cancel, QWidget* parent)
+    : ModalCardView(kMaxWidth, kCornerRadius, 51, parent),
+      m_actions(std::move(actions)),
+      m_cancelAction(std::move(cancel))
+{
+    setCardColor(kCardColor);
+    auto* column = new QVBoxLayout(card());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* heading = new QWidget(card());
+    auto* lines = new QVBoxLayout(heading);
+    lines->setContentsMargins(16, 14, 16, 14);
+    lines->setSpacing(4);
+    m_title = addTextLine(lines, title, styleFont(TextStyle::Footnote, QFont::DemiBold));
+    m_message = addTextLine(lines, message, styleFont(TextStyle::Footnote));
+    m_title->setVisible(!title.isEmpty());
+    m_message->setVisible(!message.isEmpty());
+    heading->setVisible(!title.isEmpty() || !message.isEmpty());
+    column->addWidget(heading);
+    a11y::name(this, title, message);
+
+    for (qsizetype i = 0; i < m_actions.size(); ++i) {
+        auto* button = new AlertButton(m_actions[i].title, false, false, card());
+        button->setFont(systemFont(20));
+        button->setFixedHeight(kButtonHeight);
+        if (i == 0)
+            a11y::setPreferredFocus(button);
+        connect(button, &QAbstractButton::clicked, this, [this, i] { choose(m_actions[i].action); });
+        column->addWidget(button);
+        m_buttons.append(button);
+    }
+
+    m_cancelCard = new SheetCard(this);
+    auto* cancelRow = new QVBoxLayout(m_cancelCard);
+    cancelRow->setContentsMargins(0, 0, 0, 0);
+    auto* cancelButton = new AlertButton(tr("Cancel"), true, false, m_cancelCard);
+    cancelButton->setFont(systemFont(20, QFont::DemiBold));
+    cancelButton->setFixedHeight(kButtonHeight);
+    cancelButton->setSeparator(false);
+    m_cancel = cancelButton;
+    cancelRow->addWidget(m_cancel);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { this->cancel(); });
+
+    view::followAppearance(this, [this] { refresh(); });
+    refresh();
+}
+
+QAbstractButton* ActionSheetView::button(const QString& title) const
+{
+    for (QAbstractButton* b : m_buttons) {
+        if (b->text() == title)
+            return b;
+    }
+    return m_cancel->text() == title ? m_cancel : nullptr;
+}
+
+void ActionSheetView::choose(const std::function<void()>& action)
+{
+    if (!isClosing())
+        close(action);
+}
+
+void ActionSheetView::cancel()
+{
+    choose(m_cancelAction);
+}
+
+void ActionSheetView::refresh()
+{
+    const QColor secondary = systemColors().secondaryLabel.resolved();
+    view::setTextColor(m_title, secondary);
+    view::setTextColor(m_message, secondary);
+    card()->update();
+    m_cancelCard->update();
+    update();
+}
+
+// Both cards stand at the bottom, as wide as the window allows (up to kMaxWidth), centred.
+void ActionSheetView::layoutCard()
+{
+    if (!m_cancelCard)
+        return;  // still being built
+    const int w = std::min(kMaxWidth, std::max(0, width() - 2 * kMargin));
+    const int x = (width() - w) / 2;
+    QLayout* layout = card()->layout();
+    layout->activate();
+    const int cardHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
+    const int cancelTop = height() - kMargin - kButtonHeight;
+    m_cancelCard->setGeometry(x, cancelTop, w, kButtonHeight);
+    card()->setGeometry(x, cancelTop - kMargin - cardHeight, w, cardHeight);
+}
+
+void ActionSheetView::mouseReleaseEvent(QMouseEvent* event)
+{
+    ModalCardView::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !card()->geometry().contains(at) && !m_cancelCard->geometry().contains(at))
+        cancel();
+}
+
+void ActionSheetView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        event->accept();
+        return;
+    }
+    ModalCardView::keyPressEvent(event);
+}
+
+SystemAlertView* makeInfoAlert(const QString& title, std::function<void()> dismissed)
+{
+    return new SystemAlertView(title, QString(), {{QObject::tr("OK"), true, std::move(dismissed)}}, false);
+}
+
+ActionSheetView* makeShareSheet(const QString& text)
+{
+    QList<ActionSheetView::Action> actions{
+        {QObject::tr("Copy"), [text] { QGuiApplication::clipboard()->setText(text); }}};
+    if (MailView::canSendMail())
+        actions.append({QObject::tr("Mail"), [text] {
+                             platform::Application::composeMail(MailView::mailtoUrl(QString(), QString(), text));
+                         }});
+    return new ActionSheetView(QObject::tr("Share"), text, std::move(actions));
 }
 
 SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> answer)

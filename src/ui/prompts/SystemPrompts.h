@@ -73,6 +73,68 @@ private:
     std::function<void()> m_onClosed;
 };
 
+// A system-style action sheet: a card standing at the bottom of the dimmed window with a small
+// title, a message and one button per action, and under it a Cancel button on a card of its own.
+// Each button closes the sheet: the sheet is removed from the window first, then the button's
+// action runs, on the main queue. A tap on the dim around the cards, and Escape, are Cancel.
+// Readers meet it as a dialog named by its title; the keyboard focus starts at the first action.
+class ActionSheetView : public ModalCardView {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 480;
+    static constexpr int kMargin = 8;
+    static constexpr int kCornerRadius = 14;
+    static constexpr int kButtonHeight = 57;
+
+    struct Action {
+        QString title;
+        std::function<void()> action;
+    };
+
+    ActionSheetView(const QString& title, const QString& message, QList<Action> actions,
+                    std::function<void()> cancel = {}, QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* messageLabel() const { return m_message; }
+    // The actions' buttons, in order, without Cancel.
+    QList<QAbstractButton*> buttons() const { return m_buttons; }
+    QAbstractButton* cancelButton() const { return m_cancel; }
+    // The action button titled `title` (or Cancel), or null.
+    QAbstractButton* button(const QString& title) const;
+    // The card under the actions' card that holds Cancel.
+    QWidget* cancelCard() const { return m_cancelCard; }
+
+    // Closes the sheet and runs the cancel action, as the Cancel button does.
+    void cancel();
+
+    // Re-applies the colours of the appearance in force.
+    void refresh();
+
+protected:
+    void layoutCard() override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void choose(const std::function<void()>& action);
+
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    QList<QAbstractButton*> m_buttons;
+    QWidget* m_cancelCard = nullptr;
+    QAbstractButton* m_cancel = nullptr;
+    QList<Action> m_actions;
+    std::function<void()> m_cancelAction;
+};
+
+// The alert of one line and an OK button ("That's your current number", say), the way the
+// system shows an alert with a title and no message.
+SystemAlertView* makeInfoAlert(const QString& title, std::function<void()> dismissed = {});
+
+// The share sheet of a text, where a phone shows its activity sheet: "Copy" puts the text on the
+// clipboard, "Mail" (only where mail can be sent) hands it to the mail client as a message body.
+ActionSheetView* makeShareSheet(const QString& text);
+
 // The tracking-permission prompt: "Ask App Not to Track" / "Allow". `answer` gets true for
 // Allow, false for Ask App Not to Track, none when the card went away unanswered.
 SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> answer);

@@ -1,0 +1,42 @@
+#include "app/AppScreens.h"
+
+#include "ads/BannerView.h"
+#include "ads/PopUpAd.h"
+#include "app/AppConfigViewModel.h"
+#include "app/ConnectivityViews.h"
+#include "numbers_ui/ChoosePhoneView.h"
+#include "numbers_ui/NumbersEnvironment.h"
+#include "settings_ui/SettingsView.h"
+#include "ui/Binding.h"
+
+void useAppNotices(NumbersEnvironment& env)
+{
+    env.offlineView = [](Binding<QUuid> tryAgainTapped) { return new NoInternetView(std::move(tryAgainTapped)); };
+    env.errorView = [](const QString& title, const QString& subtitle, const QString& buttonTitle,
+                       std::function<void()> action) {
+        return new Error404View(title, subtitle, buttonTitle, std::move(action));
+    };
+}
+
+NumbersEnvironment numbersEnvironment(ContentView& root)
+{
+    NumbersEnvironment env;
+    env.requestVM = root.requestVM();
+    env.internetVM = root.internetVM();
+    useAppNotices(env);
+    env.banner = [&root] { return new BannerView(root.appConfigVM()->adContext()); };
+    // The pop-up ad manager is made at its first use, once the configuration may be in.
+    env.showInterstitialIfDue = [](int delaySeconds) { PopUpAd::shared().showInterstitialIfDue(delaySeconds); };
+    env.showRewardedAd = [] { PopUpAd::shared().showRewardedAd(); };
+    return env;
+}
+
+ContentView::Screens appScreens(ContentView& root)
+{
+    ContentView::Screens screens;
+    screens.chooser = [&root](State* searchTerm) {
+        return new ChoosePhoneView(numbersEnvironment(root), Binding<QString>::of(searchTerm));
+    };
+    screens.tabs.profile = [&root] { return new SettingsView(numbersEnvironment(root)); };
+    return screens;
+}

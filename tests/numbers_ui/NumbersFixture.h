@@ -1,0 +1,144 @@
+#pragma once
+
+// What the number screens' tests share: the in-process sandbox behind every remote address, a
+// store of their own, the numbers hub and a connectivity check, the app's offline and error
+// notices, full-screen ads that are only counted, and a phone window to show the screens in.
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <memory>
+
+#include "Sandbox.h"
+#include "app/AppScreens.h"
+#include "app/ConnectivityViews.h"
+#include "core/ChosenNumbers.h"
+#include "core/Constants.h"
+#include "core/InternetViewModel.h"
+#include "numbers/RequestViewModel.h"
+#include "numbers_ui/NumbersEnvironment.h"
+#include "platform/Haptics.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/UserDefaults.h"
+#include "support/ConsoleCapture.h"
+#include "support/Settle.h"
+#include "ui/Animation.h"
+#include "ui/PhoneWindow.h"
+
+struct NumbersFixture {
+    static constexpr int kWait = 5000;
+
+    QTemporaryDir dir;
+    sandbox::Sandbox server;
+    ConsoleCapture console;
+    std::unique_ptr<RequestViewModel> hub;
+    std::unique_ptr<InternetViewModel> internet;
+    std::unique_ptr<PhoneWindow> window;
+    QList<int> interstitials;  // the delay of each pop-up ad asked for
+    int rewardedAds = 0;
+    std::function<void()> onRewardedAd;  // what the rewarded-ad request does besides counting
+    std::function<QWidget*()> banner;     // the banner slot the screens place, when set
+
+    // `prepare` runs once the sandbox serves and before the hub starts: pages and delays.
+    explicit NumbersFixture(const std::function<void(sandbox::Sandbox&)>& prepare = {})
+    {
+        animation::setEnabled(false);
+        platform::Haptics::resetCounts();
+        platform::UserDefaults::setStandardPath(dir.filePath(QStringLiteral("defaults.json")));
+        platform::UserDefaults::standard().clear();
+        ChosenNumbers::resetForTesting();
+        Constants::resetForTesting();
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+        InternetViewModel::resetForTesting();
+        QVERIFY(server.start());
+        using platform::Remote;
+        platform::RemoteAddresses::set(Remote::ConfigServer, server.urlFor(QStringLiteral("/config")));
+        platform::RemoteAddresses::set(Remote::FirstSite, server.urlFor(QStringLiteral("/site1")));
+        platform::RemoteAddresses::set(Remote::SecondSite, server.urlFor(QStringLiteral("/site2")));
+        platform::RemoteAddresses::set(Remote::ConnectivityProbe, server.urlFor(QStringLiteral("/probe")));
+        if (prepare)
+            prepare(server);
+        hub = std::make_unique<RequestViewModel>();
+        internet = std::make_unique<InternetViewModel>();
+        window = std::make_unique<PhoneWindow>();
+    }
+
+    ~NumbersFixture()
+    {
+        window.reset();
+        hub.reset();
+        QThreadPool::globalInstance()->waitForDone(kWait);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents();
+        platform::RemoteAddresses::reset();
+    }
+
+    NumbersEnvironment env()
+    {
+        NumbersEnvironment e;
+        e.requestVM = hub.get();
+        e.internetVM = internet.get();
+        useAppNotices(e);
+        e.banner = banner;
+        e.showInterstitialIfDue = [this](int delay) { interstitials << delay; };
+        e.showRewardedAd = [this] {
+            ++rewardedAds;
+            if (onRewardedAd)
+                onRewardedAd();
+        };
+        return e;
+    }
+
+    // The hub with the sandbox's countries in.
+    bool waitForCountries()
+    {
+        bool ok = false;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!hub->countries().isEmpty(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!hub->tpnCountriesList().isEmpty(), kWait);
+            ok = true;
+        }();
+        return ok;
+    }
+
+    // The connectivity check has answered (online, the sandbox's probe).
+    bool checkOnline()
+    {
+        internet->checkConnection();
+        bool ok = false;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(internet->isConnected(), kWait);
+            ok = true;
+        }();
+        return ok;
+    }
+
+    void show(QWidget* root)
+    {
+        window->setRootView(root);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // A banner slot of the anchored banner's height.
+    static QWidget* bannerSlot()
+    {
+        auto* slot = new QWidget;
+        slot->setObjectName(QStringLiteral("banner"));
+        slot->setFixedHeight(60);
+        return slot;
+    }
+
+    Country country(const QString& name) const
+    {
+        for (const Country& c : hub->countries())
+            if (c.name == name)
+                return c;
+        for (const Country& c : hub->localCountries())
+            if (c.name == name)
+                return c;
+        return {};
+    }
+};
