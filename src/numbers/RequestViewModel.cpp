@@ -657,3 +657,12 @@ void RequestViewModel::saveIdentity(const QString& name, const FakeIdentity& ide
     setSavedIdentities(list);
     writeStoredList(defaults_key::identityHistory, stored, list);
 }
+
+void RequestViewModel::loadSavedIdentities()
+{
+    StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(defaults_key::identityHistory);
+    if (stored.damaged)
+        print(QStringLiteral("Some saved identities could not be read: ") + stored.problem);
+    if (stored.present && (!stored.damaged || !stored.records.isEmpty()))
+        setSavedIdentities(std::move(stored.records));
+}
