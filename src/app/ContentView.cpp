@@ -2,7 +2,10 @@
 
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
+#include "app/ConnectivityViews.h"
+#include "core/Constants.h"
 #include "core/InternetViewModel.h"
+#include "identity_ui/FakeGeneratorView.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
 #include "mail/MailViewModels.h"
@@ -24,6 +27,22 @@ namespace {
 QWidget* emptyScreen()
 {
     return new CustomBackgroundView(std::nullopt);
+}
+
+// The tabs' screens, made over the root view's models.
+TabScreens tabScreens(ContentView* root)
+{
+    TabScreens screens;
+    screens.fakeGenerator = [root] {
+        FakeGeneratorView::Environment env;
+        env.requestVM = root->requestVM();
+        env.internetVM = root->internetVM();
+        env.copyVM = root->copyVM();
+        env.offlineScreen = [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); };
+        env.nativeBeforeGenerateEnabled = Constants::nativeAdBeforeGenerate;
+        return new FakeGeneratorView(std::move(env));
+    };
+    return screens;
 }
 
 }  // namespace
@@ -102,7 +121,7 @@ void ContentView::showRootContent()
         return;
     delete m_root;
     if (main) {
-        m_root = new MainView(m_requestVM, m_appConfigVM);
+        m_root = new MainView(m_requestVM, m_appConfigVM, tabScreens(this));
     } else {
         QWidget* chooser = m_screens.chooser ? m_screens.chooser(m_searchTerm) : emptyScreen();
         m_root = new CustomNavigationView(

@@ -101,7 +101,9 @@ QString digits(QRandomGenerator& random, int count)
 // A number with four decimals in [low, high).
 double fourDecimals(QRandomGenerator& random, int low, int high)
 {
-    return low + random.bounded(static_cast<quint32>((high - low) * 10000)) / 10000.0;
+    // Whole ten-thousandths, divided once, so the number reads back as its four decimals.
+    const qint64 steps = qint64(low) * 10000 + random.bounded(static_cast<quint32>((high - low) * 10000));
+    return static_cast<double>(steps) / 10000.0;
 }
 
 }  // namespace
@@ -157,7 +159,7 @@ std::optional<QJsonObject> identityFor(const QString& path, quint64 seed)
         {QStringLiteral("useragent"), pick(random, kUserAgents)},
         {QStringLiteral("company"), pick(random, kCompanies)},
         {QStringLiteral("height"), (male ? 165 : 152) + static_cast<int>(random.bounded(30))},
-        {QStringLiteral("weight"), (male ? 62 : 48) + random.bounded(400) / 10.0},
+        {QStringLiteral("weight"), ((male ? 620 : 480) + static_cast<int>(random.bounded(400))) / 10.0},
         {QStringLiteral("blood"), pick(random, kBloodTypes)},
         {QStringLiteral("eye"), pick(random, kEyes)},
         {QStringLiteral("hair"), pick(random, kHair)},
