@@ -32,6 +32,26 @@ constexpr int kSpokes = 12;
 
 }  // namespace
 
+// ---- LineCache ----
+
+const QStringList& LineCache::lines(const QString& text, const QFont& font, int width, int maxLines) const
+{
+    constexpr qsizetype kWidthsKept = 4;
+    if (text != m_text || maxLines != m_maxLines || font != m_font) {
+        m_text = text;
+        m_font = font;
+        m_maxLines = maxLines;
+        m_entries.clear();
+    }
+    for (const Entry& e : std::as_const(m_entries))
+        if (e.width == width)
+            return e.lines;
+    if (m_entries.size() == kWidthsKept)
+        m_entries.removeFirst();
+    m_entries.append({width, identity_ui::layoutLines(text, font, width, maxLines)});
+    return m_entries.last().lines;
+}
+
 // ---- ActivityIndicator ----
 
 ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent)
@@ -262,7 +282,7 @@ void TapToCopyText::setShownText(const QString& text)
 
 QStringList TapToCopyText::linesFor(int width) const
 {
-    return identity_ui::layoutLines(text(), font(), width - 2 * m_padding, m_maxLines);
+    return m_lines.lines(text(), font(), width - 2 * m_padding, m_maxLines);
 }
 
 int TapToCopyText::heightForWidth(int width) const
@@ -344,7 +364,7 @@ void LinesLabel::setTextColor(const QColor& color)
 
 QStringList LinesLabel::linesFor(int width) const
 {
-    return identity_ui::layoutLines(m_text, font(), width, m_maxLines);
+    return m_lines.lines(m_text, font(), width, m_maxLines);
 }
 
 int LinesLabel::heightForWidth(int width) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,24 @@ class QPainter;
 
 // The small pieces the Identity tab's views are drawn with. All follow the appearance in force
 // when they paint, and every text they show is plain text.
+
+// The lines of a text laid out by identity_ui::layoutLines, kept for the last few widths asked
+// for until the text, the font or the line limit changes: layouts ask a wrapped text for its
+// height many times over.
+class LineCache {
+public:
+    const QStringList& lines(const QString& text, const QFont& font, int width, int maxLines) const;
+
+private:
+    struct Entry {
+        int width;
+        QStringList lines;
+    };
+    mutable QString m_text;
+    mutable QFont m_font;
+    mutable int m_maxLines = -1;
+    mutable QList<Entry> m_entries;
+};
 
 // A spinning wheel of twelve spokes, the platform's activity indicator. It turns while it is
 // visible and stands still otherwise.
@@ -117,6 +137,7 @@ protected:
 private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_maxLines = 0;
+    LineCache m_lines;
     int m_padding = 0;
     std::optional<QColor> m_capsule;
     QColor m_textColor;
@@ -146,6 +167,7 @@ protected:
 private:
     QString m_text;
     int m_maxLines;
+    LineCache m_lines;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     QColor m_color;
 };

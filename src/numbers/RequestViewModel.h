@@ -158,6 +158,7 @@ private:
     QList<Message> m_messages;
     QList<History> m_historyList;
     QList<IdentityHistory> m_savedIdentities;
+    QByteArray m_savedIdentitiesSource;  // the stored value savedIdentities was last read from
     Tab m_selectedTab = Tab::home;
     QList<SMSSender> m_senders;
     bool m_conversation_isPresented = false;
