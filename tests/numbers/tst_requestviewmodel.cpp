@@ -619,6 +619,11 @@ private Q_SLOTS:
         };
         QCOMPARE(names(vm.savedIdentities()), shown);
         QCOMPARE(console.lines().size(), lines);
+        // A list set since is replaced by the stored one again at the next read, though the store
+        // has not changed.
+        vm.setSavedIdentities({});
+        vm.loadSavedIdentities();
+        QCOMPARE(names(vm.savedIdentities()), shown == QStringList{"Before"} ? QStringList{} : shown);
 
         // A save keeps what the read kept, puts the new record first and keeps a damaged value aside.
         if (stored.isEmpty() || shown == QStringList{"Before"})
