@@ -5,6 +5,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +38,30 @@ QColor trackColor()
 QColor thumbColor()
 {
     return appearance() == Appearance::Light ? QColor(Qt::white) : QColor(99, 99, 102);
+}
+
+constexpr int kMenuMaximumHeight = 420;
+
+// The app's style, with menus that scroll.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* scrollingMenuStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ScrollingMenuStyle;
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 }  // namespace
@@ -217,11 +245,23 @@ OptionMenuButton::OptionMenuButton(const QString& title, QWidget* parent) : QAbs
     m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
     a11y::hide(m_face);
     m_menu = new QMenu(this);
+    // One column that scrolls, never wider columns beside it: the 38 name sets do not fit a
+    // phone's height.
+    m_menu->setStyle(scrollingMenuStyle());
+    m_menu->setMaximumHeight(kMenuMaximumHeight);
     a11y::setRole(this, QAccessible::ButtonMenu);
     a11y::name(this, title);
     connect(this, &QAbstractButton::clicked, this, [this] {
         m_menu->setMinimumWidth(width());
-        m_menu->popup(mapToGlobal(QPoint(0, m_face->boxGeometry().bottom() + 4)));
+        const QPoint below = mapToGlobal(QPoint(0, m_face->boxGeometry().bottom() + 4));
+        m_menu->popup(below);
+        // A menu taller than the screen is put at its top; it scrolls, so it may stand under the
+        // face instead, or over it where there is no room below.
+        const QRect screen = m_menu->screen() ? m_menu->screen()->availableGeometry() : QRect();
+        QPoint at = below;
+        if (!screen.isEmpty() && at.y() + m_menu->height() > screen.bottom())
+            at.setY(std::max(screen.top(), mapToGlobal(m_face->boxGeometry().topLeft()).y() - m_menu->height() - 4));
+        m_menu->move(at);
     });
 }
 

@@ -533,14 +533,30 @@ namespace {
 
 const char kKeyboardFocus[] = "identityKeyboardFocus";
 
+// Whether the focus was last moved by the keyboard. Focus that code moves (into an overlay that
+// has just opened, say) keeps the way it was moved before: a ring after a Tab, none after a tap.
+bool g_keyboardFocus = false;
+
 class FocusReasonNote : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            watched->setProperty(kKeyboardFocus, reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
-                                                     reason != Qt::PopupFocusReason);
+            switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                g_keyboardFocus = true;
+                break;
+            case Qt::MouseFocusReason:
+            case Qt::ActiveWindowFocusReason:
+            case Qt::PopupFocusReason:
+                g_keyboardFocus = false;
+                break;
+            default:
+                break;
+            }
+            watched->setProperty(kKeyboardFocus, g_keyboardFocus);
         }
         return false;
     }

@@ -255,8 +255,9 @@ namespace identity_ui {
 
 // Keeps note of how `control` gets the focus, for showsFocusRing(). Controls call it once.
 void trackFocusReason(QWidget* control);
-// Whether `control` draws its focus ring: it has the focus, and the keyboard (or code) put it
-// there; a tap, or the window handing out its first focus, shows none.
+// Whether `control` draws its focus ring: it has the focus, and the keyboard put it there (or
+// code did, after the keyboard had moved the focus last); a tap, or the window handing out its
+// first focus, shows none.
 bool showsFocusRing(const QWidget* control);
 
 // `text` laid out in lines no wider than `width` in `font`: the text's own line breaks kept,

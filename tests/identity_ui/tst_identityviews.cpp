@@ -308,7 +308,12 @@ private Q_SLOTS:
         QTest::mouseClick(second, Qt::LeftButton);
         QVERIFY(second->hasFocus());
         QVERIFY(!identity_ui::showsFocusRing(second));
-        first->setFocus(Qt::TabFocusReason);
+        // Code moving the focus after a tap shows none either; after a Tab, it does.
+        first->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!identity_ui::showsFocusRing(first));
+        second->setFocus(Qt::TabFocusReason);
+        QVERIFY(identity_ui::showsFocusRing(second));
+        first->setFocus(Qt::OtherFocusReason);
         QVERIFY(identity_ui::showsFocusRing(first));
         QVERIFY(!identity_ui::showsFocusRing(second));
     }
