@@ -146,6 +146,9 @@ private Q_SLOTS:
         platform::dispatch::ManualClock clock;
         TabFixture f(base());
         FakeGeneratorView* tab = f.tab;
+        // The answer waits a little, so the busy state stays for its pictures.
+        for (const char* gender : {"male", "female"})
+            m_server.setDelay(QStringLiteral("/fakename/english-united-states/") + QLatin1String(gender), 300);
 
         QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
         // Requesting: the options stay, the body takes no taps, the button is a capsule with a spinner.
@@ -157,6 +160,8 @@ private Q_SLOTS:
         shoot(f.window.get(), "identity_busy");
 
         settle();  // the answer is in: t
+        for (const char* gender : {"male", "female"})
+            m_server.setDelay(QStringLiteral("/fakename/english-united-states/") + QLatin1String(gender), 0);
         QVERIFY(tab->fakeIdentity());
         QCOMPARE(f.interstitials, QList<int>{1});
         QVERIFY(tab->resultColumn()->isVisible());
@@ -164,6 +169,12 @@ private Q_SLOTS:
         QVERIFY(!tab->showSaveButton());
         QVERIFY(tab->resultsView()->isHidden());
         QVERIFY(!tab->body()->isEnabled());
+        // The two buttons lie under the circular one: out of reach of taps, focus and readers.
+        for (QWidget* hidden : {static_cast<QWidget*>(tab->saveButton()), static_cast<QWidget*>(tab->savedIdentitiesButton())}) {
+            QVERIFY(hidden->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(hidden->focusPolicy(), Qt::NoFocus);
+            QVERIFY(!reader::reaches(f.window.get(), hidden));
+        }
         // Random was drawn as Male or Female for the request, and the identity carries that; the
         // tag shows the option chosen.
         const QStringList requests = asked();
@@ -180,6 +191,7 @@ private Q_SLOTS:
         QVERIFY(tab->showSaveButton());
         QVERIFY(tab->resultsView()->isVisible());
         QVERIFY(tab->saveButton()->geometry().right() < tab->generateButton()->geometry().left());
+        QVERIFY(!tab->saveButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(!tab->body()->isEnabled());
         clock.advance(299ms);
         QVERIFY(!tab->body()->isEnabled());
