@@ -9,7 +9,8 @@
 //                      the options face giving way to the result face with the identity filled
 //                      in, and its layout; then ("reveal_us") the card and the buttons coming
 //                      into view 0.7 s later. The repaint after each is the "paint_us" counter.
-// BM_LoadSaved/500     the tab's read of 500 saved identities when it comes into view.
+// BM_LoadSaved/500/1   the tab's read of 500 saved identities when it comes into view, decoded;
+// BM_LoadSaved/500/0   the same read of a stored value read before.
 // BM_OpenSavedList/500 a tap on the saved-identities button with 500 saved: the list shown, its
 //                      visible rows made and laid out, on a tab made afresh each time ("paint_us"
 //                      apart); BM_ReopenSavedList/500 the same on a tab where it was open before.
@@ -153,15 +154,23 @@ void BM_ShowIdentity(benchmark::State& state)
 }
 BENCHMARK(BM_ShowIdentity)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// range(1): 1 when the list in the hub was set since the last read, so the stored value is
+// decoded again (the first appearance, or one after another writer); 0 for the store as read.
 void BM_LoadSaved(benchmark::State& state)
 {
     storeSaved(int(state.range(0)));
     RequestViewModel hub;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (state.range(1)) {
+            state.PauseTiming();
+            hub.setSavedIdentities({});
+            state.ResumeTiming();
+        }
         hub.loadSavedIdentities();
+    }
     state.counters["saved"] = double(hub.savedIdentities().size());
 }
-BENCHMARK(BM_LoadSaved)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSaved)->Args({500, 1})->Args({500, 0})->Unit(benchmark::kMillisecond);
 
 // A tab on its result face with `count` saved identities.
 std::unique_ptr<Tab> tabWithSaved(int count)
