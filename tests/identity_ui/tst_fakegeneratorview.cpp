@@ -349,6 +349,8 @@ private Q_SLOTS:
         FakeGeneratorView* tab = f.tab;
         f.setOnline(false);
         QVERIFY(tab->offlineScreen()->isVisible());
+        QVERIFY(!reader::reaches(f.window.get(), tab->generateButton()));
+        QCOMPARE(problems(f.window.get()), QString());
         shoot(f.window.get(), "identity_offline");
         f.online = true;
         QTest::mouseClick(static_cast<NoInternetView*>(tab->offlineScreen())->tryAgainButton(), Qt::LeftButton);
