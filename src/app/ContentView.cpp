@@ -40,6 +40,7 @@ TabScreens tabScreens(ContentView* root)
         env.copyVM = root->copyVM();
         env.offlineScreen = [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); };
         env.nativeBeforeGenerateEnabled = Constants::nativeAdBeforeGenerate;
+        env.ads = root->appConfigVM()->adContext();
         return new FakeGeneratorView(std::move(env));
     };
     return screens;

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include "ads/AdViewSupport.h"
+#include "ads/BannerView.h"
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"  // complete for the card's pointer to it
 #include "ads/PopUpAd.h"
 #include "core/AppConfiguration.h"
 #include "core/Constants.h"
@@ -199,9 +203,9 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false);  // after setWidget, which turns it on
     main->addWidget(m_scroll, 1);
-    if (m_env.bannerSlot) {
-        if (QWidget* banner = m_env.bannerSlot(m_body))
-            main->addWidget(banner);
+    if (m_env.ads) {
+        m_banner = new BannerView(*m_env.ads, m_body);
+        main->addWidget(m_banner);
     }
 
     auto* column = new QVBoxLayout(content);
@@ -226,12 +230,12 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     result->addWidget(m_resultsTitle);
     m_nativeArea = new QWidget(m_resultColumn);
     m_nativeArea->setMinimumHeight(kNativeAreaHeight + 2 * kPadding);
-    if (m_env.resultAdCard) {
+    if (m_env.ads) {
         auto* area = new QVBoxLayout(m_nativeArea);
         area->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        m_nativeCard = m_env.resultAdCard(m_nativeArea);
-        if (m_nativeCard)
-            area->addWidget(m_nativeCard, 0, Qt::AlignCenter);
+        m_nativeCard = new NativeAdCardView(*m_env.ads, NativeModel{kNativeSlot, NativeAdType::IDENTITY_HOME, QSizeF(0, 0)},
+                                            Qt::AlignCenter, m_nativeArea);
+        area->addWidget(m_nativeCard, 1);
     }
     result->addWidget(m_nativeArea);
     m_results = new GeneratedResultsView(m_env.copyVM, m_resultColumn);
@@ -291,10 +295,9 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     if (m_env.internetVM)
         connect(m_env.internetVM, &InternetViewModel::isConnectedChanged, this, &FakeGeneratorView::refresh);
 
-    m_nativeTick.setInterval(kNativeTick);
-    connect(&m_nativeTick, &QTimer::timeout, this, &FakeGeneratorView::refreshNativeAdState);
-    if (m_env.resultAdLoaded)
-        m_nativeTick.start();
+    m_nativeTick = new ads::RepeatingTick(kNativeTick, [this] { refreshNativeAdState(); }, this);
+    if (m_env.ads)
+        m_nativeTick->start();
 
     view::followAppearance(this, [this] { refresh(); });
     refresh();
@@ -486,21 +489,17 @@ void FakeGeneratorView::presentInterlude(bool shown)
     if (m_interlude)
         return;
     m_interlude = new NativeWithGenerateButton(Binding<bool>::of(m_showNativeBeforeGenerate),
-                                               Binding<QUuid>::of(m_doGenerate), m_env.interludeAdCard, this);
+                                               Binding<QUuid>::of(m_doGenerate), m_env.ads, this);
     refreshOverlays();
     m_interlude->show();
 }
 
 void FakeGeneratorView::refreshNativeAdState()
 {
-    // Copied until it leaves none; then kept for the tab's life.
-    if (m_nativeAdLoaded || !m_env.resultAdLoaded) {
-        m_nativeTick.stop();
-        return;
-    }
-    m_nativeAdLoaded = m_env.resultAdLoaded();
-    if (m_nativeAdLoaded) {
-        m_nativeTick.stop();
+    // Copied until it leaves none; then kept for the tab's life, even if an ad loads later.
+    m_nativeAdState = m_env.ads->shared().native.state(NativeAdType::IDENTITY_HOME);
+    if (m_nativeAdState != NativeAdState::none) {
+        m_nativeTick->stop();
         refresh();
     }
 }
@@ -554,7 +553,7 @@ void FakeGeneratorView::refresh()
     // height while its ad has not loaded.
     m_nativeArea->setVisible(Constants::appConfiguration().admob.native_ad_enabled);
     if (m_nativeCard)
-        identity_ui::fade(m_nativeCard, m_nativeAdLoaded.value_or(false));
+        identity_ui::fade(m_nativeCard, m_nativeAdState == NativeAdState::loaded);
     refreshOverlays();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -9,16 +8,19 @@
 #include <functional>
 #include <optional>
 
+#include "ads/AdContext.h"
 #include "identity/GeneratorOptions.h"
 #include "identity/IdentityRecords.h"
 #include "ui/Binding.h"
 
+class BannerView;
 class CopyViewModel;
 class GenerateOptionsView;
 class GeneratedResultsView;
 class GradientButton;
 class IdentityOverlay;
 class InternetViewModel;
+class NativeAdCardView;
 class NativeWithGenerateButton;
 class QLabel;
 class QScrollArea;
@@ -27,6 +29,10 @@ class SSNIsValidAlertView;
 class SaveIdentityAlertView;
 class SavedCheckMarkView;
 class SavedIdentitiesView;
+
+namespace ads {
+class RepeatingTick;
+}
 
 namespace fakegenerator_detail {
 class ActionBar;
@@ -63,6 +69,7 @@ public:
     static constexpr std::chrono::milliseconds kEnableDelay{1000};
     static constexpr std::chrono::milliseconds kGenerateDelay{400};
     static constexpr std::chrono::milliseconds kNativeTick{500};
+    static inline const QString kNativeSlot = QStringLiteral("fake_generator");
 
     // What the tab needs of the app.
     struct Environment {
@@ -78,15 +85,10 @@ public:
         std::function<void(int delaySeconds)> showInterstitialIfDue;
         // Whether a tap on Generate first shows the native ad with its countdown.
         bool nativeBeforeGenerateEnabled = false;
-        // The ad views: the banner slot at the bottom, the native-ad card of the result face (a
-        // child of the area it is given) and that of the interlude. None: the place stays empty.
-        std::function<QWidget*(QWidget* parent)> bannerSlot;
-        std::function<QWidget*(QWidget* area)> resultAdCard;
-        std::function<QWidget*(QWidget* area)> interludeAdCard;
-        // Whether the result face's native ad has loaded anywhere in the app: none while no
-        // answer is in, else true (loaded) or false (failed). Read every half second until it
-        // answers; the first answer is kept for the tab's life.
-        std::function<std::optional<bool>()> resultAdLoaded;
+        // What the ad views need of the app: the banner slot at the bottom, the native-ad cards
+        // of the result face and of the interlude, and the shared load state the tab copies.
+        // None: no ad views (the native-ad area still keeps its place while native ads are on).
+        std::optional<AdContext> ads;
     };
 
     explicit FakeGeneratorView(Environment environment, QWidget* parent = nullptr);
@@ -106,8 +108,8 @@ public:
     bool showSavedIdentities() const;
     std::optional<ValidSSN> validSSNItem() const;
     bool showNativeBeforeGenerate() const;
-    // The copy of the result face's native-ad state: none, or loaded / failed.
-    std::optional<bool> nativeAdLoaded() const { return m_nativeAdLoaded; }
+    // The tab's copy of the load state of the result face's native-ad placement.
+    NativeAdState nativeAdState() const { return m_nativeAdState; }
 
     // Nothing in the app gives the SSN card a result; it shows any it is given.
     void setValidSSNItem(std::optional<ValidSSN> item);
@@ -128,6 +130,8 @@ public:
     QWidget* resultColumn() const { return m_resultColumn; }
     QLabel* resultsTitle() const { return m_resultsTitle; }
     QWidget* nativeArea() const { return m_nativeArea; }
+    NativeAdCardView* nativeAdCard() const { return m_nativeCard; }
+    BannerView* bannerSlot() const { return m_banner; }
     GeneratedResultsView* resultsView() const { return m_results; }
     SaveIdentityAlertView* saveDialogView() const { return m_saveDialog; }
     SavedIdentitiesView* savedIdentitiesView() const { return m_savedList; }
@@ -166,8 +170,8 @@ private:
     State* m_tryAgain = nullptr;
     State* m_doGenerate = nullptr;
     State* m_showNativeBeforeGenerate = nullptr;
-    std::optional<bool> m_nativeAdLoaded;
-    QTimer m_nativeTick;
+    NativeAdState m_nativeAdState = NativeAdState::none;
+    ads::RepeatingTick* m_nativeTick = nullptr;
 
     QWidget* m_body = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -176,7 +180,8 @@ private:
     QWidget* m_resultColumn = nullptr;
     QLabel* m_resultsTitle = nullptr;
     QWidget* m_nativeArea = nullptr;
-    QWidget* m_nativeCard = nullptr;
+    NativeAdCardView* m_nativeCard = nullptr;
+    BannerView* m_banner = nullptr;
     GeneratedResultsView* m_results = nullptr;
     SaveIdentityAlertView* m_saveDialog = nullptr;
     SavedIdentitiesView* m_savedList = nullptr;

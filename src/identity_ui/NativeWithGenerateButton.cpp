@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"  // complete for the card's pointer to it
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Dispatch.h"
@@ -20,7 +22,7 @@ constexpr int kSpacing = 8;
 }  // namespace
 
 NativeWithGenerateButton::NativeWithGenerateButton(Binding<bool> showNativeBeforeGenerate, Binding<QUuid> doGenerate,
-                                                   std::function<QWidget*(QWidget* area)> makeAdCard, QWidget* parent)
+                                                   std::optional<AdContext> ads, QWidget* parent)
     : IdentityOverlay(std::nullopt, parent),
       m_showNativeBeforeGenerate(std::move(showNativeBeforeGenerate)),
       m_doGenerate(std::move(doGenerate))
@@ -34,8 +36,9 @@ NativeWithGenerateButton::NativeWithGenerateButton(Binding<bool> showNativeBefor
         Binding<double>::of(m_ticker, &CountdownTicker::seconds, &CountdownTicker::secondsChanged), this);
 
     m_adArea = new QWidget(this);
-    if (makeAdCard)
-        m_adCard = makeAdCard(m_adArea);
+    if (ads)
+        m_adCard = new NativeAdCardView(*ads, NativeModel{kSlot, NativeAdType::IDENTITY_AFTER_BUTTON, QSizeF(0, 0)},
+                                        Qt::AlignCenter, m_adArea);
 
     m_generate = new GradientButton(QStringLiteral("Generate"), this);
     m_generate->setColors(themeColors().mainLightColor, themeColors().accentColor);

@@ -3,13 +3,15 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
+#include <optional>
 
+#include "ads/AdContext.h"
 #include "identity_ui/IdentityWidgets.h"
 #include "ui/Binding.h"
 
 class CountDownView;
 class CountdownTicker;
+class NativeAdCardView;
 class TextButton;
 class VisualEffectView;
 
@@ -30,14 +32,17 @@ public:
     static constexpr int kHiddenOffset = 100;
     static constexpr std::chrono::milliseconds kButtonDelay{5000};
 
-    // `makeAdCard` makes the native-ad card of the placement shown before Generate, a child of the
-    // ad area it is given; without it the area stays empty (it keeps its height all the same).
+    static inline const QString kSlot = QStringLiteral("fake_generator_after_btn");
+
+    // With `ads`, the ad area holds the native-ad card of the placement shown before Generate;
+    // without, it stays empty (it keeps its height all the same).
     NativeWithGenerateButton(Binding<bool> showNativeBeforeGenerate, Binding<QUuid> doGenerate,
-                             std::function<QWidget*(QWidget* area)> makeAdCard = {}, QWidget* parent = nullptr);
+                             std::optional<AdContext> ads = std::nullopt, QWidget* parent = nullptr);
 
     bool showGenerateBtn() const { return m_showGenerateBtn; }
     double seconds() const;
     QWidget* adArea() const { return m_adArea; }
+    NativeAdCardView* adCard() const { return m_adCard; }
     GradientButton* generateButton() const { return m_generate; }
     TextButton* cancelButton() const { return m_cancel; }
     CountDownView* countDown() const { return m_countDown; }
@@ -63,7 +68,7 @@ private:
     CountdownTicker* m_ticker = nullptr;
     CountDownView* m_countDown = nullptr;
     QWidget* m_adArea = nullptr;
-    QWidget* m_adCard = nullptr;
+    NativeAdCardView* m_adCard = nullptr;
     GradientButton* m_generate = nullptr;
     TextButton* m_cancel = nullptr;
     bool m_showGenerateBtn = false;

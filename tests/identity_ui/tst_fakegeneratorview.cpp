@@ -14,6 +14,10 @@
 #include <QMenu>
 #include <QScrollArea>
 
+#include "ads/BannerView.h"
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"
+#include "core/Constants.h"
 #include "identity_ui/GenerateOptionsView.h"
 #include "identity_ui/GeneratedResultsView.h"
 #include "identity_ui/NativeWithGenerateButton.h"
@@ -456,6 +460,72 @@ private Q_SLOTS:
         settle();
         QVERIFY(!tab->disableGenerating());
         QCOMPARE(asked().size(), 1);
+    }
+
+    // The result face keeps 400 points for its native ad while native ads are on; the card shows
+    // at the first tick after the placement has loaded anywhere, and never once it failed first.
+    void nativeAdAreaOfTheResultFace_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QList<NativeAdState>>("states");  // the shared state at each tick
+        QTest::addColumn<bool>("shown");
+        using S = NativeAdState;
+        QTest::newRow("loaded after a wait") << true << QList<S>{S::none, S::none, S::loaded} << true;
+        QTest::newRow("not loaded") << true << QList<S>{S::none, S::none} << false;
+        QTest::newRow("failed, then loaded") << true << QList<S>{S::failed, S::loaded} << false;
+        QTest::newRow("native ads off") << false << QList<S>{S::loaded} << false;
+    }
+    void nativeAdAreaOfTheResultFace()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QList<NativeAdState>, states);
+        QFETCH(bool, shown);
+        AppConfiguration configuration = AppConfiguration::adsOnPreset();
+        configuration.admob.native_ad_enabled = enabled;
+        Constants::setAppConfiguration(configuration);
+        platform::dispatch::ManualClock clock;
+        AdViewsState adState;
+        State canLoadAd(false);  // no request: the test sets the shared state itself
+        State tapped(false);
+        AdContext ads;
+        ads.canLoadAd = Binding<bool>::of(&canLoadAd);
+        ads.bannerTapped = Binding<bool>::of(&tapped);
+        ads.configuration = Binding<std::optional<AppConfiguration>>::constant(configuration);
+        ads.state = &adState;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) { env.ads = ads; });
+        FakeGeneratorView* tab = f.tab;
+        QVERIFY(tab->bannerSlot());
+        chooseMale(f);
+        generateAndSettle(f, clock);
+        QCOMPARE(tab->nativeArea()->isVisible(), enabled);
+        if (enabled)
+            QVERIFY(tab->nativeArea()->height() >= FakeGeneratorView::kNativeAreaHeight);
+        for (NativeAdState state : states) {
+            adState.native.nativeAdStates[NativeAdType::IDENTITY_HOME] = state;
+            clock.advance(FakeGeneratorView::kNativeTick);
+        }
+        QCOMPARE(tab->nativeAdCard()->isVisible(), shown);
+        if (enabled)
+            QVERIFY(tab->resultsView()->geometry().top() > tab->nativeArea()->geometry().top() + FakeGeneratorView::kNativeAreaHeight);
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+    }
+
+    void interludeHoldsItsNativeAd()
+    {
+        platform::dispatch::ManualClock clock;
+        AdViewsState adState;
+        AdContext ads;
+        ads.state = &adState;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) {
+            env.ads = ads;
+            env.nativeBeforeGenerateEnabled = true;
+        });
+        QTest::mouseClick(f.tab->generateButton(), Qt::LeftButton);
+        NativeWithGenerateButton* interlude = f.tab->interlude();
+        QVERIFY(interlude->adCard());
+        QCOMPARE(interlude->adCard()->item().adType, NativeAdType::IDENTITY_AFTER_BUTTON);
+        QCOMPARE(interlude->adCard()->item().id, QStringLiteral("fake_generator_after_btn"));
+        QVERIFY(interlude->adArea()->height() >= NativeWithGenerateButton::kAdMinimumHeight);
     }
 
     // An answer that arrives after the tab has gone is dropped.
