@@ -16,6 +16,8 @@
 #include "ui/KeyedListModel.h"
 #include "ui/KeyedRowView.h"
 
+#include "WidgetBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,6 +31,10 @@
 #include <memory>
 
 namespace {
+
+using widgetbench::drain;
+using widgetbench::perIteration;
+using widgetbench::settleLayouts;
 
 struct MessageItem {
     QString id;
@@ -94,24 +100,6 @@ private:
 
 using MessageList = KeyedRowView<MessageItem, MessageCard>;
 
-// The layout requests the last step posted, and those they post in turn.
-void settleLayouts()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-// Everything else posted: the repaint, deferred deletes.
-void drain()
-{
-    settleLayouts();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QCoreApplication::processEvents();
-}
-
 struct Screen {
     QWidget window;
     KeyedListModel<MessageItem> model{[](const MessageItem& item) { return item.id; }};
@@ -147,11 +135,6 @@ struct Screen {
         return ns;
     }
 };
-
-benchmark::Counter perIteration(qint64 ns)
-{
-    return benchmark::Counter(double(ns) / 1e3, benchmark::Counter::kAvgIterations);
-}
 
 void BM_FirstPublish(benchmark::State& state)
 {

@@ -4,6 +4,8 @@
 #include "ads/PopUpAd.h"
 #include "app/AppConfigViewModel.h"
 #include "app/ConnectivityViews.h"
+#include "core/Constants.h"
+#include "identity_ui/FakeGeneratorView.h"
 #include "numbers_ui/ChoosePhoneView.h"
 #include "numbers_ui/NumbersEnvironment.h"
 #include "settings_ui/SettingsView.h"
@@ -38,5 +40,15 @@ ContentView::Screens appScreens(ContentView& root)
         return new ChoosePhoneView(numbersEnvironment(root), Binding<QString>::of(searchTerm));
     };
     screens.tabs.profile = [&root] { return new SettingsView(numbersEnvironment(root)); };
+    screens.tabs.fakeGenerator = [&root] {
+        FakeGeneratorView::Environment env;
+        env.requestVM = root.requestVM();
+        env.internetVM = root.internetVM();
+        env.copyVM = root.copyVM();
+        env.offlineScreen = [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); };
+        env.nativeBeforeGenerateEnabled = Constants::nativeAdBeforeGenerate;
+        env.ads = root.appConfigVM()->adContext();
+        return new FakeGeneratorView(std::move(env));
+    };
     return screens;
 }

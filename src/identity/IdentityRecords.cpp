@@ -160,6 +160,82 @@ size_t qHash(const FakeIdentity& f, size_t seed) noexcept
                       f.phone_section, f.internet_section, f.body_section, f.other_section);
 }
 
+// --- FakeIdentity2 ---
+
+platform::Result<FakeIdentity2> FakeIdentity2::fromJson(const QJsonValue& value)
+{
+    ObjectReader in(value, QStringLiteral("FakeIdentity2"));
+    FakeIdentity2 r;
+    r.name = in.string("name");
+    r.maiden_name = in.string("maiden_name");
+    r.address = in.string("address");
+    r.latitude = in.number("latitude");
+    r.longitude = in.number("longitude");
+    r.birth_data = in.string("birth_data");
+    r.phone_h = in.string("phone_h");
+    r.phone_w = in.string("phone_w");
+    r.email_u = in.string("email_u");
+    r.email_d = in.string("email_d");
+    r.username = in.string("username");
+    r.useragent = in.string("useragent");
+    r.company = in.string("company");
+    r.height = in.number("height");
+    r.weight = in.number("weight");
+    r.blood = in.string("blood");
+    r.eye = in.string("eye");
+    r.hair = in.string("hair");
+    r.sport = in.string("sport");
+    return in.finish(std::move(r));
+}
+
+QJsonObject FakeIdentity2::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("name"), name},         {QStringLiteral("maiden_name"), maiden_name},
+        {QStringLiteral("address"), address},   {QStringLiteral("latitude"), latitude},
+        {QStringLiteral("longitude"), longitude}, {QStringLiteral("birth_data"), birth_data},
+        {QStringLiteral("phone_h"), phone_h},   {QStringLiteral("phone_w"), phone_w},
+        {QStringLiteral("email_u"), email_u},   {QStringLiteral("email_d"), email_d},
+        {QStringLiteral("username"), username}, {QStringLiteral("useragent"), useragent},
+        {QStringLiteral("company"), company},   {QStringLiteral("height"), height},
+        {QStringLiteral("weight"), weight},     {QStringLiteral("blood"), blood},
+        {QStringLiteral("eye"), eye},           {QStringLiteral("hair"), hair},
+        {QStringLiteral("sport"), sport},
+    };
+}
+
+size_t qHash(const FakeIdentity2& r, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, r.name, r.maiden_name, r.address, r.latitude, r.longitude, r.birth_data, r.phone_h,
+                      r.phone_w, r.email_u, r.email_d);
+    return qHashMulti(seed, r.username, r.useragent, r.company, r.height, r.weight, r.blood, r.eye, r.hair, r.sport);
+}
+
+// --- ValidSSN ---
+
+platform::Result<ValidSSN> ValidSSN::fromJson(const QJsonValue& value)
+{
+    ObjectReader in(value, QStringLiteral("ValidSSN"));
+    ValidSSN v;
+    v.ssn = in.string("ssn");
+    v.issuance_location = in.string("issuance_location");
+    v.first_year_issued = in.string("first_year_issued");
+    v.last_year_issued = in.string("last_year_issued");
+    v.estimated_age = in.string("estimated_age");
+    v.valid = in.string("valid");
+    return in.finish(std::move(v));
+}
+
+QJsonObject ValidSSN::toJson() const
+{
+    return QJsonObject{{QStringLiteral("ssn"), ssn},
+                       {QStringLiteral("issuance_location"), issuance_location},
+                       {QStringLiteral("first_year_issued"), first_year_issued},
+                       {QStringLiteral("last_year_issued"), last_year_issued},
+                       {QStringLiteral("estimated_age"), estimated_age},
+                       {QStringLiteral("valid"), valid}};
+}
+
 // --- IdentityHistory ---
 
 platform::Result<IdentityHistory> IdentityHistory::fromJson(const QJsonValue& value)

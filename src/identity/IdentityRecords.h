@@ -88,6 +88,53 @@ struct IdentityHistory {
 };
 size_t qHash(const IdentityHistory& entry, size_t seed = 0) noexcept;
 
+// The fake-name service's reply: one object of 19 keys, all required. The four measures must be
+// JSON numbers (integral or not); the other fifteen must be strings.
+struct FakeIdentity2 {
+    QString name;
+    QString maiden_name;
+    QString address;
+    double latitude = 0;
+    double longitude = 0;
+    QString birth_data;  // "yyyy-MM-dd"
+    QString phone_h;
+    QString phone_w;
+    QString email_u;  // before the "@"
+    QString email_d;  // after the "@"
+    QString username;
+    QString useragent;
+    QString company;
+    double height = 0;  // a bare number, no unit
+    double weight = 0;
+    QString blood;
+    QString eye;
+    QString hair;
+    QString sport;
+
+    bool operator==(const FakeIdentity2&) const = default;
+
+    static platform::Result<FakeIdentity2> fromJson(const QJsonValue& value);
+    QJsonObject toJson() const;
+};
+size_t qHash(const FakeIdentity2& reply, size_t seed = 0) noexcept;
+
+// The answer of a social-security-number check, as the SSN alert shows it. All six keys are
+// required text. Neither equatable nor hashable.
+struct ValidSSN {
+    QString ssn;
+    QString issuance_location;
+    QString first_year_issued;
+    QString last_year_issued;
+    QString estimated_age;
+    QString valid;  // the verdict line
+
+    // Not stored: a new random UUID on every read.
+    std::optional<QUuid> id() const { return QUuid::createUuid(); }
+
+    static platform::Result<ValidSSN> fromJson(const QJsonValue& value);
+    QJsonObject toJson() const;
+};
+
 // The saved identities live as one JSON array, newest first, under this user-defaults key.
 
 // The stored array's bytes. Decoding is all or nothing: one broken entry fails the whole list.

@@ -176,7 +176,8 @@ void RequestViewModel::setMessages(QList<Message> messages)
 
 void RequestViewModel::setSavedIdentities(QList<IdentityHistory> identities)
 {
-    publish(m_savedIdentities, std::move(identities), &RequestViewModel::savedIdentitiesChanged);
+    if (publish(m_savedIdentities, std::move(identities), &RequestViewModel::savedIdentitiesChanged))
+        m_savedIdentitiesSource.clear();  // no longer what the store held at the last read
 }
 
 void RequestViewModel::setSelectedTab(Tab tab)
@@ -738,4 +739,19 @@ void RequestViewModel::saveIdentity(const QString& name, const FakeIdentity& ide
     list.prepend(record);
     setSavedIdentities(list);
     writeStoredList(defaults_key::identityHistory, stored, list);
+}
+
+void RequestViewModel::loadSavedIdentities()
+{
+    // The tab reads at every appearance; a stored value it has read already is not decoded again.
+    const std::optional<QByteArray> source = defaults().data(defaults_key::identityHistory);
+    if (source && !m_savedIdentitiesSource.isNull() && *source == m_savedIdentitiesSource)
+        return;
+    StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(defaults_key::identityHistory);
+    if (stored.damaged)
+        print(QStringLiteral("Some saved identities could not be read: ") + stored.problem);
+    if (stored.present && (!stored.damaged || !stored.records.isEmpty())) {
+        setSavedIdentities(std::move(stored.records));
+        m_savedIdentitiesSource = source.value_or(QByteArray());
+    }
 }

@@ -122,6 +122,10 @@ public:
     void chooseNumber(const Country& country, const PhoneNumber& number, bool switchTab);
     void loadHistory(std::function<void(const QList<History>&)> completion);
     void saveIdentity(const QString& name, const FakeIdentity& identity);
+    // Publishes the stored saved identities, read as a save reads them: records that no longer
+    // decode are left out (and reported), the rest kept in their order. Absent, or nothing
+    // readable: the list stays as it is.
+    void loadSavedIdentities();
 
     // The placeholders that stand for native ads in `senders` and `messages`.
     static SMSSender nativeAdRow(qsizetype position);
@@ -178,6 +182,7 @@ private:
     QList<Message> m_messages;
     QList<History> m_historyList;
     QList<IdentityHistory> m_savedIdentities;
+    QByteArray m_savedIdentitiesSource;  // the stored value savedIdentities was last read from
     Tab m_selectedTab = Tab::home;
     QList<SMSSender> m_senders;
     bool m_conversation_isPresented = false;

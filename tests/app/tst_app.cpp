@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QDBusVariant>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,10 @@
 #include "app/MainView.h"
 #include "app/SplashView.h"
 #include "app/WindowLifecycle.h"
+#include "identity_ui/FakeGeneratorView.h"
+#include "identity_ui/GenerateOptionsView.h"
+#include "identity_ui/IdentityWidgets.h"
+#include "identity_ui/SavedIdentitiesViews.h"
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
@@ -33,6 +38,7 @@
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
+#include "ui/LottieView.h"
 #include "ui/PhoneWindow.h"
 #include "core/ChosenNumbers.h"
 #include "numbers_ui/ChoosePhoneView.h"
@@ -44,6 +50,7 @@
 #include "settings_ui/SettingsView.h"
 #include "settings_ui/GroupedList.h"
 #include "ui/NavigationStack.h"
+#include "support/Settle.h"
 
 using namespace std::chrono_literals;
 using platform::Remote;
@@ -92,6 +99,7 @@ private slots:
         platform::RemoteAddresses::set(Remote::FirstSite, base + "/site1");
         platform::RemoteAddresses::set(Remote::SecondSite, base + "/site2");
         platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + "/probe");
+        platform::RemoteAddresses::set(Remote::FakeNameService, base + "/fakename");
         m_server.clearRequests();
         SdkCallLog::clear();
     }
@@ -216,6 +224,74 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         content->splash()->hide();
         screenshot::save(&window, "app_tabbar");
+    }
+
+    // The Identity tab in the whole app: generate, save, leave for another tab and come back, and
+    // reopen the saved identity from the list.
+    void anIdentityIsGeneratedSavedAndReopened()
+    {
+        RequestViewModel probe;
+        QTRY_VERIFY(!probe.localCountries().isEmpty());
+        platform::UserDefaults::standard().setData(
+            defaults_key::chosenCountry, QJsonDocument(probe.localCountries().first().toJson()).toJson(QJsonDocument::Compact));
+        platform::UserDefaults::standard().setData(
+            defaults_key::chosenPhoneNumber,
+            QJsonDocument(PhoneNumber(QStringLiteral("+1 555 010 0001")).toJson()).toJson(QJsonDocument::Compact));
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
+
+        platform::dispatch::ManualClock clock;
+        PhoneWindow window;
+        auto* content = new ContentView;
+        window.setRootView(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        content->splash()->hide();
+        auto* main = qobject_cast<MainView*>(content->rootContent());
+        QVERIFY(main);
+        QTest::mouseClick(main->tabItem(Tab::fakeGenerator), Qt::LeftButton);
+        auto* tab = qobject_cast<FakeGeneratorView*>(main->screen(Tab::fakeGenerator));
+        QVERIFY(tab);
+        QVERIFY(tab->isVisible());
+
+        tab->optionsView()->genderPicker()->segment(FakeGender::Female)->click();
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->fakeIdentity().has_value());
+        QCOMPARE(requestsFor(m_server, "/fakename/english-united-states/female"), 1);
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        QVERIFY(tab->body()->isEnabled());
+        const FakeIdentity generated = *tab->fakeIdentity();
+        QCOMPARE(generated.gender, FakeGender::Female);
+        screenshot::save(&window, "app_identity_result");
+
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTest::keyClicks(tab->saveDialogView()->nameField(), QStringLiteral("Journey"));
+        QTest::mouseClick(tab->saveDialogView()->saveButton(), Qt::LeftButton);
+        QCOMPARE(content->requestVM()->savedIdentities().size(), 1);
+        clock.advance(2s);
+
+        // Away to Messages, back to a new identity, then the saved one from the list.
+        QTest::mouseClick(main->tabItem(Tab::home), Qt::LeftButton);
+        QVERIFY(!tab->isVisible());
+        QTest::mouseClick(main->tabItem(Tab::fakeGenerator), Qt::LeftButton);
+        QVERIFY(tab->isVisible());
+        QCOMPARE(tab->fakeIdentity(), std::optional(generated));
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);  // back to the options
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->fakeIdentity().has_value());
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        QVERIFY(tab->fakeIdentity() != std::optional(generated));
+
+        QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+        SavedIdentitiesView* list = tab->savedIdentitiesView();
+        QVERIFY(list->isVisible());
+        SavedIdentityMenuItemView* row = list->list()->rowWidget(0);
+        QCOMPARE(row->nameLabel()->text(), QStringLiteral("Journey"));
+        screenshot::save(&window, "app_identity_saved_list");
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(tab->fakeIdentity(), std::optional(generated));
+        QVERIFY(!list->isVisible());
+        QCOMPARE(requestsFor(m_server, "/fakename/english-united-states/female"), 2);
+        settle();
     }
 
     void scrapingConfigurationFetchesCountriesOnlyWhileTheListIsEmpty_data()

@@ -303,6 +303,27 @@ private Q_SLOTS:
         const QJsonObject json = a.toJson();
         QCOMPARE(json.keys(), (QStringList{QStringLiteral("identity"), QStringLiteral("name"), QStringLiteral("time")}));
     }
+
+    // --- ValidSSN ---
+
+    void ssnResultCodesAllSixKeysAsText()
+    {
+        const ValidSSN v{QStringLiteral("078-05-1120"), QStringLiteral("New York"), QStringLiteral("1936"),
+                         QStringLiteral("1937"), QStringLiteral("88"), QStringLiteral("Valid")};
+        const QJsonObject json = v.toJson();
+        QCOMPARE(json.size(), 6);
+        const platform::Result<ValidSSN> back = ValidSSN::fromJson(json);
+        QVERIFY(back);
+        QCOMPARE(back->issuance_location, v.issuance_location);
+        QCOMPARE(back->valid, v.valid);
+        QJsonObject missing = json;
+        missing.remove(QStringLiteral("valid"));
+        QVERIFY(!ValidSSN::fromJson(missing));
+        QJsonObject number = json;
+        number.insert(QStringLiteral("estimated_age"), 88);
+        QVERIFY(!ValidSSN::fromJson(number));
+        QVERIFY(v.id() != v.id());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIdentityRecords)

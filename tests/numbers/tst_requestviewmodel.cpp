@@ -831,6 +831,70 @@ private Q_SLOTS:
         QCOMPARE(stored.value().at(1).identity, x);
     }
 
+    // The tab's read and a save's read keep the same records: what the tab shows is what the next
+    // save builds on.
+    void savedIdentitiesAreReadAsASaveReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("stored");  // empty: the key is absent
+        QTest::addColumn<QStringList>("shown");  // the names published after the read
+        QTest::addColumn<int>("lines");
+
+        const auto entry = [](const char* name, double time) {
+            const FakeIdentity f = FakeIdentity::make(QString::fromLatin1(name) + QStringLiteral(" Person"),
+                                                      QStringLiteral("1 Elm Row"), FakeGender::Female, {}, {}, {}, {}, {});
+            return IdentityHistory{QString::fromLatin1(name), time, f}.toJson();
+        };
+        const auto bytes = [](const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); };
+        QJsonObject otherGender = entry("Bad", 3);
+        QJsonObject identity = otherGender.value(QStringLiteral("identity")).toObject();
+        identity.insert(QStringLiteral("gender"), QStringLiteral("other"));
+        otherGender.insert(QStringLiteral("identity"), identity);
+
+        QTest::newRow("absent: unchanged") << QByteArray() << QStringList{"Before"} << 0;
+        QTest::newRow("a good list") << bytes({entry("B", 2), entry("A", 1)}) << QStringList{"B", "A"} << 0;
+        QTest::newRow("one damaged record is left out")
+            << bytes({entry("B", 2), otherGender, entry("A", 1)}) << QStringList{"B", "A"} << 1;
+        QTest::newRow("not JSON: unchanged") << QByteArray("{{") << QStringList{"Before"} << 1;
+        QTest::newRow("nothing readable: unchanged") << bytes({otherGender}) << QStringList{"Before"} << 1;
+        QTest::newRow("an empty list") << bytes({}) << QStringList{} << 0;
+    }
+    void savedIdentitiesAreReadAsASaveReadsThem()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(int, lines);
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        vm.setSavedIdentities({IdentityHistory{QStringLiteral("Before"), 0, FakeIdentity{}}});
+        if (!stored.isEmpty())
+            UserDefaults::standard().setData(defaults_key::identityHistory, stored);
+
+        ConsoleCapture console;
+        vm.loadSavedIdentities();
+        const auto names = [](const QList<IdentityHistory>& list) {
+            QStringList out;
+            for (const IdentityHistory& h : list)
+                out << h.name;
+            return out;
+        };
+        QCOMPARE(names(vm.savedIdentities()), shown);
+        QCOMPARE(console.lines().size(), lines);
+        // A list set since is replaced by the stored one again at the next read, though the store
+        // has not changed.
+        vm.setSavedIdentities({});
+        vm.loadSavedIdentities();
+        QCOMPARE(names(vm.savedIdentities()), shown == QStringList{"Before"} ? QStringList{} : shown);
+
+        // A save keeps what the read kept, puts the new record first and keeps a damaged value aside.
+        if (stored.isEmpty() || shown == QStringList{"Before"})
+            return;
+        vm.saveIdentity(QStringLiteral("New"), FakeIdentity{});
+        QCOMPARE(names(vm.savedIdentities()), QStringList{"New"} + shown);
+        if (lines > 0)
+            QCOMPARE(UserDefaults::standard().data(RequestViewModel::backupKey(defaults_key::identityHistory)),
+                     std::optional(stored));
+    }
+
     // --- second website ---
 
     void failedSecondWebsiteReadKeepsMessages_data()

@@ -1,4 +1,5 @@
 #include "Sandbox.h"
+#include "FakeNames.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -403,6 +404,9 @@ void Sandbox::renderStartPage()
         "    <li><a href=\"/config/Pold/Inboxly/icons.json\">Senders with an icon</a></li>\n"
         "    <li><a href=\"/config/Pold/Android/tpnsite_countries.json\">The second website's countries</a></li>\n"
         "  </ul>\n"
+        "  <h2>Fake-name service (<code>/fakename</code>)</h2>\n"
+        "  <p><a href=\"/fakename/english-united-states/female\">An identity</a>; every path "
+        "<code>/&lt;set&gt;-&lt;country&gt;/&lt;male|female&gt;</code> of an offered pair answers with a new one.</p>\n"
         "  <h2>Connectivity probe</h2>\n"
         "  <p><code>/probe</code> answers 204 No Content.</p>\n"
         "</body>\n</html>\n");
@@ -756,6 +760,29 @@ void Sandbox::setRedirect(const QString& path, const QString& target, int status
     route.contentType = QByteArrayLiteral("text/plain");
 }
 
+void Sandbox::setFakeNameSeed(quint64 seed)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fakeNameSeed = seed;
+    m_fakeNameCounts.clear();
+}
+
+Sandbox::Route Sandbox::fakeNameRoute(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    // A delay or status a test set for the path stays in force.
+    Route route = m_routes.value(QStringLiteral("/fakename") + path);
+    const quint64 asked = m_fakeNameCounts[path]++;
+    const std::optional<QJsonObject> identity = fakenames::identityFor(path, m_fakeNameSeed + asked);
+    if (!identity)
+        return route;  // 404 and its page
+    if (route.status == 404)
+        route.status = 200;
+    route.body = QJsonDocument(*identity).toJson(QJsonDocument::Compact);
+    route.contentType = kJson;
+    return route;
+}
+
 Sandbox::Route Sandbox::routeFor(const QString& path) const
 {
     QMutexLocker lock(&m_mutex);
@@ -867,7 +894,9 @@ void Sandbox::serve(const httplib::Request& request, httplib::Response& response
         QMutexLocker lock(&m_mutex);
         m_requests.append(target);
     }
-    const Route route = routeFor(path);
+    Route route = routeFor(path);
+    if (path.startsWith(QLatin1String("/fakename/")) && route.body.isEmpty() && route.location.isEmpty())
+        route = fakeNameRoute(path.mid(9));
     if (route.delayMs > 0 && !waitOrStop(route.delayMs)) {
         response.status = 503;
     } else {

@@ -34,6 +34,8 @@ namespace sandbox {
 //   <base>/site2   the second receive-SMS website ("/", "/<domain>/", "/<domain>/<digits>/page1",
 //                  "/dist/…")
 //   <base>/probe   the connectivity probe (204)
+//   <base>/fakename the fake-name service ("/<set code>-<country slug>/<male|female>": a made-up
+//                  identity as JSON; an unknown pair of set and country is a 404 page)
 //
 // All content is invented and held in memory. Tests replace single pages, statuses and
 // delays per path; the websites' number pages are rendered from a small model of countries,
@@ -75,6 +77,11 @@ public:
     void setDelay(const QString& path, int milliseconds);
     void removePage(const QString& path);  // then answers 404
     void setRedirect(const QString& path, const QString& target, int status = 302);
+
+    // The fake-name service's identities follow from this seed and, for each path, how many
+    // times the path has been asked for before: the same seed gives the same run of identities.
+    // 1 by default. Resets the counts.
+    void setFakeNameSeed(quint64 seed);
 
     // Whether answers may be compressed for clients that accept it (gzip or deflate; never
     // brotli, which httplib runs at a quality far too slow for a stand-in). On by default.
@@ -155,6 +162,8 @@ private:
     void renderSecondSite();
     void renderConfigFiles();
     void renderAppConfig(const QString& base);  // it names addresses on this server
+    // The fake-name service's answer to `path` (below "/fakename"), counting the request.
+    Route fakeNameRoute(const QString& path);
     void putLocked(const QString& path, const QByteArray& body, const QByteArray& contentType, int status = 200);
     Route routeFor(const QString& path) const;
     bool waitOrStop(int milliseconds);
@@ -169,6 +178,8 @@ private:
     QString m_origin = QStringLiteral("http://127.0.0.1");  // with the port once started
     QList<Country> m_countries;
     QList<SecondCountry> m_secondCountries;
+    quint64 m_fakeNameSeed = 1;
+    QHash<QString, quint64> m_fakeNameCounts;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

@@ -1,0 +1,277 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+#include "core/Theme.h"
+
+// The small pieces the Identity tab's views are drawn with. All follow the appearance in force
+// when they paint, and every text they show is plain text.
+
+// The lines of a text laid out by identity_ui::layoutLines, kept for the last few widths asked
+// for until the text, the font or the line limit changes: layouts ask a wrapped text for its
+// height many times over.
+class LineCache {
+public:
+    const QStringList& lines(const QString& text, const QFont& font, int width, int maxLines) const;
+
+private:
+    struct Entry {
+        int width;
+        QStringList lines;
+    };
+    mutable QString m_text;
+    mutable QFont m_font;
+    mutable int m_maxLines = -1;
+    mutable QList<Entry> m_entries;
+};
+
+// A spinning wheel of twelve spokes, the platform's activity indicator. It turns while it is
+// visible and stands still otherwise.
+class ActivityIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActivityIndicator(QWidget* parent = nullptr);
+
+    void setColor(const QColor& color);
+    QSize sizeHint() const override { return {20, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor m_color = Qt::white;
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+// A button drawn as a gradient shape: a rounded rectangle (or a capsule, or a circle when square),
+// filled with a linear gradient from one colour at the leading edge to another at the trailing
+// edge, holding a white title, a white symbol or a white activity indicator. Pressed, it fades a
+// little; with focus, a ring shows. A shadow under it is optional.
+class GradientButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit GradientButton(const QString& title = {}, QWidget* parent = nullptr);
+
+    // The gradient's ends; the app's main gradient (dark leading, light trailing) by default.
+    void setColors(const AppearanceColor& leading, const AppearanceColor& trailing);
+    // The corner radius; none makes a capsule (a circle when the button is square).
+    void setCornerRadius(std::optional<double> radius);
+    std::optional<double> cornerRadius() const { return m_radius; }
+    // A bundled symbol drawn in white in place of the title; empty for the title.
+    void setSymbol(const QString& symbol, int side = 17);
+    const QString& symbol() const { return m_symbol; }
+    // Shows the activity indicator in place of the title or symbol.
+    void setBusy(bool busy);
+    bool isBusy() const;
+    // A soft shadow of `color` at `opacity`, blurred by `radius` and moved `offsetY` points down.
+    void setShadow(const AppearanceColor& color, double opacity, double radius, double offsetY);
+    // Draws the whole button at this opacity (1 by default).
+    void setDrawOpacity(qreal opacity);
+    qreal drawOpacity() const { return m_drawOpacity; }
+
+    void refresh();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double radiusFor(const QRectF& r) const;
+
+    AppearanceColor m_leading;
+    AppearanceColor m_trailing;
+    std::optional<double> m_radius;
+    QString m_symbol;
+    int m_symbolSide = 17;
+    ActivityIndicator* m_spinner = nullptr;
+    std::optional<AppearanceColor> m_shadowColor;
+    double m_shadowOpacity = 0;
+    qreal m_drawOpacity = 1;
+};
+
+// A text that copies itself when tapped: plain text, wrapped at word boundaries (and inside a word
+// that does not fit), at most `maxLines` lines (0: no limit) with "…" ending a cut text, aligned
+// as told, optionally on a capsule of one colour. Readers meet it as a button named by its text.
+class TapToCopyText : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TapToCopyText(QWidget* parent = nullptr);
+
+    void setTextAlignment(Qt::Alignment alignment);
+    void setMaxLines(int lines);
+    // Room between the text and the edges.
+    void setPadding(int padding);
+    // A capsule of this colour behind the text; none: no background.
+    void setCapsule(std::optional<QColor> color);
+    void setTextColor(const QColor& color);
+    // Sets the text, and the name readers hear.
+    void setShownText(const QString& text);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The lines as they are drawn at `width` (the last one cut with "…" when the text is longer).
+    QStringList linesFor(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_maxLines = 0;
+    LineCache m_lines;
+    int m_padding = 0;
+    std::optional<QColor> m_capsule;
+    QColor m_textColor;
+};
+
+// A plain text wrapped as TapToCopyText wraps it, at most `maxLines` lines (0: no limit), that
+// does nothing when tapped. Readers meet it as static text.
+class LinesLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LinesLabel(int maxLines, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    void setTextAlignment(Qt::Alignment alignment);
+    void setTextColor(const QColor& color);
+    QStringList linesFor(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    int m_maxLines;
+    LineCache m_lines;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    QColor m_color;
+};
+
+// A tag of the results header: its text on one line on a faint capsule, drawn at half opacity.
+class TagView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TagView(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+};
+
+// A square of decoration: fixed in size, out of readers' sight, letting taps through.
+class Decoration : public QWidget {
+    Q_OBJECT
+public:
+    Decoration(int side, QWidget* parent);
+};
+
+// A bundled picture filling a square frame, its corners rounded by `radius`.
+class RoundedPicture : public Decoration {
+    Q_OBJECT
+public:
+    RoundedPicture(int side, double radius, QWidget* parent = nullptr);
+
+    void setName(const QString& name);
+    const QString& name() const { return m_name; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    double m_radius;
+    QImage m_cache;
+};
+
+// A bundled symbol tinted in one colour.
+class TintedSymbol : public Decoration {
+    Q_OBJECT
+public:
+    TintedSymbol(QString name, int side, QWidget* parent = nullptr);
+
+    void setColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    QColor m_color;
+};
+
+// What the Identity tab lays over itself (the save dialog, the saved list, the SSN card, the
+// interlude before Generate): a layer the size of its parent that paints a backdrop of one colour
+// (none: nothing), takes every click and wheel turn so nothing under it is reached, and is modal
+// for readers and the keyboard while shown.
+class IdentityOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit IdentityOverlay(std::optional<AppearanceColor> backdrop, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    std::optional<AppearanceColor> m_backdrop;
+};
+
+namespace identity_ui {
+
+// Keeps note of how `control` gets the focus, for showsFocusRing(). Controls call it once.
+void trackFocusReason(QWidget* control);
+// Whether `control` draws its focus ring: it has the focus, and the keyboard put it there (or
+// code did, after the keyboard had moved the focus last); a tap, or the window handing out its
+// first focus, shows none.
+bool showsFocusRing(const QWidget* control);
+
+// `text` laid out in lines no wider than `width` in `font`: the text's own line breaks kept,
+// wrapped at word boundaries (and inside a word that does not fit), at most `maxLines` lines (0:
+// no limit), the last one cut with "…" when the text goes on.
+QStringList layoutLines(const QString& text, const QFont& font, int width, int maxLines);
+// Draws lines one under the other in `box`, aligned as told (vertically centred or from the top).
+void paintLines(QPainter& painter, const QStringList& lines, const QRect& box, Qt::Alignment alignment);
+
+// Fades `widget` in or out along the standard spring, keeping its place in the layout while it is
+// out (it takes no input then); with animations off, at once.
+void fade(QWidget* widget, bool visible);
+
+// The system background colour: white, or black in the dark.
+AppearanceColor systemBackground();
+
+}  // namespace identity_ui

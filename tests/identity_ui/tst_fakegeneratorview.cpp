@@ -1,0 +1,597 @@
+// The Identity tab against the sandbox's fake-name service: its faces and busy states on the test
+// clock, failures, saving and reopening identities, the offline screen, the SSN card, the interlude
+// before Generate, plain text from the service, and what readers meet in each state.
+#include "TabFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+
+#include "ads/BannerView.h"
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"
+#include "core/Constants.h"
+#include "identity_ui/GenerateOptionsView.h"
+#include "identity_ui/GeneratedResultsView.h"
+#include "identity_ui/NativeWithGenerateButton.h"
+#include "identity_ui/SSNIsValidAlertView.h"
+#include "identity_ui/SavedIdentitiesViews.h"
+#include "platform/Dispatch.h"
+#include "platform/Haptics.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/UserDefaults.h"
+#include "support/ConsoleCapture.h"
+#include "support/ReaderTree.h"
+#include "support/Screenshot.h"
+#include "ui/Animation.h"
+#include "ui/Buttons.h"
+#include "ui/LottieView.h"  // complete for the check mark's pointer to it
+#include "ui/SavedCheckMarkView.h"
+
+using namespace std::chrono_literals;
+using platform::Haptics::Impact;
+
+namespace {
+
+const QString kMalePath = QStringLiteral("/fakename/english-united-states/male");
+
+// A reply of the service, with `replace` patched over its keys (a null value removes the key).
+QByteArray replyJson(const QJsonObject& replace = {})
+{
+    QJsonObject o{
+        {"name", "Mara Quillon"},   {"maiden_name", "Ashdown"},    {"address", "12 Larch Row, Fennick"},
+        {"latitude", 40.7128},      {"longitude", -74.006},         {"birth_data", "1990-03-15"},
+        {"phone_h", "555-010-3001"}, {"phone_w", "555-020-3002"},   {"email_u", "mara.q"},
+        {"email_d", "example.com"}, {"username", "maraq90"},        {"useragent", "Mozilla/5.0"},
+        {"company", "Larchworks"},  {"height", 180},                {"weight", 75.5},
+        {"blood", "O+"},            {"eye", "Hazel"},               {"hair", "Brown, Wavy"},
+        {"sport", "Rowing"},
+    };
+    for (auto it = replace.begin(); it != replace.end(); ++it) {
+        if (it.value().isNull())
+            o.remove(it.key());
+        else
+            o.insert(it.key(), it.value());
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString problems(QWidget* window)
+{
+    const QStringList found = reader::problems(window);
+    return found.isEmpty() ? QString() : found.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + reader::dump(window);
+}
+
+// Saves the window as it is now in the light and the dark appearance.
+void shoot(QWidget* window, const QString& name)
+{
+    if (screenshot::folder().isEmpty())
+        return;
+    for (Appearance a : {Appearance::Light, Appearance::Dark}) {
+        setAppearance(a);
+        QCoreApplication::processEvents();
+        screenshot::save(window, name + (a == Appearance::Light ? QStringLiteral("_light") : QStringLiteral("_dark")));
+    }
+    setAppearance(Appearance::Light);
+}
+
+void chooseMale(TabFixture& f)
+{
+    f.tab->optionsView()->genderPicker()->segment(FakeGender::Male)->click();
+}
+
+// Generates and lets every delayed step run: the result face, idle.
+void generateAndSettle(TabFixture& f, platform::dispatch::ManualClock& clock)
+{
+    f.generate();
+    clock.advance(FakeGeneratorView::kEnableDelay);
+}
+
+}  // namespace
+
+class TestFakeGeneratorView : public QObject {
+    Q_OBJECT
+
+    sandbox::Sandbox m_server;
+    QString base() const { return m_server.urlFor(QStringLiteral("/fakename")); }
+    // The requests the fake-name service has had.
+    QStringList asked() const { return m_server.requests().filter(QRegularExpression(QStringLiteral("^/fakename/"))); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        animation::setEnabled(false);
+    }
+
+    void init()
+    {
+        platform::UserDefaults::standard().clear();
+        // The hub's own start-up reads go to the sandbox too.
+        platform::RemoteAddresses::set(platform::Remote::ConfigServer, m_server.urlFor("/config"));
+        platform::RemoteAddresses::set(platform::Remote::FirstSite, m_server.urlFor("/site1"));
+        platform::RemoteAddresses::set(platform::Remote::SecondSite, m_server.urlFor("/site2"));
+        platform::RemoteAddresses::set(platform::Remote::ConnectivityProbe, m_server.urlFor("/probe"));
+        platform::Haptics::resetCounts();
+        m_server.clearRequests();
+        m_server.setFakeNameSeed(1);
+    }
+
+    void aNewTabShowsTheOptions()
+    {
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        QCOMPARE(tab->genederSelection(), FakeGender::Random);
+        QCOMPARE(tab->nameSetSelection(), FakeNameSet::English);
+        QCOMPARE(tab->countrySelection(), FakeCountry::UnitedStates);
+        QCOMPARE(tab->generateButton()->text(), QStringLiteral("Generate"));
+        QVERIFY(tab->optionsView()->isVisible());
+        QVERIFY(!tab->resultColumn()->isVisible());
+        QVERIFY(!tab->hintLabel()->isVisible());
+        for (QWidget* overlay : {static_cast<QWidget*>(tab->saveDialogView()), static_cast<QWidget*>(tab->savedIdentitiesView()),
+                                 tab->ssnOverlay(), tab->offlineScreen()})
+            QVERIFY(!overlay->isVisible());
+        QVERIFY(!tab->interlude());
+        QCOMPARE(problems(f.window.get()), QString());
+        shoot(f.window.get(), "identity_options");
+    }
+
+    // The identity shows with the answer; the card and the two buttons 0.7 s later; taps are taken
+    // again 1.0 s after the answer; the pop-up ad counts the answer at once.
+    void generatingFollowsItsTimeline()
+    {
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        // The answer waits a little, so the busy state stays for its pictures.
+        for (const char* gender : {"male", "female"})
+            m_server.setDelay(QStringLiteral("/fakename/english-united-states/") + QLatin1String(gender), 300);
+
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        // Requesting: the options stay, the body takes no taps, the button is a capsule with a spinner.
+        QVERIFY(tab->disableGenerating());
+        QVERIFY(!tab->body()->isEnabled());
+        QVERIFY(tab->generateButton()->isBusy());
+        QCOMPARE(tab->generateButton()->cornerRadius(), std::nullopt);
+        QVERIFY(!tab->fakeIdentity());
+        shoot(f.window.get(), "identity_busy");
+
+        settle();  // the answer is in: t
+        for (const char* gender : {"male", "female"})
+            m_server.setDelay(QStringLiteral("/fakename/english-united-states/") + QLatin1String(gender), 0);
+        QVERIFY(tab->fakeIdentity());
+        QCOMPARE(f.interstitials, QList<int>{1});
+        QVERIFY(tab->resultColumn()->isVisible());
+        QVERIFY(!tab->optionsView()->isVisible());
+        QVERIFY(!tab->showSaveButton());
+        QVERIFY(tab->resultsView()->isHidden());
+        QVERIFY(!tab->body()->isEnabled());
+        // The two buttons lie under the circular one: out of reach of taps, focus and readers.
+        for (QWidget* hidden : {static_cast<QWidget*>(tab->saveButton()), static_cast<QWidget*>(tab->savedIdentitiesButton())}) {
+            QVERIFY(hidden->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(hidden->focusPolicy(), Qt::NoFocus);
+            QVERIFY(!reader::reaches(f.window.get(), hidden));
+        }
+        // Random was drawn as Male or Female for the request, and the identity carries that; the
+        // tag shows the option chosen.
+        const QStringList requests = asked();
+        QCOMPARE(requests.size(), 1);
+        const QString gender = requests.first().section(QLatin1Char('/'), -1);
+        QVERIFY(gender == QLatin1String("male") || gender == QLatin1String("female"));
+        QCOMPARE(requests.first(), QStringLiteral("/fakename/english-united-states/") + gender);
+        QCOMPARE(rawValue(tab->fakeIdentity()->gender), gender);
+        QCOMPARE(tab->resultsView()->conditions(), (QStringList{"Random", "English", "United States"}));
+
+        clock.advance(699ms);
+        QVERIFY(!tab->showSaveButton());
+        clock.advance(1ms);  // t + 0.7 s
+        QVERIFY(tab->showSaveButton());
+        QVERIFY(tab->resultsView()->isVisible());
+        QVERIFY(tab->saveButton()->geometry().right() < tab->generateButton()->geometry().left());
+        QVERIFY(!tab->saveButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!tab->body()->isEnabled());
+        clock.advance(299ms);
+        QVERIFY(!tab->body()->isEnabled());
+        clock.advance(1ms);  // t + 1.0 s
+        QVERIFY(tab->body()->isEnabled());
+        QVERIFY(!tab->disableGenerating());
+        QCOMPARE(f.interstitials, QList<int>{1});
+        QCOMPARE(problems(f.window.get()), QString());
+
+        // The circular button goes back to the options as last chosen and counts an action.
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        QVERIFY(!tab->fakeIdentity());
+        QVERIFY(!tab->showSaveButton());
+        QVERIFY(tab->optionsView()->isVisible());
+        QCOMPARE(tab->genederSelection(), FakeGender::Random);
+        QCOMPARE(f.interstitials, (QList<int>{1, 1}));
+    }
+
+    void failuresKeepTheOptions_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("base");  // empty: the sandbox's
+        QTest::newRow("a measure sent as text") << replyJson({{"height", "170"}}) << 200 << "";
+        QTest::newRow("a missing key") << replyJson({{"sport", QJsonValue::Null}}) << 200 << "";
+        QTest::newRow("an HTML 500 page") << QByteArray("<html><body>500 Internal Server Error</body></html>") << 500 << "";
+        QTest::newRow("a base that does not parse") << QByteArray() << 0 << "http://exa mple.invalid";
+    }
+    void failuresKeepTheOptions()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, base);
+        if (!body.isEmpty())
+            m_server.setPage(kMalePath, body, "application/json", status);
+        TabFixture f(base.isEmpty() ? this->base() : base);
+        FakeGeneratorView* tab = f.tab;
+        chooseMale(f);
+
+        ConsoleCapture console;
+        f.generate();
+        m_server.removePage(kMalePath);
+        // One line, one answer without an identity, the options as they were.
+        QCOMPARE(console.lines().size(), 1);
+        QVERIFY(console.lines().first().startsWith(QStringLiteral("Failed to generate new identity: ")));
+        QCOMPARE(f.interstitials, QList<int>{1});
+        QVERIFY(!tab->fakeIdentity());
+        QVERIFY(!tab->disableGenerating());
+        QVERIFY(tab->body()->isEnabled());
+        QCOMPARE(tab->generateButton()->text(), QStringLiteral("Failed! Change something & try again"));
+        QVERIFY(!tab->generateButton()->isBusy());
+        QCOMPARE(tab->genederSelection(), FakeGender::Male);
+        if (QTest::currentDataTag() == QLatin1String("a missing key"))
+            shoot(f.window.get(), "identity_failed");
+
+        // Another country keeps the text; the next tap clears it and shows the spinner at once.
+        tab->optionsView()->countryMenu()->menu()->actions().at(2)->trigger();
+        QCOMPARE(tab->countrySelection(), FakeCountry::Canada);
+        QCOMPARE(tab->generateButton()->text(), QStringLiteral("Failed! Change something & try again"));
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        QCOMPARE(tab->generateButtonTitle(), QStringLiteral("Generate"));
+        QVERIFY(tab->generateButton()->isBusy());
+        settle();
+    }
+
+    // Save with a name, see it first in the list with its age, reopen it, and find it after a
+    // restart; an empty name does nothing.
+    void savingAndReopening()
+    {
+        platform::dispatch::ManualClock clock;
+        std::optional<FakeIdentity> saved;
+        {
+            TabFixture f(base());
+            FakeGeneratorView* tab = f.tab;
+            chooseMale(f);
+            generateAndSettle(f, clock);
+            // Nothing saved yet: the list button takes no taps and is faint.
+            QVERIFY(!tab->savedIdentitiesButton()->isEnabled());
+            QCOMPARE(tab->savedIdentitiesButton()->drawOpacity(), 0.2);
+
+            QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+            QVERIFY(tab->saveDialog());
+            SaveIdentityAlertView* dialog = tab->saveDialogView();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(problems(f.window.get()), QString());
+            platform::Haptics::resetCounts();
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());  // an empty name does nothing
+            QCOMPARE(platform::Haptics::count(Impact::Soft), 0);
+            QVERIFY(f.requestVM.savedIdentities().isEmpty());
+
+            dialog->nameField()->setFocus();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Trip"));
+            QCOMPARE(tab->saveNameText(), QStringLiteral("Trip"));
+            shoot(f.window.get(), "identity_save_dialog");
+            // A tap off the field ends editing.
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY(!dialog->nameField()->hasFocus());
+
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QCOMPARE(platform::Haptics::count(Impact::Soft), 1);
+            QVERIFY(!tab->saveDialog());
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(tab->saveNameText(), QString());
+            QVERIFY(tab->savedCheckMarkAnimation());
+            QVERIFY(tab->savedCheckMark()->isVisible());
+            QCOMPARE(f.requestVM.savedIdentities().size(), 1);
+            QCOMPARE(f.requestVM.savedIdentities().first().name, QStringLiteral("Trip"));
+            saved = tab->fakeIdentity();
+            QCOMPARE(f.requestVM.savedIdentities().first().identity, *saved);
+            clock.advance(2s);  // the check mark clears itself
+            QVERIFY(!tab->savedCheckMarkAnimation());
+
+            QVERIFY(tab->savedIdentitiesButton()->isEnabled());
+            QCOMPARE(tab->savedIdentitiesButton()->drawOpacity(), 1.0);
+            QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+            SavedIdentitiesView* list = tab->savedIdentitiesView();
+            QVERIFY(list->isVisible());
+            auto* row = list->list()->rowWidget(0);
+            QVERIFY(row);
+            QCOMPARE(row->nameLabel()->text(), QStringLiteral("Trip"));
+            QCOMPARE(row->fullNameLabel()->text(), saved->full_name);
+            QCOMPARE(row->dateLabel()->text(), QStringLiteral("now"));
+            QCOMPARE(problems(f.window.get()), QString());
+            shoot(f.window.get(), "identity_saved_list");
+            QTest::mouseClick(list->okButton(), Qt::LeftButton);
+            QVERIFY(!list->isVisible());
+        }
+
+        // After a restart the list is read back when the tab comes into view; a row reopens its
+        // identity without a request.
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        QCOMPARE(f.requestVM.savedIdentities().size(), 1);
+        chooseMale(f);
+        generateAndSettle(f, clock);
+        QVERIFY(tab->fakeIdentity() != saved);
+        const qsizetype before = asked().size();
+        QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+        auto* row = tab->savedIdentitiesView()->list()->rowWidget(0);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(tab->fakeIdentity(), saved);
+        QVERIFY(!tab->showSavedIdentities());
+        QVERIFY(!tab->savedIdentitiesView()->isVisible());
+        QCOMPARE(tab->resultsView()->fakeIdentity(), *saved);
+        QVERIFY(tab->showSaveButton());
+        QCOMPARE(asked().size(), before);
+    }
+
+    // The offline screen covers the options, never a shown identity; its retry checks again.
+    void offlineCoversOnlyTheOptions()
+    {
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        f.setOnline(false);
+        QVERIFY(tab->offlineScreen()->isVisible());
+        QVERIFY(!reader::reaches(f.window.get(), tab->generateButton()));
+        QCOMPARE(problems(f.window.get()), QString());
+        shoot(f.window.get(), "identity_offline");
+        f.online = true;
+        QTest::mouseClick(static_cast<NoInternetView*>(tab->offlineScreen())->tryAgainButton(), Qt::LeftButton);
+        QVERIFY(!tab->offlineScreen()->isVisible());
+
+        generateAndSettle(f, clock);
+        f.setOnline(false);
+        QVERIFY(!tab->offlineScreen()->isVisible());
+    }
+
+    void ssnCardShowsAnyResultItIsGiven()
+    {
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        generateAndSettle(f, clock);
+        const ValidSSN result{QStringLiteral("078-05-1120"), QStringLiteral("New York, a place with a very long name"),
+                              QStringLiteral("1936"), QStringLiteral("1937"), QStringLiteral("88"),
+                              QStringLiteral("This number is valid and was issued in the state shown below, long ago")};
+        tab->setValidSSNItem(result);
+        QVERIFY(tab->ssnOverlay()->isVisible());
+        SSNIsValidAlertView* card = tab->ssnAlert();
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->rowValues().at(1)->text(), result.issuance_location);
+        // The verdict wraps to two lines at most; a row value keeps to one.
+        const QStringList verdict = card->verdictLabel()->linesFor(card->verdictLabel()->width());
+        QCOMPARE(verdict.size(), 2);
+        QCOMPARE(card->rowValues().at(1)->linesFor(card->rowValues().at(1)->width()).size(), 1);
+        QCOMPARE(problems(f.window.get()), QString());
+        shoot(f.window.get(), "identity_ssn_alert");
+
+        // The save dialog takes precedence while it is open.
+        tab->saveButton()->click();
+        QVERIFY(tab->saveDialogView()->isVisible());
+        QVERIFY(!tab->ssnOverlay()->isVisible());
+        tab->saveDialogView()->cancelButton()->click();
+        QVERIFY(tab->ssnOverlay()->isVisible());
+
+        QTest::mouseClick(card->doneButton(), Qt::LeftButton);
+        QVERIFY(!tab->validSSNItem());
+        QVERIFY(!tab->ssnOverlay()->isVisible());
+        card->doneButton()->click();  // a second tap finds it empty
+        QVERIFY(!tab->validSSNItem());
+    }
+
+    // With the switch on, Generate first shows the interlude; its buttons take nothing until they
+    // show, and one Generate starts one request 0.4 s later however often it is tapped.
+    void interludeBeforeGenerate()
+    {
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base(), [](FakeGeneratorView::Environment& env) { env.nativeBeforeGenerateEnabled = true; });
+        FakeGeneratorView* tab = f.tab;
+        chooseMale(f);
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        NativeWithGenerateButton* interlude = tab->interlude();
+        QVERIFY(interlude);
+        QVERIFY(interlude->isVisible());
+        QVERIFY(!tab->disableGenerating());
+        QVERIFY(!interlude->showGenerateBtn());
+        QCOMPARE(interlude->adArea()->height(), NativeWithGenerateButton::kAdMinimumHeight);
+        // Hidden buttons take no input.
+        const QRect hiddenAt = interlude->generateButton()->geometry();
+        QTest::mouseClick(interlude, Qt::LeftButton, {}, hiddenAt.center());
+        interlude->generateButton()->click();
+        interlude->cancelButton()->click();
+        QVERIFY(tab->interlude());
+        QCOMPARE(problems(f.window.get()), QString());
+        clock.advance(2500ms);
+        QCOMPARE(interlude->seconds(), 2.5);
+        shoot(f.window.get(), "identity_interlude_countdown");
+
+        clock.advance(2500ms);
+        QVERIFY(interlude->showGenerateBtn());
+        QCOMPARE(interlude->seconds(), 5.0);
+        // In place: 100 points lower than while hidden.
+        QCOMPARE(interlude->generateButton()->geometry().top(), hiddenAt.top() + 50);
+        QCOMPARE(problems(f.window.get()), QString());
+        shoot(f.window.get(), "identity_interlude_buttons");
+
+        QTest::mouseClick(interlude->generateButton(), Qt::LeftButton);
+        interlude->generateButton()->click();
+        interlude->generateButton()->click();
+        QCOMPARE(platform::Haptics::count(Impact::Soft), 1);
+        QVERIFY(!tab->showNativeBeforeGenerate());
+        QTRY_VERIFY(!tab->interlude());
+        clock.advance(399ms);
+        QVERIFY(!tab->disableGenerating());
+        clock.advance(1ms);
+        QVERIFY(tab->disableGenerating());
+        settle();
+        clock.advance(1s);
+        QVERIFY(tab->fakeIdentity());
+        QCOMPARE(asked(), QStringList{kMalePath});
+
+        // Cancel closes it without a request.
+        tab->generateButton()->click();  // back to the options
+        tab->generateButton()->click();
+        QVERIFY(tab->interlude());
+        clock.advance(5s);
+        QTest::mouseClick(tab->interlude()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!tab->showNativeBeforeGenerate());
+        clock.advance(1s);
+        settle();
+        QVERIFY(!tab->disableGenerating());
+        QCOMPARE(asked().size(), 1);
+    }
+
+    // The result face keeps 400 points for its native ad while native ads are on; the card shows
+    // at the first tick after the placement has loaded anywhere, and never once it failed first.
+    void nativeAdAreaOfTheResultFace_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QList<NativeAdState>>("states");  // the shared state at each tick
+        QTest::addColumn<bool>("shown");
+        using S = NativeAdState;
+        QTest::newRow("loaded after a wait") << true << QList<S>{S::none, S::none, S::loaded} << true;
+        QTest::newRow("not loaded") << true << QList<S>{S::none, S::none} << false;
+        QTest::newRow("failed, then loaded") << true << QList<S>{S::failed, S::loaded} << false;
+        QTest::newRow("native ads off") << false << QList<S>{S::loaded} << false;
+    }
+    void nativeAdAreaOfTheResultFace()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QList<NativeAdState>, states);
+        QFETCH(bool, shown);
+        AppConfiguration configuration = AppConfiguration::adsOnPreset();
+        configuration.admob.native_ad_enabled = enabled;
+        Constants::setAppConfiguration(configuration);
+        platform::dispatch::ManualClock clock;
+        AdViewsState adState;
+        State canLoadAd(false);  // no request: the test sets the shared state itself
+        State tapped(false);
+        AdContext ads;
+        ads.canLoadAd = Binding<bool>::of(&canLoadAd);
+        ads.bannerTapped = Binding<bool>::of(&tapped);
+        ads.configuration = Binding<std::optional<AppConfiguration>>::constant(configuration);
+        ads.state = &adState;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) { env.ads = ads; });
+        FakeGeneratorView* tab = f.tab;
+        QVERIFY(tab->bannerSlot());
+        chooseMale(f);
+        generateAndSettle(f, clock);
+        QCOMPARE(tab->nativeArea()->isVisible(), enabled);
+        if (enabled)
+            QVERIFY(tab->nativeArea()->height() >= FakeGeneratorView::kNativeAreaHeight);
+        for (NativeAdState state : states) {
+            adState.native.nativeAdStates[NativeAdType::IDENTITY_HOME] = state;
+            clock.advance(FakeGeneratorView::kNativeTick);
+        }
+        QCOMPARE(tab->nativeAdCard()->isVisible(), shown);
+        if (enabled)
+            QVERIFY(tab->resultsView()->geometry().top() > tab->nativeArea()->geometry().top() + FakeGeneratorView::kNativeAreaHeight);
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+    }
+
+    void interludeHoldsItsNativeAd()
+    {
+        platform::dispatch::ManualClock clock;
+        AdViewsState adState;
+        AdContext ads;
+        ads.state = &adState;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) {
+            env.ads = ads;
+            env.nativeBeforeGenerateEnabled = true;
+        });
+        QTest::mouseClick(f.tab->generateButton(), Qt::LeftButton);
+        NativeWithGenerateButton* interlude = f.tab->interlude();
+        QVERIFY(interlude->adCard());
+        QCOMPARE(interlude->adCard()->item().adType, NativeAdType::IDENTITY_AFTER_BUTTON);
+        QCOMPARE(interlude->adCard()->item().id, QStringLiteral("fake_generator_after_btn"));
+        QVERIFY(interlude->adArea()->height() >= NativeWithGenerateButton::kAdMinimumHeight);
+    }
+
+    // An answer that arrives after the tab has gone is dropped.
+    void anAnswerForAGoneTabIsDropped()
+    {
+        m_server.setDelay(kMalePath, 300);
+        TabFixture f(base());
+        chooseMale(f);
+        QTest::mouseClick(f.tab->generateButton(), Qt::LeftButton);
+        f.window.reset();
+        settle();
+        QTRY_COMPARE(asked().size(), 1);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        settle();
+        QVERIFY(f.interstitials.isEmpty());
+        m_server.setDelay(kMalePath, 0);
+    }
+
+    // What the service sends is shown and copied as the characters it is; a long name wraps, a
+    // long value is cut after two lines but copied whole.
+    void serviceTextIsPlainAndLongTextWraps()
+    {
+        platform::dispatch::ManualClock clock;
+        const QString name = QStringLiteral("<b>Maximiliana</b> Theodora Wilhelmina Featherstonehaugh-Cholmondeley");
+        const QString agent = QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like "
+                                             "Gecko) Chrome/120.0.0.0 Safari/537.36 Edg/120.0.0.0 <i>extra</i>");
+        m_server.setPage(kMalePath,
+                         replyJson({{"name", name},
+                                    {"address", "1200 Extraordinarily Long Boulevard Name, Apartment 4815, "
+                                                "Fennick-upon-Larchwater, United States"},
+                                    {"useragent", agent}}),
+                         "application/json");
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        chooseMale(f);
+        generateAndSettle(f, clock);
+        m_server.removePage(kMalePath);
+
+        GeneratedResultsView* results = tab->resultsView();
+        QCOMPARE(results->nameButton()->text(), QStringLiteral("<b>Maximiliana</b>\nTheodora Wilhelmina Featherstonehaugh-Cholmondeley"));
+        QVERIFY(results->nameButton()->linesFor(results->nameButton()->width()).size() >= 3);
+        IDExtraInfoCardView* agentRow = results->sections().at(3)->rows().at(2);
+        QCOMPARE(agentRow->titleLabel()->text(), QStringLiteral("Browser user agent"));
+        const QStringList lines = agentRow->valueButton()->linesFor(agentRow->valueButton()->width());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        agentRow->valueButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), agent);
+        results->nameButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), name);
+        shoot(f.window.get(), "identity_result");
+        tab->scrollArea()->verticalScrollBar()->setValue(tab->scrollArea()->verticalScrollBar()->maximum());
+        shoot(f.window.get(), "identity_result_scrolled");
+
+        // A saved name is plain text too.
+        tab->saveButton()->click();
+        tab->saveDialogView()->nameField()->setText(QString());
+        QTest::keyClicks(tab->saveDialogView()->nameField(), QStringLiteral("<i>Work</i>"));
+        tab->saveDialogView()->saveButton()->click();
+        tab->savedIdentitiesButton()->click();
+        auto* row = tab->savedIdentitiesView()->list()->rowWidget(0);
+        QCOMPARE(row->nameLabel()->text(), QStringLiteral("<i>Work</i>"));
+        QCOMPARE(row->nameLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(row->fullNameLabel()->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TestFakeGeneratorView)
+#include "tst_fakegeneratorview.moc"
