@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+// The spinning activity indicator of a phone: eight spokes around a centre, the brightest one
+// stepping round once a second, in the secondary label colour. It turns only while it is shown.
+// Readers meet it as a busy indicator named by its owner (a11y::name), "Loading" otherwise.
+class ActivityIndicator : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSide = 20;
+    static constexpr int kSpokes = 8;
+
+    explicit ActivityIndicator(QWidget* parent = nullptr);
+
+    // Whether the spokes are turning now.
+    bool isSpinning() const;
+    // The spoke drawn brightest.
+    int step() const { return m_step; }
+
+    QSize sizeHint() const override { return {kSide, kSide}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer* m_timer = nullptr;
+    int m_step = 0;
+};
+
+// An indicator with a line of text under it ("Loading", "Checking for mail..."), centred in the
+// frame its owner gives it. The text is plain text, in the body style and the secondary label
+// colour. Readers meet the text; the indicator is named by it.
+class ProgressView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 8;
+
+    explicit ProgressView(const QString& label, QWidget* parent = nullptr);
+
+    ActivityIndicator* indicator() const { return m_indicator; }
+    QLabel* label() const { return m_label; }
+
+    // Re-applies the colours of the appearance in force.
+    void refresh();
+
+private:
+    ActivityIndicator* m_indicator = nullptr;
+    QLabel* m_label = nullptr;
+};
