@@ -12,6 +12,7 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 namespace {
@@ -67,6 +68,11 @@ HTMLWebView::HTMLWebView(QString html_string, QWidget* parent) : QWidget(parent)
     applyColors();
     view::followAppearance(this, [this] { applyColors(); });
     m_browser->document()->setDefaultFont(systemFont(16));
+
+    // Readers meet the page's text as one text, named as a page; the drawing surface under it is
+    // nothing of its own.
+    a11y::name(m_browser, tr("Page"));
+    a11y::hide(m_browser->viewport());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
