@@ -2,10 +2,12 @@
 
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
+#include "app/ConnectivityViews.h"
 #include "core/InternetViewModel.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
 #include "mail/MailViewModels.h"
+#include "mail_ui/TMailView.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
 #include "ui/Binding.h"
@@ -24,6 +26,21 @@ namespace {
 QWidget* emptyScreen()
 {
     return new CustomBackgroundView(std::nullopt);
+}
+
+// The tabs' screens, made with the app-wide models of `content`.
+TabScreens tabScreens(ContentView* content)
+{
+    TabScreens screens;
+    screens.tMail = [content] {
+        AppConfigViewModel* appVM = content->appConfigVM();
+        return new TMailView({content->tMailAlertVM(), content->mailServiceVM(), content->internetVM(), content->copyVM(),
+                              Binding<bool>::of(appVM, &AppConfigViewModel::bannerTapped,
+                                                &AppConfigViewModel::setBannerTapped,
+                                                &AppConfigViewModel::bannerTappedChanged),
+                              [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); }});
+    };
+    return screens;
 }
 
 }  // namespace
@@ -102,7 +119,7 @@ void ContentView::showRootContent()
         return;
     delete m_root;
     if (main) {
-        m_root = new MainView(m_requestVM, m_appConfigVM);
+        m_root = new MainView(m_requestVM, m_appConfigVM, tabScreens(this));
     } else {
         QWidget* chooser = m_screens.chooser ? m_screens.chooser(m_searchTerm) : emptyScreen();
         m_root = new CustomNavigationView(
