@@ -135,6 +135,8 @@ struct Fixture {
         sandbox.stop();
         platform::RemoteAddresses::reset();
         Constants::resetForTesting();
+        // The store writes later; its folder goes with the fixture.
+        platform::UserDefaults::standard().synchronize();
     }
 
     // One forced refresh; the nanoseconds from the call to messagesChanged, or -1 on timeout.

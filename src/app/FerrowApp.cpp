@@ -113,3 +113,13 @@ void FerrowApp::show()
 {
     m_window->show();
 }
+
+void FerrowApp::bringToFront()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

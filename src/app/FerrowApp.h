@@ -27,6 +27,9 @@ public:
 
     // Shows the window; its first showing is the app's first activation.
     void show();
+    // Brings the window forward: shown, restored from minimised, raised and active (a second
+    // start of the app asks for this).
+    void bringToFront();
 
     PhoneWindow* window() const { return m_window; }
     ContentView* contentView() const { return m_content; }

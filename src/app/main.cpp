@@ -8,6 +8,8 @@
 
 #include "app/FerrowApp.h"
 #include "platform/RemoteAddresses.h"
+#include "platform/SingleInstance.h"
+#include "platform/UserDefaults.h"
 #include "ui/PhoneWindow.h"
 
 namespace {
@@ -73,6 +75,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Ferrow"));
     QApplication::setOrganizationName(QStringLiteral("Ferrow"));
 
+    // One running copy per settings store: a second start brings the first copy's window forward
+    // and goes.
+    platform::SingleInstance instance(platform::UserDefaults::standardPath());
+    if (const auto claim = instance.claim(); claim != platform::SingleInstance::Claim::Running)
+        return claim == platform::SingleInstance::Claim::Told ? 0 : 1;
+
     QStringList arguments = platform::RemoteAddresses::configure(QApplication::arguments());
     if (!arguments.isEmpty())
         arguments.removeFirst();  // the program itself
@@ -86,6 +94,7 @@ int main(int argc, char* argv[])
     }
 
     FerrowApp ferrow(arguments);
+    QObject::connect(&instance, &platform::SingleInstance::showRequested, &ferrow, &FerrowApp::bringToFront);
     if (exitAfterFrame || rssAfterMs >= 0)
         new FirstFrameProbe(ferrow.window(), clock, exitAfterFrame, rssAfterMs);
     ferrow.show();

@@ -11,7 +11,9 @@ bool isAppKey(const QString& key)
 {
     static const QStringList keys{
         chosenCountry,
+        chosenCountry + backupSuffix,
         chosenPhoneNumber,
+        chosenPhoneNumber + backupSuffix,
         chosenNumbersCount,
         history,
         history + backupSuffix,

@@ -15,7 +15,7 @@ inline const QString history = QStringLiteral("history_key");
 // The saved identities.
 inline const QString identityHistory = QStringLiteral("identity_history_key");
 
-// A damaged stored list is kept aside under its key followed by this.
+// A stored record or list that no longer reads is kept aside under its key followed by this.
 inline const QString backupSuffix = QStringLiteral("_backup");
 
 // The e-mail tab: the address, and a read time per mail under the mail id followed by this.

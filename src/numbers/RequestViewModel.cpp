@@ -52,8 +52,8 @@ struct StoredList {
     QList<T> records;
     bool present = false;   // the key holds data
     bool damaged = false;   // some of it did not decode
+    bool foreign = false;   // the key holds a value that is not data at all
     QString problem;
-    QByteArray raw;
 };
 
 template <class T>
@@ -61,10 +61,12 @@ StoredList<T> readStoredList(const QString& key)
 {
     StoredList<T> out;
     const std::optional<QByteArray> data = defaults().data(key);
-    if (!data)
+    if (!data) {
+        // A value of another kind counts as no list, silently, but is not thrown away.
+        out.foreign = defaults().contains(key);
         return out;
+    }
     out.present = true;
-    out.raw = *data;
     const platform::Result<QJsonValue> doc = json::parse(*data);
     if (!doc || !doc.value().isArray()) {
         out.damaged = true;
@@ -84,14 +86,28 @@ StoredList<T> readStoredList(const QString& key)
     return out;
 }
 
-// Writes a list over `key`; when what it replaces held records that no longer decode, the old
-// value is kept under the backup key first, so nothing stored is lost to one bad record.
+// Writes a list over `key`; when what it replaces held records that no longer decode, or was
+// no list data at all, the old value is kept as it is under the backup key first, so nothing
+// stored is lost to a bad record.
 template <class T>
 void writeStoredList(const QString& key, const StoredList<T>& previous, const QList<T>& records)
 {
-    if (previous.damaged)
-        defaults().setData(RequestViewModel::backupKey(key), previous.raw);
+    if (previous.damaged || previous.foreign)
+        defaults().copyValue(key, RequestViewModel::backupKey(key));
     defaults().setData(key, json::serialize(json::encodeArray(records)));
+}
+
+// Writes one record over `key`, keeping a former value that does not read as a T under the
+// backup key first, as writeStoredList does.
+template <class T>
+void writeStoredRecord(const QString& key, const T& record)
+{
+    if (defaults().contains(key)) {
+        const std::optional<QByteArray> data = defaults().data(key);
+        if (!data || !json::decode<T>(*data))
+            defaults().copyValue(key, RequestViewModel::backupKey(key));
+    }
+    defaults().setData(key, json::serialize(record.toJson()));
 }
 
 const NotificationManager::AuthorizationOptions kNotifyOptions = NotificationManager::AuthorizationOption::Alert |
@@ -607,8 +623,8 @@ void RequestViewModel::loadChosenNumber()
 void RequestViewModel::chooseNumber(const Country& country, const PhoneNumber& number, bool switchTab)
 {
     m_allowNotifications = false;
-    defaults().setData(defaults_key::chosenCountry, json::serialize(country.toJson()));
-    defaults().setData(defaults_key::chosenPhoneNumber, json::serialize(number.toJson()));
+    writeStoredRecord(defaults_key::chosenCountry, country);
+    writeStoredRecord(defaults_key::chosenPhoneNumber, number);
     publish(m_currentCountry, std::optional(country), &RequestViewModel::currentCountryChanged);
     publish(m_currentNumber, std::optional(number), &RequestViewModel::currentNumberChanged);
 

@@ -42,7 +42,8 @@ class RequestViewModel : public QObject {
     Q_PROPERTY(QStringList icons READ icons NOTIFY iconsChanged)
 
 public:
-    // Where a stored list is kept, as it was, before a save replaces records that no longer decode.
+    // Where a stored list or record is kept, as it was, before a save replaces a value there that
+    // no longer decodes.
     static QString backupKey(const QString& key) { return key + defaults_key::backupSuffix; }
 
     static constexpr int kSecondPageThreshold = 7;  // more than this on page one: read "/2"

@@ -1,23 +1,40 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AppLifecycle.h"
 #include "platform/Console.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <memory>
+
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QLatin1String kDataKey("$data");
+
+// How long the writer lets changes gather before it writes them, and how long it waits before it
+// tries again after a failed write.
+constexpr std::chrono::milliseconds kGatherPause = 100ms;
+constexpr std::chrono::milliseconds kRetryPause = 2s;
 
 QString defaultPath()
 {
@@ -51,6 +68,109 @@ std::optional<double> numberFromText(const QString& text)
     return std::nullopt;
 }
 
+using Values = QHash<QString, QJsonValue>;
+
+// The values of a file's JSON object; nothing when the file is no JSON object.
+std::optional<Values> parseObject(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject object = doc.object();
+    Values values;
+    values.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
+// The file's contents. The object keeps its keys in order; inserting them in that order makes
+// each insert an append.
+QByteArray serialize(const Values& values)
+{
+    QStringList keys = values.keys();
+    std::sort(keys.begin(), keys.end());
+    QJsonObject object;
+    for (const QString& key : keys)
+        object.insert(key, values.value(key));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+// The version of the file that the last write replaced.
+QString previousPath(const QString& path)
+{
+    return path + QStringLiteral(".previous");
+}
+
+// Gives the file at `path` a second name, "<path>.previous", replacing what had that name. Best
+// effort: on a file system without hard links there is simply no previous version.
+void keepAsPrevious(const QString& path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(previousPath(path));
+    const QByteArray temporary = to + ".new";
+    ::unlink(temporary.constData());
+    if (::link(from.constData(), temporary.constData()) != 0)
+        return;
+    ::rename(temporary.constData(), to.constData());
+    // rename() keeps both names when they already are the same file.
+    ::unlink(temporary.constData());
+}
+
+// Replaces the file at `path` by `bytes`, atomically, once all of them are on the disk. Every
+// write is checked and the data is synced before the rename: on a full disk a buffered write can
+// seem to succeed and the file only come out short when it is closed, and a short file must never
+// take the place of a good one. With `keepPrevious`, the file being replaced stays as
+// "<path>.previous".
+bool writeFileWhole(const QString& path, const QByteArray& bytes, bool keepPrevious, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += written;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *error = qt_error_string(errno);
+        file.cancelWriting();
+        return false;
+    }
+    if (keepPrevious)
+        keepAsPrevious(path);
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The standard store writes what is pending when the application quits, and starts its write
+// at once when the app goes to the background. Connected on the application's thread.
+void hookApplication()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    const auto connectHooks = [app] {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { UserDefaults::standard().synchronize(); });
+        QObject::connect(&AppLifecycle::instance(), &AppLifecycle::didEnterBackground, app,
+                         [] { UserDefaults::standard().writeSoon(); });
+    };
+    if (QThread::currentThread() == app->thread())
+        connectHooks();
+    else
+        QMetaObject::invokeMethod(app, connectHooks, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 UserDefaults& UserDefaults::standard()
@@ -59,32 +179,56 @@ UserDefaults& UserDefaults::standard()
     std::unique_ptr<UserDefaults>& slot = standardSlot();
     if (!slot)
         slot = std::make_unique<UserDefaults>(defaultPath());
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        hooked = true;
+        hookApplication();
+    }
     return *slot;
+}
+
+QString UserDefaults::standardPath()
+{
+    QMutexLocker lock(&standardMutex());
+    const std::unique_ptr<UserDefaults>& slot = standardSlot();
+    return slot ? slot->path() : defaultPath();
 }
 
 void UserDefaults::setStandardPath(const QString& path)
 {
     UserDefaults& store = standard();
-    QMutexLocker lock(&store.m_mutex);
+    std::lock_guard writing(store.m_writeMutex);
+    store.writePending();  // what is pending belongs to the old file
+    std::lock_guard lock(store.m_mutex);
     store.m_path = path;
-    store.m_values = QJsonObject();
+    store.m_values.clear();
+    store.m_written = store.m_changes;
+    store.m_fileGood = false;
+    store.m_failing = false;
     store.load();
 }
 
 UserDefaults::UserDefaults(QString path) : m_path(std::move(path))
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    stopWriter();
+    synchronize();
 }
 
 QString UserDefaults::path() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_path;
 }
 
 void UserDefaults::load()
 {
+    m_fileGood = false;
     QFile file(m_path);
     if (!file.exists())
         return;
@@ -94,51 +238,164 @@ void UserDefaults::load()
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject()) {
-        m_values = doc.object();
+    if (std::optional<Values> values = parseObject(bytes)) {
+        m_values = std::move(*values);
+        m_fileGood = true;
         return;
     }
-    // Keep the unreadable file for inspection; start empty.
+    // Keep the unreadable file for inspection, and start from the version the last write
+    // replaced when there is one that reads.
     const QString aside = m_path + QStringLiteral(".corrupt-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
     const bool moved = QFile::rename(m_path, aside);
-    Console::print(QStringLiteral("User defaults at %1 are not a JSON object; %2, starting empty")
-                       .arg(m_path, moved ? QStringLiteral("moved aside to ") + aside : QStringLiteral("left in place")));
+    const QString previous = previousPath(m_path);
+    std::optional<Values> restored;
+    QFile older(previous);
+    if (older.open(QIODevice::ReadOnly))
+        restored = parseObject(older.readAll());
+    Console::print(QStringLiteral("User defaults at %1 are not a JSON object; %2, %3")
+                       .arg(m_path, moved ? QStringLiteral("moved aside to ") + aside : QStringLiteral("left in place"),
+                            restored ? QStringLiteral("starting from the previous version in ") + previous
+                                     : QStringLiteral("starting empty")));
+    if (!restored)
+        return;
+    m_values = std::move(*restored);
+    // The previous version becomes the file again at once (a second name for the same file), so
+    // a crash before the next write does not leave the store without one.
+    if (moved && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(m_path).constData()) == 0)
+        m_fileGood = true;
+    else
+        changed();
 }
 
-void UserDefaults::save()
+void UserDefaults::changed()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Console::print(QStringLiteral("User defaults could not be written to %1: %2").arg(m_path, file.errorString()));
-        return;
+    ++m_changes;
+    scheduleWrite();
+}
+
+void UserDefaults::scheduleWrite()
+{
+    if (m_scheduled)
+        return;  // the coming write takes this change too
+    m_scheduled = true;
+    if (!m_writer.joinable() && !m_stopping)
+        m_writer = std::thread([this] { writerLoop(); });
+    m_wake.notify_all();
+}
+
+void UserDefaults::writerLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || m_scheduled; });
+        if (m_stopping)
+            return;  // the destructor writes what is left
+        // Let a run of changes gather into one write, unless asked to hurry; after a failed
+        // write, wait longer before the next try.
+        const auto until = std::chrono::steady_clock::now() + (m_failing ? kRetryPause : kGatherPause);
+        m_wake.wait_until(lock, until, [this] { return m_stopping || m_hurry; });
+        if (m_stopping)
+            return;
+        m_hurry = false;
+        if (!m_scheduled)
+            continue;  // synchronize() has written them meanwhile
+        lock.unlock();
+        {
+            std::lock_guard writing(m_writeMutex);
+            writePending();
+        }
+        lock.lock();
     }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        Console::print(QStringLiteral("User defaults could not be written to %1: %2").arg(m_path, file.errorString()));
+}
+
+bool UserDefaults::writePending()
+{
+    Values snapshot;
+    QString path;
+    quint64 changes = 0;
+    bool keepPrevious = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_scheduled = false;
+        if (m_written == m_changes)
+            return true;
+        snapshot = m_values;  // shares the values; the next change copies them, not this write
+        path = m_path;
+        changes = m_changes;
+        keepPrevious = m_fileGood;
+    }
+    QString error;
+    const bool ok = writeFileWhole(path, serialize(snapshot), keepPrevious, &error);
+    snapshot.clear();
+
+    QString report;
+    {
+        std::lock_guard lock(m_mutex);
+        if (ok) {
+            m_written = changes;
+            m_fileGood = true;
+            if (m_failing)
+                report = QStringLiteral("User defaults are written to %1 again").arg(path);
+            m_failing = false;
+        } else {
+            // Reported once per run of failures; the old file stays, the values stay in memory.
+            if (!m_failing)
+                report = QStringLiteral("User defaults could not be written to %1: %2").arg(path, error);
+            m_failing = true;
+        }
+    }
+    if (!report.isEmpty())
+        Console::print(report);
+    return ok;
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard writing(m_writeMutex);
+    return writePending();
+}
+
+void UserDefaults::writeSoon()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_written == m_changes)
+        return;
+    m_hurry = true;
+    scheduleWrite();
+    m_wake.notify_all();
+}
+
+void UserDefaults::stopWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+    }
+    if (m_writer.joinable())
+        m_writer.join();
 }
 
 void UserDefaults::put(const QString& key, const QJsonValue& value)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_values.value(key) == value && m_values.contains(key))
+    std::lock_guard lock(m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && it.value() == value)
         return;
     m_values.insert(key, value);
-    save();
+    changed();
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_values.contains(key);
 }
 
 bool UserDefaults::boolValue(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isBool())
         return v.toBool();
@@ -151,7 +408,7 @@ bool UserDefaults::boolValue(const QString& key) const
 
 qint64 UserDefaults::integer(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isBool())
         return v.toBool() ? 1 : 0;
@@ -173,7 +430,7 @@ qint64 UserDefaults::integer(const QString& key) const
 
 double UserDefaults::doubleValue(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isBool())
         return v.toBool() ? 1 : 0;
@@ -186,7 +443,7 @@ double UserDefaults::doubleValue(const QString& key) const
 
 std::optional<QString> UserDefaults::string(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (v.isString())
         return v.toString();
@@ -195,7 +452,7 @@ std::optional<QString> UserDefaults::string(const QString& key) const
 
 std::optional<QByteArray> UserDefaults::data(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const QJsonValue v = m_values.value(key);
     if (!v.isObject())
         return std::nullopt;
@@ -220,33 +477,49 @@ void UserDefaults::setData(const QString& key, const QByteArray& value)
 
 void UserDefaults::setBools(const QHash<QString, bool>& values)
 {
-    QMutexLocker lock(&m_mutex);
-    bool changed = false;
+    std::lock_guard lock(m_mutex);
+    bool any = false;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QJsonValue v(it.value());
-        if (m_values.contains(it.key()) && m_values.value(it.key()) == v)
+        const auto stored = m_values.constFind(it.key());
+        if (stored != m_values.constEnd() && stored.value() == v)
             continue;
         m_values.insert(it.key(), v);
-        changed = true;
+        any = true;
     }
-    if (changed)
-        save();
+    if (any)
+        changed();
 }
 
 void UserDefaults::remove(const QString& key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
-    save();
+    changed();
+}
+
+bool UserDefaults::copyValue(const QString& from, const QString& to)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_values.constFind(from);
+    if (it == m_values.constEnd())
+        return false;
+    const QJsonValue value = it.value();
+    const auto stored = m_values.constFind(to);
+    if (stored == m_values.constEnd() || stored.value() != value) {
+        m_values.insert(to, value);
+        changed();
+    }
+    return true;
 }
 
 void UserDefaults::clear()
 {
-    QMutexLocker lock(&m_mutex);
-    m_values = QJsonObject();
-    save();
+    std::lock_guard lock(m_mutex);
+    m_values.clear();
+    changed();
 }
 
 }  // namespace platform

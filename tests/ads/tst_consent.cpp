@@ -66,6 +66,8 @@ struct Fixture {
         consent::script::reset();
         window.reset();
         drain();
+        // The store writes later; its folder goes with the fixture.
+        platform::UserDefaults::standard().synchronize();
     }
 
     // The consent form on screen, if any.

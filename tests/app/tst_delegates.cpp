@@ -118,6 +118,8 @@ private Q_SLOTS:
         platform::wallclock::setSource({});
         AppLifecycle::instance().setState(AppLifecycle::State::Active);
         drain();
+        // The store writes later; its folder goes with the test object.
+        platform::UserDefaults::standard().synchronize();
     }
 
     // --- launch ---

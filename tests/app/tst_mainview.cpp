@@ -49,6 +49,8 @@ struct Fixture {
         window.reset();
         for (int i = 0; i < 4; ++i)
             QCoreApplication::sendPostedEvents();
+        // The store writes later; its folder goes with the fixture.
+        platform::UserDefaults::standard().synchronize();
     }
 
     // The tabs whose items show their "_fill" image.

@@ -126,6 +126,8 @@ struct Fixture {
         SplashView::setConsentCalls({});
         TrackingPermission::shared().setStatus(Status::NotDetermined);
         consent::script::reset();
+        // The store writes later; its folder goes with the fixture.
+        platform::UserDefaults::standard().synchronize();
     }
 
     void show()

@@ -255,6 +255,7 @@ private slots:
         if (stored.isValid())
             manager.setAuthorization(stored.toBool());
         // The answer is kept in the user defaults file.
+        QVERIFY(UserDefaults::standard().synchronize());
         UserDefaults reread(UserDefaults::standard().path());
         QCOMPARE(reread.contains(defaults_key::notificationAuthorization), stored.isValid());
         QCOMPARE(int(manager.authorizationStatus()), status);

@@ -148,6 +148,7 @@ private Q_SLOTS:
         MailServiceViewModel::setSelectedEmail(std::nullopt);
         QVERIFY(!MailServiceViewModel::selectedEmail().has_value());
         QCOMPARE(UserDefaults::standard().string(key), expectedStored);
+        QVERIFY(UserDefaults::standard().synchronize());
         QCOMPARE(UserDefaults(m_path).string(key), expectedStored);
         QCOMPARE(mailsSpy.count(), 0);
 

@@ -93,6 +93,7 @@ class TestRecords : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void websiteServiceRawValues_data();
     void websiteServiceRawValues();
@@ -138,6 +139,12 @@ void TestRecords::initTestCase()
 {
     QVERIFY(m_standardDir.isValid());
     platform::UserDefaults::setStandardPath(m_standardDir.filePath(QStringLiteral("standard.json")));
+}
+
+void TestRecords::cleanupTestCase()
+{
+    // The store writes later; its folder goes with the test object.
+    platform::UserDefaults::standard().synchronize();
 }
 
 // --- Raw values ---

@@ -58,6 +58,12 @@ QStringList numberTexts(const QList<PhoneNumber>& list)
     return out;
 }
 
+// A value as the store keeps data: {"$data": base64 of the JSON}.
+QJsonValue storedData(const QJsonValue& json)
+{
+    return QJsonObject{{QStringLiteral("$data"), QString::fromLatin1(json::serialize(json).toBase64())}};
+}
+
 QList<History> storedHistory()
 {
     const std::optional<QByteArray> data = UserDefaults::standard().data(defaults_key::history);
@@ -141,6 +147,8 @@ private Q_SLOTS:
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
         Constants::setMessageSoundEnabled(true);
         Constants::resetForTesting();
+        // The store writes later; write now, before its folder goes.
+        UserDefaults::standard().synchronize();
         m_dir.reset();
     }
 
@@ -543,6 +551,61 @@ private Q_SLOTS:
         QCOMPARE(vm.historyList().size(), 2);
         QCOMPARE(UserDefaults::standard().data(RequestViewModel::backupKey(defaults_key::history)), std::optional(raw));
         QVERIFY(!console.lines().filter(QStringLiteral("Failed to update history")).isEmpty());
+    }
+
+    // A stored value that does not read as what its key holds (a value of another kind, or the
+    // data of something else) counts as absent, and is kept aside as it was before a choice or
+    // a save writes over it. One that reads is simply replaced.
+    void undecodableStoredValuesAreKeptAside_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<bool>("kept");
+        const QJsonObject france{{"name", "France"}, {"domain", "/fr"}, {"prefix", "+33"},
+                                 {"continent", "Europe"}, {"icon", "FR"}, {"format", "X XX XX XX XX"}};
+        QTest::newRow("history as text") << defaults_key::history << QJsonValue("[{\"time\": 1}]") << true;
+        QTest::newRow("history as a bare list") << defaults_key::history << QJsonValue(QJsonArray{QJsonObject{{"time", 1}}}) << true;
+        QTest::newRow("history as a number") << defaults_key::history << QJsonValue(7) << true;
+        QTest::newRow("identities as text") << defaults_key::identityHistory << QJsonValue("Ada") << true;
+        QTest::newRow("country as text") << defaults_key::chosenCountry << QJsonValue("France") << true;
+        QTest::newRow("number, the data of something else")
+            << defaults_key::chosenPhoneNumber << storedData(QJsonObject{{"id", 1}}) << true;
+        QTest::newRow("country, data that is no JSON")
+            << defaults_key::chosenCountry
+            << QJsonValue(QJsonObject{{"$data", QString::fromLatin1(QByteArray("{\"name\": \"Fra").toBase64())}}) << true;
+        QTest::newRow("a country that reads") << defaults_key::chosenCountry << storedData(france) << false;
+        QTest::newRow("a history that reads") << defaults_key::history << storedData(QJsonArray{}) << false;
+    }
+    void undecodableStoredValuesAreKeptAside()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, stored);
+        QFETCH(bool, kept);
+        const QString path = m_dir->filePath(QStringLiteral("defaults.json"));
+        QVERIFY(UserDefaults::standard().synchronize());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(QJsonObject{{key, stored}}).toJson());
+        }
+        UserDefaults::setStandardPath(path);
+
+        RequestViewModel& vm = readyHub();
+        if (key == defaults_key::identityHistory) {
+            vm.saveIdentity(QStringLiteral("X"), FakeIdentity::make(QStringLiteral("Ada Quill"), QStringLiteral("1 Elm Row"),
+                                                                    FakeGender::Female, {}, {}, {}, {}, {}));
+            QCOMPARE(vm.savedIdentities().size(), 1);
+        } else {
+            vm.chooseNumber(country(QStringLiteral("France")), PhoneNumber(QStringLiteral("+33 6 12 34 56 78")), false);
+            QCOMPARE(storedHistory().size(), 1);
+        }
+
+        QVERIFY(UserDefaults::standard().synchronize());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(written.value(RequestViewModel::backupKey(key)), kept ? stored : QJsonValue(QJsonValue::Undefined));
+        QVERIFY(UserDefaults::standard().data(key).has_value());  // the new value, as data
     }
 
     void identitiesAreSavedNewestFirst()

@@ -109,6 +109,7 @@ private Q_SLOTS:
 
         // New writes go to a fresh file; the kept copy is left alone.
         d.setBool(QStringLiteral("ok"), true);
+        QVERIFY(d.synchronize());
         QCOMPARE(readFile(dir.filePath(aside.first())), broken);
         QVERIFY(UserDefaults(path).boolValue(QStringLiteral("ok")));
     }
@@ -120,20 +121,29 @@ private Q_SLOTS:
         UserDefaults d(path);
         QThreadPool pool;
         pool.setMaxThreadCount(8);
+        std::atomic<int> failedFlushes{0};
         for (int t = 0; t < 8; ++t)
-            pool.start([&d, t] {
+            pool.start([&d, &failedFlushes, t] {
                 for (int i = 0; i < 25; ++i) {
                     d.setInteger(QStringLiteral("k%1_%2").arg(t).arg(i), i);
                     (void)d.integer(QStringLiteral("k0_0"));
+                    // Flushes from several threads, while the store's own writer may be writing.
+                    if (i % 8 == t % 8 && !d.synchronize())
+                        ++failedFlushes;
                 }
             });
         pool.waitForDone();
+        QCOMPARE(failedFlushes.load(), 0);
+        QVERIFY(d.synchronize());
         UserDefaults reread(path);
         for (int t = 0; t < 8; ++t)
             for (int i = 0; i < 25; ++i)
                 QCOMPARE(reread.integer(QStringLiteral("k%1_%2").arg(t).arg(i)), i);
-        // Atomic replacement leaves no temporary files behind.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("d.json")});
+        // Atomic replacement leaves no temporary files behind: only the file and, when it was
+        // written more than once, the version before the last write.
+        QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        files.removeAll(QStringLiteral("d.json.previous"));
+        QCOMPARE(files, QStringList{QStringLiteral("d.json")});
     }
 
     void standardStoreFollowsItsPath()

@@ -86,6 +86,8 @@ private Q_SLOTS:
         Application::clearStoreLinks();
         for (const char* variable : kCredentialVariables)
             qunsetenv(variable);
+        // The store writes later; its folder goes with the test object.
+        UserDefaults::standard().synchronize();
     }
 
     // --- credentials ---
@@ -450,6 +452,7 @@ private Q_SLOTS:
         QVERIFY(!review.requestReview(nullptr));
         {
             // A new launch remembers the last prompt.
+            QVERIFY(defaults.synchronize());
             UserDefaults reread(path);
             StoreReview relaunched(&reread);
             QVERIFY(!relaunched.requestReview(nullptr));
