@@ -1,6 +1,8 @@
 #include "mail_ui/MailParts.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QStackedLayout>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTextLayout>
@@ -124,6 +126,67 @@ qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int max
     bool elided = false;
     const QList<QTextLine> lines = layOut(layout, width, maxLines, elided);
     return lines.isEmpty() ? 0 : lines.last().y() + lines.last().height();
+}
+
+namespace {
+
+// Remembers which kind of input came last.
+class InputWatcher : public QObject {
+public:
+    bool keyboard = false;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            keyboard = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            keyboard = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool lastInputWasKeyboard()
+{
+    static InputWatcher* watcher = [] {
+        auto* w = new InputWatcher;
+        w->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(w);
+        return w;
+    }();
+    return watcher->keyboard;
+}
+
+void switchPage(QStackedLayout* pages, QWidget* next)
+{
+    QWidget* leaving = pages->currentWidget();
+    if (leaving == next)
+        return;
+    const bool keyboard = lastInputWasKeyboard();
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusLeaves = focused && leaving && leaving->isAncestorOf(focused);
+    // Let go first, so hiding the page does not hand the focus on by itself.
+    if (focusLeaves)
+        focused->clearFocus();
+    pages->setCurrentWidget(next);
+    if (!focusLeaves || !keyboard)
+        return;
+    for (QWidget* w = next->nextInFocusChain(); w && w != next; w = w->nextInFocusChain()) {
+        if (!next->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(next)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void fadeIn(QWidget* view)

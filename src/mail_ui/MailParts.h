@@ -9,6 +9,7 @@
 #include "core/Theme.h"
 
 class QFont;
+class QStackedLayout;
 
 // Small pieces the EMail tab's views share.
 namespace mailui {
@@ -90,6 +91,15 @@ qreal drawWrapped(QPainter& painter, const QRectF& box, const QString& text, con
                   int maxLines, Qt::Alignment alignment = Qt::AlignLeft);
 // The height drawWrapped() takes for `text` `width` points wide.
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int maxLines);
+
+// Whether the user's last input was a key press rather than a press of the mouse or a touch: a
+// view that takes the place of another moves the keyboard focus into itself only for a keyboard
+// user. Watches the application's input from its first call on.
+bool lastInputWasKeyboard();
+
+// Shows `next` in `pages` in place of the page on show. Focus inside the page going away is let go;
+// for a keyboard user it moves to the first control of `next`.
+void switchPage(QStackedLayout* pages, QWidget* next);
 
 // Fades `view` in from transparent, the way a change made inside the default animation shows; at
 // once while animations are off. A view that carries a graphics effect already is left as it is.

@@ -166,6 +166,7 @@ TMailView::TMailView(Context context, QWidget* parent)
       m_email(platform::UserDefaults::standard().string(defaults_key::selectedEmail))
 {
     m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
+    mailui::lastInputWasKeyboard();  // starts watching, for the focus on a change of face
 
     m_faces = new QStackedLayout(this);
 
@@ -411,7 +412,7 @@ void TMailView::refresh()
         else
             m_noMails->restart(true);
         QWidget* face = builder ? static_cast<QWidget*>(m_builder) : m_inbox;
-        m_faces->setCurrentWidget(face);
+        mailui::switchPage(m_faces, face);
         if (!first)
             mailui::fadeIn(face);
     }

@@ -5,6 +5,7 @@
 // the delayed steps of a tab that is gone.
 #include "MailFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -158,6 +159,27 @@ private Q_SLOTS:
         Tab tab(again);
         QVERIFY(!tab.view->showsBuilder());
         QCOMPARE(tab.view->addressText(), QStringLiteral("old@example.com"));
+    }
+
+    // A face that takes the other's place lets the focus go after a tap, and takes it for a
+    // keyboard user: Create pressed by the keyboard leaves the focus on the address card.
+    void theFocusFollowsOnlyAKeyboardUser()
+    {
+        Models models(defaultsPath());
+        Tab tab(models);
+        tab.window->activateWindow();
+        typeLogin(tab.view->builder(), QStringLiteral("ab"));
+        QTest::mouseClick(tab.view->builder()->createButton(), Qt::LeftButton);
+        QVERIFY(!tab.view->showsBuilder());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(!focused || !tab.view->isAncestorOf(focused), focused ? focused->metaObject()->className() : "");
+
+        QTest::mouseClick(tab.view->newAddressButton(), Qt::LeftButton);
+        typeLogin(tab.view->builder(), QStringLiteral("cd"));
+        tab.view->builder()->createButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tab.view->builder()->createButton(), Qt::Key_Space);
+        QVERIFY(!tab.view->showsBuilder());
+        QCOMPARE(QApplication::focusWidget(), tab.view->addressCard());
     }
 
     // With nothing in memory, Cancel leaves the builder on screen.
