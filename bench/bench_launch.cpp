@@ -9,11 +9,26 @@
 // `ferrow --report-rss-after=2000` and reports its resident set ("rss_mb") 2 s after the first
 // frame. Every run has its own empty home, so each is a first launch, and every remote address
 // points at a closed loopback port: nothing leaves the machine.
+//
+// BM_IdleCpu starts `ferrow --report-cpu-after=10000` and reports the processor time the app used
+// in the 10 s after its first frame as a share of one core ("cpu_percent"). "first_run" is the
+// launch above (the country chooser, nothing reachable); "tabs_with_ads" is a returning user
+// (a number chosen, tracking answered) against an in-process sandbox, so the configuration
+// arrives, ads may load and the tab bar stands with the full-screen ad over it, which reveals
+// itself within those 10 s; "tabs_with_ads_settled" measures the same app over the 10 s that
+// follow its first 10 s (`--report-cpu-settle=10000`), when everything has come to rest.
+
+#include "Sandbox.h"
+#include "core/DefaultsKeys.h"
+#include "platform/TrackingPermission.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,12 +43,19 @@ namespace {
 
 QString g_program;
 
+// How a child is started beyond the defaults: environment settings, and the user defaults it
+// finds on disk (none: a first launch).
+struct Setup {
+    QHash<QString, QString> environment;
+    QJsonObject defaults;
+};
+
 struct Run {
     double wallMs = 0;
     std::optional<double> value;  // what the child printed after `key`
 };
 
-Run launch(const QStringList& arguments, const QByteArray& key)
+Run launch(const QStringList& arguments, const QByteArray& key, const Setup& setup = {})
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,6 +69,15 @@ Run launch(const QStringList& arguments, const QByteArray& key)
     for (const char* name : {"FERROW_CONFIG_URL", "FERROW_SITE1_URL", "FERROW_SITE2_URL", "FERROW_FAKENAME_URL",
                              "FERROW_MAIL_URL", "FERROW_PROBE_URL", "FERROW_WEB_URL"})
         env.insert(QString::fromLatin1(name), closed);
+    for (auto it = setup.environment.cbegin(); it != setup.environment.cend(); ++it)
+        env.insert(it.key(), it.value());
+    if (!setup.defaults.isEmpty()) {
+        const QString path = home.filePath(QStringLiteral("defaults.json"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(setup.defaults).toJson());
+        env.insert(QStringLiteral("FERROW_DEFAULTS_PATH"), path);
+    }
 
     QProcess process;
     process.setProcessEnvironment(env);
@@ -65,7 +96,7 @@ Run launch(const QStringList& arguments, const QByteArray& key)
             run.value = out.mid(at + key.size(), out.indexOf('\n', at) - at - key.size()).trimmed().toDouble();
             break;
         }
-        if (clock.elapsed() > 20'000)
+        if (clock.elapsed() > 40'000)
             break;
     }
     process.waitForFinished(5000);
@@ -106,6 +137,66 @@ void BM_IdleMemory(benchmark::State& state)
     state.counters["rss_mb"] = benchmark::Counter(rssKb / 1024.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_IdleMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Binary data as the user defaults keep it.
+QJsonObject stored(const QJsonObject& record)
+{
+    return QJsonObject{{QStringLiteral("$data"),
+                        QString::fromLatin1(QJsonDocument(record).toJson(QJsonDocument::Compact).toBase64())}};
+}
+
+// A returning user against a sandbox of its own: the sandbox lives as long as the program.
+Setup returningUserWithSandbox()
+{
+    static sandbox::Sandbox* server = [] {
+        auto* s = new sandbox::Sandbox;
+        if (!s->start())
+            std::fprintf(stderr, "the sandbox did not start\n");
+        return s;
+    }();
+    Setup setup;
+    const QString base = server->baseUrl().toString();
+    setup.environment.insert(QStringLiteral("FERROW_CONFIG_URL"), base + QStringLiteral("/config"));
+    setup.environment.insert(QStringLiteral("FERROW_SITE1_URL"), base + QStringLiteral("/site1"));
+    setup.environment.insert(QStringLiteral("FERROW_SITE2_URL"), base + QStringLiteral("/site2"));
+    setup.environment.insert(QStringLiteral("FERROW_PROBE_URL"), base + QStringLiteral("/probe"));
+    setup.defaults.insert(defaults_key::chosenCountry,
+                          stored(QJsonObject{{QStringLiteral("name"), QStringLiteral("United States")},
+                                             {QStringLiteral("domain"), QStringLiteral("/en/countries/united-states")},
+                                             {QStringLiteral("prefix"), QStringLiteral("+1")},
+                                             {QStringLiteral("continent"), QStringLiteral("North America")},
+                                             {QStringLiteral("icon"), QStringLiteral("🇺🇸")},
+                                             {QStringLiteral("format"), QStringLiteral("+X XXX XXX XXXX")}}));
+    setup.defaults.insert(defaults_key::chosenPhoneNumber,
+                          stored(QJsonObject{{QStringLiteral("id"), QStringLiteral("6f1c1f3e-8a53-4bb4-9f2e-1b2d0a7c9e11")},
+                                             {QStringLiteral("number"), QStringLiteral("+1 555 010 0001")}}));
+    setup.defaults.insert(platform::TrackingPermission::kStatusKey,
+                          platform::TrackingPermission::statusName(platform::TrackingPermission::Status::Authorized));
+    return setup;
+}
+
+void BM_IdleCpu(benchmark::State& state)
+{
+    constexpr int kIdleMs = 10'000;
+    const bool withAds = state.range(0) >= 1;
+    const bool settled = state.range(0) == 2;
+    state.SetLabel(settled ? "tabs_with_ads_settled" : withAds ? "tabs_with_ads" : "first_run");
+    QStringList arguments{QStringLiteral("--report-cpu-after=%1").arg(kIdleMs)};
+    if (settled)
+        arguments << QStringLiteral("--report-cpu-settle=%1").arg(kIdleMs);
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const Run run = launch(arguments, "cpu-ms", withAds ? returningUserWithSandbox() : Setup{});
+        if (!run.value) {
+            state.SkipWithError("the app did not report its processor time");
+            return;
+        }
+        cpuMs += *run.value;
+    }
+    state.counters["cpu_percent"] =
+        benchmark::Counter(cpuMs / kIdleMs * 100.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -31,28 +31,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
-// The ad's picture with rounded corners, or the app icon when the name is not bundled.
-QPixmap iconPixmap(const QString& name)
-{
-    const qreal dpr = 2.0;
-    const QString picture = !name.isEmpty() && assets::hasImage(name) ? name : QStringLiteral("app_icon");
-    const QImage source = assets::image(picture, QSize(kIconSide, kIconSide), dpr);
-    QImage rounded(QSize(kIconSide, kIconSide) * dpr, QImage::Format_ARGB32_Premultiplied);
-    rounded.setDevicePixelRatio(dpr);
-    rounded.fill(Qt::transparent);
-    QPainter p(&rounded);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, kIconSide, kIconSide), 20, 20);
-    p.fillPath(clip, QColor(244, 245, 250));
-    p.setClipPath(clip);
-    if (!source.isNull())
-        p.drawImage(QRectF(0, 0, kIconSide, kIconSide), source);
-    p.end();
-    return QPixmap::fromImage(rounded);
-}
-
-// The small "Ad" mark every ad carries.
+// The small "Ad" mark every ad carries, as a view of its own.
 class AdBadge : public QWidget {
 public:
     explicit AdBadge(QWidget* parent) : QWidget(parent) { setFixedSize(28, 20); }
@@ -61,13 +40,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(themeColors().amberColor);
-        p.drawRoundedRect(QRectF(rect()), 5, 5);
-        p.setPen(QColor(28, 30, 38));
-        p.setFont(systemFont(12, QFont::Bold));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Ad"));
+        paintAdBadge(p, QRectF(rect()));
     }
 };
 
@@ -88,6 +61,39 @@ protected:
 };
 
 }  // namespace
+
+void paintAdBadge(QPainter& p, const QRectF& rect)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(themeColors().amberColor);
+    const double radius = std::min(5.0, rect.height() / 2);
+    p.drawRoundedRect(rect, radius, radius);
+    p.setPen(QColor(28, 30, 38));
+    p.setFont(systemFont(rect.height() >= 18 ? 12 : 10, QFont::Bold));
+    p.drawText(rect, Qt::AlignCenter, QStringLiteral("Ad"));
+    p.restore();
+}
+
+QPixmap houseAdIcon(const QString& name, int side, double radius, qreal dpr)
+{
+    const QString picture = !name.isEmpty() && assets::hasImage(name) ? name : QStringLiteral("app_icon");
+    const QImage source = assets::image(picture, QSize(side, side), dpr);
+    QImage rounded(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
+    rounded.setDevicePixelRatio(dpr);
+    rounded.fill(Qt::transparent);
+    QPainter p(&rounded);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    p.fillPath(clip, QColor(244, 245, 250));
+    p.setClipPath(clip);
+    if (!source.isNull())
+        p.drawImage(QRectF(0, 0, side, side), source);
+    p.end();
+    return QPixmap::fromImage(rounded);
+}
 
 // ---- ring -------------------------------------------------------------------------------------
 
@@ -239,7 +245,7 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
     content->setSpacing(12);
     auto* icon = new QLabel(card);
     icon->setTextFormat(Qt::PlainText);
-    icon->setPixmap(iconPixmap(m_ad.icon));
+    icon->setPixmap(houseAdIcon(m_ad.icon, kIconSide, 20, 2.0));
     icon->setFixedSize(kIconSide, kIconSide);
     content->addWidget(icon, 0, Qt::AlignHCenter);
     content->addSpacing(4);

@@ -5,9 +5,17 @@
 #include <QAbstractButton>
 #include <QBrush>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 namespace ads {
+
+// A house ad's icon: the bundled picture `name` (the app icon when it is not bundled) `side`
+// points square on a light tile, with corners rounded by `radius`, drawn for `dpr`.
+QPixmap houseAdIcon(const QString& name, int side, double radius, qreal dpr);
+
+// The small amber "Ad" mark every house ad carries, filling `rect`.
+void paintAdBadge(QPainter& painter, const QRectF& rect);
 
 // A round progress ring over a faint track, with a short text or a check mark in its middle.
 class AdRingView : public QWidget {

@@ -17,9 +17,6 @@ namespace ads {
 
 namespace dispatch = platform::dispatch;
 
-namespace {
-
-// What every delayed SDK step hangs on: lives as long as the application.
 QObject* sdkContext()
 {
     static QPointer<QObject> context;
@@ -28,9 +25,12 @@ QObject* sdkContext()
     return context;
 }
 
+namespace {
+
 struct Script {
     QHash<QString, QList<LoadOutcome>> loads;
     QHash<QString, QList<PresentationOutcome>> presentations;
+    QHash<QString, QList<std::chrono::milliseconds>> clicks;
     QHash<QString, int> loadCounts;
 };
 
@@ -94,14 +94,25 @@ QList<HouseAd> MobileAds::parseCatalogue(const QByteArray& json)
     const QJsonArray entries = document.object().value(QLatin1String("ads")).toArray();
     for (const QJsonValue& entry : entries) {
         const QJsonObject o = entry.toObject();
-        HouseAd ad{o.value(QLatin1String("headline")).toString(),
-                   o.value(QLatin1String("body")).toString(),
-                   o.value(QLatin1String("advertiser")).toString(),
-                   o.value(QLatin1String("call_to_action")).toString(),
-                   o.value(QLatin1String("icon")).toString(),
-                   o.value(QLatin1String("link")).toString()};
+        HouseAd ad;
+        ad.headline = o.value(QLatin1String("headline")).toString();
+        ad.body = o.value(QLatin1String("body")).toString();
+        ad.advertiser = o.value(QLatin1String("advertiser")).toString();
+        ad.callToAction = o.value(QLatin1String("call_to_action")).toString();
+        ad.icon = o.value(QLatin1String("icon")).toString();
+        ad.link = o.value(QLatin1String("link")).toString();
         if (ad.headline.trimmed().isEmpty() || ad.callToAction.trimmed().isEmpty())
             continue;
+        if (const QJsonValue rating = o.value(QLatin1String("star_rating")); rating.isDouble())
+            ad.starRating = rating.toDouble();
+        ad.price = o.value(QLatin1String("price")).toString();
+        ad.store = o.value(QLatin1String("store")).toString();
+        const QJsonObject media = o.value(QLatin1String("media")).toObject();
+        const QString kind = media.value(QLatin1String("kind")).toString();
+        const QString name = media.value(QLatin1String("name")).toString().trimmed();
+        if (!name.isEmpty() && (kind == QLatin1String("image") || kind == QLatin1String("video")))
+            ad.media = HouseAdMedia{kind == QLatin1String("image") ? HouseAdMedia::Kind::Image : HouseAdMedia::Kind::Video,
+                                    name};
         ads.append(std::move(ad));
     }
     return ads;
@@ -159,7 +170,44 @@ void reset()
     scriptState() = Script{};
 }
 
+void queueClick(const QString& unitId, std::chrono::milliseconds after)
+{
+    scriptState().clicks[unitId].append(after);
+}
+
+std::optional<std::chrono::milliseconds> takeClick(const QString& unitId)
+{
+    return takeFirst(scriptState().clicks, unitId);
+}
+
+LoadOutcome takeLoad(const QString& unitId)
+{
+    Script& s = scriptState();
+    ++s.loadCounts[unitId];
+    return takeFirst(s.loads, unitId).value_or(LoadOutcome{});
+}
+
 }  // namespace script
+
+void deliverLoad(const LoadOutcome& outcome, QObject* context, std::function<void(const HouseAd&)> fill,
+                 std::function<void(const QString&)> error)
+{
+    dispatch::after(std::max(outcome.delay, std::chrono::milliseconds(0)), context,
+                    [outcome, fill = std::move(fill), error = std::move(error)] {
+                        if (outcome.kind == LoadOutcome::Kind::Error) {
+                            error(outcome.error.isEmpty() ? QStringLiteral("The network connection was lost.")
+                                                          : outcome.error);
+                            return;
+                        }
+                        const HouseAd content = outcome.ad ? *outcome.ad : MobileAds::shared().nextHouseAd();
+                        if (outcome.kind == LoadOutcome::Kind::NoFill || content.headline.isEmpty()) {
+                            error(outcome.error.isEmpty() ? QStringLiteral("Request Error: No ad to show.")
+                                                          : outcome.error);
+                            return;
+                        }
+                        fill(content);
+                    });
+}
 
 // ---- full-screen ads --------------------------------------------------------------------------
 
@@ -199,37 +247,26 @@ void FullScreenAd::tellDelegate(Call call)
 
 void FullScreenAd::loadAny(AdKind kind, const QString& unitId, const AdRequest& request, LoadCompletion completion)
 {
-    Script& s = scriptState();
-    ++s.loadCounts[unitId];
-    const LoadOutcome outcome = takeFirst(s.loads, unitId).value_or(LoadOutcome{});
-    dispatch::after(std::max(outcome.delay, std::chrono::milliseconds(0)), sdkContext(),
-                    [kind, unitId, request, outcome, completion = std::move(completion)] {
-                        if (outcome.kind == LoadOutcome::Kind::Error) {
-                            completion(nullptr, outcome.error.isEmpty()
-                                                    ? QStringLiteral("The network connection was lost.")
-                                                    : outcome.error);
-                            return;
-                        }
-                        const HouseAd content = outcome.ad ? *outcome.ad : MobileAds::shared().nextHouseAd();
-                        if (outcome.kind == LoadOutcome::Kind::NoFill || content.headline.isEmpty()) {
-                            completion(nullptr, outcome.error.isEmpty() ? QStringLiteral("Request Error: No ad to show.")
-                                                                        : outcome.error);
-                            return;
-                        }
-                        std::shared_ptr<FullScreenAd> ad;
-                        switch (kind) {
-                        case AdKind::RewardedInterstitial:
-                            ad.reset(new RewardedInterstitialAd(kind, unitId, request, content));
-                            break;
-                        case AdKind::Rewarded:
-                            ad.reset(new RewardedAd(kind, unitId, request, content));
-                            break;
-                        case AdKind::AppOpen:
-                            ad.reset(new AppOpenAd(kind, unitId, request, content));
-                            break;
-                        }
-                        completion(std::move(ad), QString());
-                    });
+    const LoadOutcome outcome = script::takeLoad(unitId);
+    auto shared = std::make_shared<LoadCompletion>(std::move(completion));
+    deliverLoad(
+        outcome, sdkContext(),
+        [kind, unitId, request, shared](const HouseAd& content) {
+            std::shared_ptr<FullScreenAd> ad;
+            switch (kind) {
+            case AdKind::RewardedInterstitial:
+                ad.reset(new RewardedInterstitialAd(kind, unitId, request, content));
+                break;
+            case AdKind::Rewarded:
+                ad.reset(new RewardedAd(kind, unitId, request, content));
+                break;
+            case AdKind::AppOpen:
+                ad.reset(new AppOpenAd(kind, unitId, request, content));
+                break;
+            }
+            (*shared)(std::move(ad), QString());
+        },
+        [shared](const QString& error) { (*shared)(nullptr, error); });
 }
 
 void FullScreenAd::presentFrom(QWidget* fromController, RewardHandler rewardHandler)

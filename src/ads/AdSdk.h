@@ -25,6 +25,15 @@
 // platform::dispatch::after, so a ManualClock drives them in tests. GUI thread only.
 namespace ads {
 
+// The picture or video a house ad shows in a native ad's media view.
+struct HouseAdMedia {
+    enum class Kind { None, Image, Video };
+    Kind kind = Kind::None;
+    QString name;  // a bundled image's name, or a bundled video's name without ".mp4" ("campfire")
+
+    bool operator==(const HouseAdMedia&) const = default;
+};
+
 // One house ad. All texts are shown as plain text.
 struct HouseAd {
     QString headline;
@@ -33,6 +42,11 @@ struct HouseAd {
     QString callToAction;
     QString icon;  // the name of a bundled image ("app_icon"); an unknown name shows the app icon
     QString link;  // an http(s) address, or a path on the maker's website ("/ferrow/")
+    // What only native ads show; each may be absent.
+    std::optional<double> starRating;
+    QString price;
+    QString store;
+    HouseAdMedia media;
 
     bool operator==(const HouseAd&) const = default;
 
@@ -60,7 +74,9 @@ public:
     // The next ad of the catalogue, round the list.
     HouseAd nextHouseAd();
 
-    // Reads a catalogue document; bad entries are skipped.
+    // Reads a catalogue document; bad entries are skipped. Of the optional fields, "star_rating"
+    // counts only as a number, and "media" only as an object whose "kind" is "image" or "video"
+    // with a non-empty "name".
     static QList<HouseAd> parseCatalogue(const QByteArray& json);
 
 private:
@@ -120,6 +136,7 @@ struct PresentationOutcome {
 
 namespace script {
 
+// Load outcomes hold for every format; the full-screen formats also take presentation outcomes.
 void queueLoad(const QString& unitId, LoadOutcome outcome);
 void queuePresentation(const QString& unitId, PresentationOutcome outcome);
 // How many loads were asked for with `unitId` since the last reset.
@@ -127,7 +144,27 @@ int loadCount(const QString& unitId);
 // Drops every queued outcome and count.
 void reset();
 
+// Banners and native ads: the next ad of `unitId` that fills is clicked by the person in front of
+// it `after` it arrived (while it is still around). Queued like the load outcomes.
+void queueClick(const QString& unitId, std::chrono::milliseconds after);
+
+// For the formats that load through the script: counts a load of `unitId` and takes its next
+// outcome (the default fill when none is queued).
+LoadOutcome takeLoad(const QString& unitId);
+// Takes the click queued for the next fill of `unitId`, if any.
+std::optional<std::chrono::milliseconds> takeClick(const QString& unitId);
+
 }  // namespace script
+
+// What every delayed step of the SDK may hang on when nothing shorter-lived fits: lives as long as
+// the application.
+QObject* sdkContext();
+
+// Delivers a load outcome the way every format does: after its delay, on the main queue while
+// `context` lives, `error` with the error text (a default one for an error or a no-fill without
+// text of their own, or for a fill whose ad has no headline), else `fill` with the ad.
+void deliverLoad(const LoadOutcome& outcome, QObject* context, std::function<void(const HouseAd&)> fill,
+                 std::function<void(const QString&)> error);
 
 // A loaded full-screen ad: presented at most once. Owned through a shared pointer.
 class FullScreenAd : public QObject, public std::enable_shared_from_this<FullScreenAd> {

@@ -30,4 +30,39 @@ QString appOpen()
     return unitId(defaults_key::adUnitAppOpen, "house/app-open");
 }
 
+QString banner()
+{
+    return unitId(defaults_key::adUnitBanner, "house/banner");
+}
+
+QString overlayBanner()
+{
+    return unitId(defaults_key::adUnitOverlayBanner, "house/banner-overlay");
+}
+
+QString conversationBanner()
+{
+    return unitId(defaults_key::adUnitConversationBanner, "house/banner-conversation");
+}
+
+QString nativeRows()
+{
+    return unitId(defaults_key::adUnitNativeRows, "house/native-rows");
+}
+
+QString nativeHome()
+{
+    return unitId(defaults_key::adUnitNativeHome, "house/native-home");
+}
+
+QString nativeFullWidth()
+{
+    return unitId(defaults_key::adUnitNativeFullWidth, "house/native-full-width");
+}
+
+QString nativeAfterButton()
+{
+    return unitId(defaults_key::adUnitNativeAfterButton, "house/native-after-button");
+}
+
 }  // namespace ads::units

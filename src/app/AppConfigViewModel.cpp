@@ -10,6 +10,8 @@
 #include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
 
+#include <QMetaMethod>
+#include <QPointer>
 #include <QUrl>
 
 namespace dispatch = platform::dispatch;
@@ -66,6 +68,17 @@ void AppConfigViewModel::setBannerTapped(bool tapped)
         return;
     m_bannerTapped = tapped;
     emit bannerTappedChanged(tapped);
+}
+
+AdContext AppConfigViewModel::adContext()
+{
+    AdContext context;
+    context.canLoadAd = Binding<bool>::of(this, &AppConfigViewModel::canLoadAd, &AppConfigViewModel::canLoadAdChanged);
+    context.bannerTapped = Binding<bool>::of(this, &AppConfigViewModel::bannerTapped, &AppConfigViewModel::setBannerTapped,
+                                             &AppConfigViewModel::bannerTappedChanged);
+    context.configuration = Binding<std::optional<AppConfiguration>>::of(this, &AppConfigViewModel::configuration,
+                                                                         &AppConfigViewModel::configurationChanged);
+    return context;
 }
 
 AppConfiguration AppConfigViewModel::withWebLinksOnly(AppConfiguration configuration)

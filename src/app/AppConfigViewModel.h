@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ads/AdContext.h"
 #include "core/AppConfiguration.h"
 #include "numbers/ScrapingConfig.h"
 
@@ -46,6 +47,10 @@ public:
     // Allows ad loading and, once a configuration is in force, preloads the rewarded
     // interstitial, the rewarded video and the app-open ad. Main thread.
     void loadAds();
+
+    // What the ad views need of this holder: canLoadAd, bannerTapped and the published
+    // configuration, each with its changed signal.
+    AdContext adContext();
 
     // The configuration as it is handed on: the house-ad card's icon and link are kept only when
     // they are http or https addresses, and are emptied otherwise.

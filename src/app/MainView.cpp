@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ads/NativeAdView_XMARK.h"
 #include "app/AppConfigViewModel.h"
 #include "numbers/RequestViewModel.h"
 #include "ui/Accessibility.h"
@@ -291,6 +292,9 @@ MainView::MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, TabSc
         });
         m_entries.append(e);
     }
+    // The full-screen native ad stands over the tabs and the tab bar.
+    if (m_appVM)
+        new FullScreenAdOverlay(this, m_appVM->adContext());
 
     if (m_requestVM)
         connect(m_requestVM, &RequestViewModel::selectedTabChanged, this, &MainView::refresh);

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "app/FerrowApp.h"
 #include "platform/RemoteAddresses.h"
@@ -14,13 +16,30 @@
 
 namespace {
 
+// The processor time this process has used so far (all its threads), in milliseconds.
+double processCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
+}
+
 // Measuring aids for the launch benchmark: "--exit-after-first-frame" prints the milliseconds from
 // the start of main to the first painted frame of the window and quits; "--report-rss-after=MS"
-// prints the resident memory MS milliseconds after the first frame and quits.
+// prints the resident memory MS milliseconds after the first frame and quits;
+// "--report-cpu-after=MS" prints the processor time used in the MS milliseconds after the first
+// frame ("cpu-ms") and quits; with "--report-cpu-settle=S" those MS milliseconds start S
+// milliseconds after the first frame instead.
 class FirstFrameProbe : public QObject {
 public:
-    FirstFrameProbe(QWidget* window, QElapsedTimer clock, bool exitAfterFrame, int rssAfterMs)
-        : QObject(window), m_clock(clock), m_exit(exitAfterFrame), m_rssAfter(rssAfterMs)
+    FirstFrameProbe(QWidget* window, QElapsedTimer clock, bool exitAfterFrame, int rssAfterMs, int cpuAfterMs,
+                    int cpuSettleMs)
+        : QObject(window),
+          m_clock(clock),
+          m_exit(exitAfterFrame),
+          m_rssAfter(rssAfterMs),
+          m_cpuAfter(cpuAfterMs),
+          m_cpuSettle(std::max(0, cpuSettleMs))
     {
         window->installEventFilter(this);
     }
@@ -56,13 +75,40 @@ private:
                 QCoreApplication::exit(0);
             });
         }
+        if (m_cpuAfter >= 0) {
+            QTimer::singleShot(m_cpuSettle, this, [this] {
+                const double before = processCpuMs();
+                QTimer::singleShot(m_cpuAfter, this, [before] {
+                    std::printf("cpu-ms %.3f\n", processCpuMs() - before);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
     }
 
     QElapsedTimer m_clock;
     bool m_exit;
     int m_rssAfter;
+    int m_cpuAfter;
+    int m_cpuSettle;
     bool m_seen = false;
 };
+
+// The value of the last "--<name>=N" among `arguments` (taken out of them), or -1.
+int takeMilliseconds(QStringList& arguments, const QString& name)
+{
+    int value = -1;
+    const QString prefix = QStringLiteral("--") + name + QLatin1Char('=');
+    for (qsizetype i = arguments.size() - 1; i >= 0; --i) {
+        if (arguments[i].startsWith(prefix)) {
+            if (value < 0)
+                value = arguments[i].section(u'=', 1).toInt();
+            arguments.removeAt(i);
+        }
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -85,18 +131,14 @@ int main(int argc, char* argv[])
     if (!arguments.isEmpty())
         arguments.removeFirst();  // the program itself
     const bool exitAfterFrame = arguments.removeAll(QStringLiteral("--exit-after-first-frame")) > 0;
-    int rssAfterMs = -1;
-    for (qsizetype i = arguments.size() - 1; i >= 0; --i) {
-        if (arguments[i].startsWith(QLatin1String("--report-rss-after="))) {
-            rssAfterMs = arguments[i].section(u'=', 1).toInt();
-            arguments.removeAt(i);
-        }
-    }
+    const int rssAfterMs = takeMilliseconds(arguments, QStringLiteral("report-rss-after"));
+    const int cpuAfterMs = takeMilliseconds(arguments, QStringLiteral("report-cpu-after"));
+    const int cpuSettleMs = takeMilliseconds(arguments, QStringLiteral("report-cpu-settle"));
 
     FerrowApp ferrow(arguments);
     QObject::connect(&instance, &platform::SingleInstance::showRequested, &ferrow, &FerrowApp::bringToFront);
-    if (exitAfterFrame || rssAfterMs >= 0)
-        new FirstFrameProbe(ferrow.window(), clock, exitAfterFrame, rssAfterMs);
+    if (exitAfterFrame || rssAfterMs >= 0 || cpuAfterMs >= 0)
+        new FirstFrameProbe(ferrow.window(), clock, exitAfterFrame, rssAfterMs, cpuAfterMs, cpuSettleMs);
     ferrow.show();
     return QApplication::exec();
 }

@@ -28,6 +28,13 @@ bool isAppKey(const QString& key)
         adUnitRewardedInterstitial,
         adUnitRewarded,
         adUnitAppOpen,
+        adUnitBanner,
+        adUnitOverlayBanner,
+        adUnitConversationBanner,
+        adUnitNativeRows,
+        adUnitNativeHome,
+        adUnitNativeFullWidth,
+        adUnitNativeAfterButton,
         platform::TrackingPermission::kStatusKey,
         platform::StoreReview::kLastPromptKey,
     };

@@ -35,6 +35,13 @@ inline const QString consentAnswer = QStringLiteral("consent_answer");
 inline const QString adUnitRewardedInterstitial = QStringLiteral("ad_unit_rewarded_interstitial");
 inline const QString adUnitRewarded = QStringLiteral("ad_unit_rewarded");
 inline const QString adUnitAppOpen = QStringLiteral("ad_unit_app_open");
+inline const QString adUnitBanner = QStringLiteral("ad_unit_banner");
+inline const QString adUnitOverlayBanner = QStringLiteral("ad_unit_overlay_banner");
+inline const QString adUnitConversationBanner = QStringLiteral("ad_unit_conversation_banner");
+inline const QString adUnitNativeRows = QStringLiteral("ad_unit_native_rows");
+inline const QString adUnitNativeHome = QStringLiteral("ad_unit_native_home");
+inline const QString adUnitNativeFullWidth = QStringLiteral("ad_unit_native_full_width");
+inline const QString adUnitNativeAfterButton = QStringLiteral("ad_unit_native_after_button");
 
 // Whether `key` is one the app keeps a value of its own under: a name above, the backup of a
 // stored list, a mail's read time, or a key of the platform services' stand-ins. Keys made from

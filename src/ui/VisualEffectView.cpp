@@ -1,5 +1,6 @@
 #include "ui/VisualEffectView.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -67,7 +68,7 @@ VisualEffectView::VisualEffectView(std::optional<BlurStyle> style, QWidget* pare
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_timer.setInterval(500);
-    connect(&m_timer, &QTimer::timeout, this, &VisualEffectView::refresh);
+    connect(&m_timer, &QTimer::timeout, this, &VisualEffectView::refreshIfPainted);
     // The tint changes at once; what lies behind is taken again once it has changed too.
     view::followAppearance(this, [this] {
         update();
@@ -107,7 +108,7 @@ QColor VisualEffectView::tint(BlurStyle style)
     return QColor(250, 250, 250, 150);
 }
 
-QImage VisualEffectView::grabBehind(int margin, QRect* pane) const
+QImage VisualEffectView::grabBehind(int margin, qreal scale, QRect* pane) const
 {
     QWidget* top = window();
     const QPoint origin = mapTo(top, QPoint(0, 0));
@@ -116,11 +117,11 @@ QImage VisualEffectView::grabBehind(int margin, QRect* pane) const
     if (area.isEmpty())
         return {};
 
-    const qreal dpr = devicePixelRatioF();
-    QImage img(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
+    const QSize pixels(std::max(1, qCeil(area.width() * scale)), std::max(1, qCeil(area.height() * scale)));
+    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
+    p.scale(scale, scale);
 
     // From the window down to this pane: each level's own drawing, then its children stacked
     // below the next level. The pane itself, its children and whatever lies above it are left out.
@@ -160,32 +161,51 @@ void VisualEffectView::refresh()
     m_refreshQueued = false;
     if (g_grabbing > 0 || size().isEmpty())
         return;
+    m_windowPainted = false;
     ++g_grabbing;
     QRect pane;
-    const QImage behind = grabBehind(kBlurRadius, &pane);
+    // What lies behind is drawn at half a pixel per point (it is blurred away anyway), averaged down
+    // to a quarter, blurred there and scaled back up: as soft as blurring it at full size, at a
+    // small fraction of the work, which the pane repeats twice a second while it is shown.
+    constexpr int kScale = 4;
+    const QImage behind = grabBehind(kBlurRadius, 0.5, &pane);
     --g_grabbing;
-
-    QImage blurred;
-    if (!behind.isNull()) {
-        // Blurred at a quarter of the size in points, then scaled back up: the result is as soft,
-        // at a fraction of the work.
-        constexpr int kScale = 4;
-        const QSize logical = (QSizeF(behind.size()) / behind.devicePixelRatio()).toSize();
-        QImage small = behind.scaled(QSize(std::max(1, logical.width() / kScale), std::max(1, logical.height() / kScale)),
-                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        blur(small, kBlurRadius / kScale / 2);
-        const qreal dpr = behind.devicePixelRatio();
-        const QImage full = small.scaled(behind.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QRect pixels(QPoint(qRound(pane.x() * dpr), qRound(pane.y() * dpr)),
-                           QSize(qRound(pane.width() * dpr), qRound(pane.height() * dpr)));
-        blurred = full.copy(pixels);
-        blurred.setDevicePixelRatio(dpr);
-    }
-    if (blurred == m_backdrop)
+    // Nothing behind has changed: the backdrop stands as it is.
+    if (behind == m_behind && !behind.isNull())
         return;
-    m_backdrop = blurred;
+    m_behind = behind;
+
+    QImage small;
+    QRectF source;
+    if (!behind.isNull()) {
+        small = behind.scaled(std::max(1, behind.width() * 2 / kScale), std::max(1, behind.height() * 2 / kScale),
+                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        blur(small, kBlurRadius / kScale / 2);
+        // Scaled up to the pane only when painted, so an unchanged backdrop costs no more.
+        const qreal toSmall = double(small.width()) / (behind.width() * 2.0);
+        source = QRectF(QPointF(pane.x(), pane.y()) * toSmall, QSizeF(pane.size()) * toSmall);
+    }
+    if (small == m_backdrop && source == m_backdropSource)
+        return;
+    m_backdrop = small;
+    m_backdropSource = source;
     update();
+}
+
+void VisualEffectView::refreshIfPainted()
+{
+    if (!m_windowPainted)
+        return;  // nothing behind can have changed
+    refresh();
+}
+
+bool VisualEffectView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every repaint of the window comes through its update request.
+    if (watched == m_watchedWindow && event->type() == QEvent::UpdateRequest)
+        m_windowPainted = true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void VisualEffectView::refreshSoon()
@@ -205,8 +225,10 @@ void VisualEffectView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (m_cornerRadius <= 0) {
-        if (!m_backdrop.isNull())
-            p.drawImage(QRectF(rect()), m_backdrop);
+        if (!m_backdrop.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(rect()), m_backdrop, m_backdropSource);
+        }
         p.fillRect(rect(), tint(style()));
         return;
     }
@@ -227,8 +249,10 @@ void VisualEffectView::paintEvent(QPaintEvent*)
     }
     {
         QPainter l(&layer);
-        if (!m_backdrop.isNull())
-            l.drawImage(QRectF(rect()), m_backdrop);
+        if (!m_backdrop.isNull()) {
+            l.setRenderHint(QPainter::SmoothPixmapTransform);
+            l.drawImage(QRectF(rect()), m_backdrop, m_backdropSource);
+        }
         l.fillRect(rect(), tint(style()));
         l.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         l.drawImage(QPointF(0, 0), mask);
@@ -239,6 +263,12 @@ void VisualEffectView::paintEvent(QPaintEvent*)
 void VisualEffectView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
     m_timer.start();
     refreshSoon();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ enum class BlurStyle {
 // way down to it; widgets above it (and its own children) are never part of it.
 //
 // The backdrop is taken again when the pane is shown, moved or resized, every half second while
-// it is visible, and on refresh().
+// it is visible and its window has painted anything since, and on refresh().
 class VisualEffectView : public QWidget {
     Q_OBJECT
 
@@ -49,17 +50,24 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshSoon();
-    // What lies behind the pane, with `margin` points around it where the window has them, and
-    // where the pane sits in that picture.
-    QImage grabBehind(int margin, QRect* pane) const;
+    // The half-second round: only when the window has painted since the last backdrop.
+    void refreshIfPainted();
+    // What lies behind the pane, with `margin` points around it where the window has them, drawn
+    // at `scale` pixels per point, and where the pane sits in that picture (in points).
+    QImage grabBehind(int margin, qreal scale, QRect* pane) const;
 
     std::optional<BlurStyle> m_style;
     qreal m_cornerRadius = 0;
-    QImage m_backdrop;  // blurred, the pane's size
+    QImage m_backdrop;        // blurred, at a quarter of a pixel per point, with a margin around the pane
+    QRectF m_backdropSource;  // where the pane lies in it
+    QImage m_behind;          // what lay behind at the last refresh, as drawn for it
     QTimer m_timer;
+    QPointer<QWidget> m_watchedWindow;
+    bool m_windowPainted = true;
     bool m_refreshQueued = false;
 };

@@ -26,9 +26,14 @@ std::shared_ptr<Ad> loadNow(Fixture& f, const QString& unit = kUnit)
 
 ads::HouseAd sampleAd(const QString& link = QStringLiteral("https://ferrow.example/numbers"))
 {
-    return ads::HouseAd{QStringLiteral("A free number in seconds"),
-                        QStringLiteral("Take a virtual number and read its SMS right here. No SIM card, no contract."),
-                        QStringLiteral("Ferrow"), QStringLiteral("Get a number"), QStringLiteral("ic_chat"), link};
+    ads::HouseAd ad;
+    ad.headline = QStringLiteral("A free number in seconds");
+    ad.body = QStringLiteral("Take a virtual number and read its SMS right here. No SIM card, no contract.");
+    ad.advertiser = QStringLiteral("Ferrow");
+    ad.callToAction = QStringLiteral("Get a number");
+    ad.icon = QStringLiteral("ic_chat");
+    ad.link = link;
+    return ad;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/DefaultsKeys.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
+#include "ads/NativeAdView_XMARK.h"
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
 #include "app/ContentView.h"
@@ -246,6 +247,69 @@ private slots:
         QCOMPARE(content.appConfigVM()->bannerTapped(), false);
         // Choosing the first number also swaps the chooser for the tab bar.
         QVERIFY(qobject_cast<MainView*>(content.rootContent()));
+    }
+
+    // A returning user, against the sandbox: once the configuration (native ads on, the banner
+    // path) has arrived and the splash's consent step has let ads load, the full-screen ad lies
+    // over the tabs. While it waits the tabs work; revealed, it keeps them; dismissed, it goes.
+    void theFullScreenAdCoversTheTabsOnce()
+    {
+        RequestViewModel probe;
+        QTRY_VERIFY(!probe.localCountries().isEmpty());
+        platform::UserDefaults::standard().setData(
+            defaults_key::chosenCountry, QJsonDocument(probe.localCountries().first().toJson()).toJson(QJsonDocument::Compact));
+        platform::UserDefaults::standard().setData(
+            defaults_key::chosenPhoneNumber,
+            QJsonDocument(PhoneNumber(QStringLiteral("+1 555 010 0001")).toJson()).toJson(QJsonDocument::Compact));
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        ads::script::reset();
+        OpenAd::resetSharedForTesting();
+
+        platform::dispatch::ManualClock clock;
+        PhoneWindow window;
+        auto* content = new ContentView;
+        window.setRootView(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* main = qobject_cast<MainView*>(content->rootContent());
+        QVERIFY(main);
+        QTRY_VERIFY_WITH_TIMEOUT(content->appConfigVM()->configuration().has_value(), 5000);
+        NativeAdView_XMARK* overlay = main->findChild<NativeAdView_XMARK*>();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->geometry(), main->rect());  // over the tabs and the tab bar
+        QVERIFY(!overlay->content());  // ads may not load yet
+
+        // The splash reads the answered tracking status, gathers consent, lets ads load and fades.
+        for (int i = 0; i < 40 && (!content->appConfigVM()->canLoadAd() || content->splashIsPresented()); ++i)
+            clock.advance(100ms);
+        QVERIFY(content->appConfigVM()->canLoadAd());
+        QVERIFY(!content->splashIsPresented());
+        QTRY_VERIFY(!content->splash());
+        QVERIFY(overlay->fallbackBanner());
+
+        // Waiting: a click on a tab reaches it.
+        const auto clickTab = [&](Tab tab) {
+            QAbstractButton* item = main->tabItem(tab);
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, item->mapTo(&window, item->rect().center()));
+            return content->requestVM()->selectedTab() == tab;
+        };
+        QVERIFY(clickTab(Tab::fakeGenerator));
+
+        clock.advance(ads::kLoadDelay);  // the banner arrives
+        QVERIFY(overlay->isSet());
+        clock.advance(3000ms);
+        QVERIFY(overlay->isTakingInput());
+        QVERIFY(!clickTab(Tab::profile));
+        clock.advance(4000ms);
+        QVERIFY(overlay->showXMark());
+        screenshot::save(&window, "app_fullscreen_ad_over_tabs");
+
+        overlay->dismissButton()->click();
+        QVERIFY(clickTab(Tab::tMail));
+        clock.advance(2000ms);
+        QVERIFY(!overlay->content());
+        QVERIFY(clickTab(Tab::home));
+        OpenAd::resetSharedForTesting();
     }
 
     void everyActivationOffersTheAppOpenAd()

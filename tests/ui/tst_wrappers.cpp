@@ -39,6 +39,11 @@ namespace {
 class Fill : public QWidget {
 public:
     explicit Fill(QColor color, QWidget* parent = nullptr) : QWidget(parent), m_color(color) {}
+    void setColor(QColor color)
+    {
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
@@ -567,6 +572,24 @@ private slots:
         regular->refresh();
         QCOMPARE(none->style(), BlurStyle::Regular);
         QCOMPARE(snapshot(none), snapshot(regular));
+    }
+
+    // A pane shown for a while follows what changes behind it at its next round.
+    void blurFollowsAChangeBehind()
+    {
+        QWidget host;
+        host.resize(200, 200);
+        auto* behind = new Fill(Qt::red, &host);
+        behind->setGeometry(host.rect());
+        auto* pane = new VisualEffectView(BlurStyle::Light, &host);
+        pane->setGeometry(50, 50, 100, 100);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto middle = [pane] { return snapshot(pane).pixelColor(50, 50); };
+        QTRY_VERIFY(middle().red() > middle().blue() + 60);
+        QTest::qWait(600);  // a round or more with nothing new behind
+        behind->setColor(Qt::blue);
+        QTRY_VERIFY_WITH_TIMEOUT(middle().blue() > middle().red() + 60, 2000);
     }
 
     // ---- Mail -----------------------------------------------------------------------------------

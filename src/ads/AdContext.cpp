@@ -1,0 +1,7 @@
+#include "ads/AdContext.h"
+
+AdViewsState& AdViewsState::shared()
+{
+    static AdViewsState state;
+    return state;
+}

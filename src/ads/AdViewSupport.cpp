@@ -1,0 +1,111 @@
+#include "ads/AdViewSupport.h"
+
+#include "ads/NativeAdSdk.h"
+
+#include "platform/Dispatch.h"
+#include "ui/Extensions.h"
+#include "ui/PhoneWindow.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPolygonF>
+#include <QRegion>
+
+#include <algorithm>
+
+namespace ads {
+
+double screenWidth()
+{
+    if (const PhoneWindow* scene = application::currentWindowScene())
+        return scene->width();
+    return PhoneWindow::kPhoneSize.width();
+}
+
+// ---- fader ------------------------------------------------------------------------------------
+
+Fader::Fader(QWidget* view, qreal opacity) : QObject(view), m_view(view)
+{
+    m_opacity = -1;  // so the first value is applied in full
+    setOpacity(opacity);
+}
+
+void Fader::setOpacity(qreal opacity)
+{
+    opacity = std::clamp<qreal>(opacity, 0, 1);
+    if (opacity == m_opacity)
+        return;
+    const bool wasTransparent = m_opacity >= 0 && isTransparent();
+    const bool first = m_opacity < 0;
+    m_opacity = opacity;
+    if (opacity >= 1) {
+        if (m_effect) {
+            m_view->setGraphicsEffect(nullptr);  // deletes the effect
+            m_effect = nullptr;
+        }
+    } else {
+        if (!m_effect) {
+            m_effect = new QGraphicsOpacityEffect(m_view);
+            m_view->setGraphicsEffect(m_effect);
+        }
+        m_effect->setOpacity(opacity);
+    }
+    if (first || wasTransparent != isTransparent()) {
+        // Clicks pass through a clear view; disabled, it and its controls leave the focus chain.
+        m_view->setAttribute(Qt::WA_TransparentForMouseEvents, isTransparent());
+        m_view->setEnabled(!isTransparent());
+    }
+}
+
+// ---- repeating tick ---------------------------------------------------------------------------
+
+RepeatingTick::RepeatingTick(std::chrono::milliseconds interval, std::function<void()> step, QObject* parent)
+    : QObject(parent), m_interval(interval), m_step(std::move(step))
+{
+}
+
+void RepeatingTick::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    ++m_run;
+    schedule();
+}
+
+void RepeatingTick::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    ++m_run;
+}
+
+void RepeatingTick::schedule()
+{
+    const quint64 run = m_run;
+    platform::dispatch::after(m_interval, this, [this, run] {
+        if (run != m_run || !m_running)
+            return;
+        const QPointer<RepeatingTick> self(this);
+        m_step();
+        // The step may have stopped the tick, started it afresh or taken its owner down.
+        if (self && run == m_run && m_running)
+            schedule();
+    });
+}
+
+// ---- corners ----------------------------------------------------------------------------------
+
+void roundCorners(QWidget* view, RoundedCorner::Corners corners, double radius)
+{
+    if (!view || view->rect().isEmpty())
+        return;
+    if (auto* label = qobject_cast<AssetLabel*>(view)) {
+        label->setCornerShape(RoundedCorner{radius, corners});
+        return;
+    }
+    const QPainterPath path = RoundedCorner{radius, corners}.path(QRectF(view->rect()));
+    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+}  // namespace ads

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/Shapes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QGraphicsOpacityEffect;
+
+// Small pieces the ad views share. GUI thread only.
+namespace ads {
+
+// The width the ad layouts are measured against, the way a phone measures them against its screen:
+// the app's scene window (the first phone window) as wide as it is now, or the phone's width when
+// there is no window yet.
+double screenWidth();
+
+// Fades a view: an opacity from 0 to 1, kept in an opacity effect that is dropped again at 1 (so a
+// view at full opacity costs nothing extra). While the view is fully transparent it takes no input:
+// clicks reach whatever lies under it and the keyboard passes it by, as on a phone. The fader is a
+// child of its view; animate its "opacity" property to fade.
+class Fader : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+public:
+    explicit Fader(QWidget* view, qreal opacity = 1.0);
+
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
+    // Whether the view is clear enough to take no input.
+    bool isTransparent() const { return m_opacity < kInputThreshold; }
+
+    // Below this the view takes no input (a phone's hit-test threshold).
+    static constexpr qreal kInputThreshold = 0.01;
+
+private:
+    QWidget* m_view;
+    QGraphicsOpacityEffect* m_effect = nullptr;
+    qreal m_opacity = 1.0;
+};
+
+// Runs `step` every `interval` on the main queue (through the dispatch layer, so a test clock
+// drives it) from start() until stop(); the first run comes one interval after start(). Starting a
+// running tick changes nothing. A step may stop the tick; then nothing more is scheduled.
+class RepeatingTick : public QObject {
+    Q_OBJECT
+public:
+    RepeatingTick(std::chrono::milliseconds interval, std::function<void()> step, QObject* parent);
+
+    void start();
+    void stop();
+    bool isRunning() const { return m_running; }
+
+private:
+    void schedule();
+
+    std::chrono::milliseconds m_interval;
+    std::function<void()> m_step;
+    bool m_running = false;
+    // Steps already scheduled cannot be taken back; each run has its own number, and a step of an
+    // earlier run does nothing.
+    quint64 m_run = 0;
+};
+
+// Rounds the chosen corners of `view` as it is now; the radius is capped at half the view's shorter
+// side. A native ad's text asset draws its own plate with smooth corners; any other view is masked
+// (its children included), and later resizes keep the mask as it was.
+void roundCorners(QWidget* view, RoundedCorner::Corners corners, double radius);
+
+}  // namespace ads

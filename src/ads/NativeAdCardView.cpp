@@ -1,0 +1,99 @@
+#include "ads/NativeAdCardView.h"
+
+#include "ads/NativeAdController.h"
+#include "ui/Animation.h"
+#include "ui/Extensions.h"
+
+namespace {
+
+constexpr Spring kCardSpring{0.7, 0.9};
+
+}  // namespace
+
+NativeAdCardView::NativeAdCardView(AdContext context, NativeModel item, Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_item(std::move(item)), m_alignment(alignment)
+{
+    setObjectName(QStringLiteral("nativeAdCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("nativeAdFrame"));
+    m_fader = new ads::Fader(m_frame, 0);
+    m_tick = new ads::RepeatingTick(std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); }, this);
+    m_context.canLoadAd.watch(this, [this] { refresh(); });
+    placeFrame();
+    refresh();
+}
+
+QSize NativeAdCardView::sizeHint() const
+{
+    return m_shownSize;
+}
+
+void NativeAdCardView::setShownSize(const QSize& size)
+{
+    if (size == m_shownSize)
+        return;
+    m_shownSize = size;
+    updateGeometry();
+    placeFrame();
+}
+
+void NativeAdCardView::refresh()
+{
+    if (m_context.canLoadAd.get() && !m_controller) {
+        m_controller = new NativeAdController(m_item, m_context.shared().native, m_context.isIpad, m_frame);
+        view::fillParent(m_controller);
+        m_controller->show();
+    }
+    updatePolling();
+}
+
+void NativeAdCardView::tick()
+{
+    const NativeAdStore& store = m_context.shared().native;
+    m_nativeAdView = store.view(m_item.adType);
+    m_nativeAdState = store.state(m_item.adType);
+    if (m_nativeAdState == NativeAdState::none)
+        return;  // nothing yet: the card stays as it is and looks again
+    const bool loaded = m_nativeAdState == NativeAdState::loaded;
+    animation::spring(this, "shownSize", loaded ? m_nativeAdView.size : QSize(0, 0), kCardSpring);
+    animation::spring(m_fader, "opacity", loaded ? 1.0 : 0.0, kCardSpring);
+    updatePolling();
+}
+
+void NativeAdCardView::updatePolling()
+{
+    // Only a shown card that holds its controller and has copied nothing yet looks at the store.
+    if (isVisible() && m_controller && m_nativeAdState == NativeAdState::none)
+        m_tick->start();
+    else
+        m_tick->stop();
+}
+
+void NativeAdCardView::placeFrame()
+{
+    int x = 0;
+    if (m_alignment & Qt::AlignHCenter)
+        x = (width() - m_shownSize.width()) / 2;
+    else if (m_alignment & Qt::AlignRight)
+        x = width() - m_shownSize.width();
+    m_frame->setGeometry(x, 0, m_shownSize.width(), m_shownSize.height());
+}
+
+void NativeAdCardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updatePolling();
+}
+
+void NativeAdCardView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updatePolling();
+}
+
+void NativeAdCardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFrame();
+}

@@ -1,0 +1,458 @@
+#include "ads/NativeAdView_XMARK.h"
+
+#include "ads/AdUnits.h"
+#include "ads/BannerView.h"
+#include "ads/NativeAdController.h"
+#include "ads/OpenAd.h"
+#include "core/Fonts.h"
+#include "core/Theme.h"
+#include "platform/Dispatch.h"
+#include "platform/Haptics.h"
+#include "ui/Animation.h"
+#include "ui/Assets.h"
+#include "ui/Extensions.h"
+#include "ui/VisualEffectView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr Spring kOverlaySpring{1.5, 0.8};
+constexpr int kLiftedBy = 50;
+constexpr int kCloseMarkInset = 46;
+constexpr int kGlyphSide = 16;
+constexpr int kGlyphPadding = 6;
+constexpr int kDismissTop = 10;
+constexpr int kDismissHeight = 30 + 2 * 4;
+constexpr int kDismissPadding = 16;
+
+// The round close mark: a thin white cross on a faint dark disc.
+class CloseMark : public QAbstractButton {
+public:
+    explicit CloseMark(QWidget* parent) : QAbstractButton(parent)
+    {
+        const int side = kGlyphSide + 2 * kGlyphPadding;
+        setFixedSize(side, side);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Close ad"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, isDown() ? 110 : 61));  // black at 0.3, then at 0.8 of that
+        p.drawEllipse(QRectF(rect()));
+        const QPixmap glyph = assets::symbol(QStringLiteral("xmark"), Qt::white, QSize(kGlyphSide, kGlyphSide),
+                                             view::pixelRatio(p));
+        p.drawPixmap(QPointF(kGlyphPadding, kGlyphPadding), glyph);
+        if (hasFocus()) {
+            p.setPen(QPen(themeColors().accentColor.resolved(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+};
+
+// "Dismiss": a light title in the main dark colour in a thin rounded outline of the same colour.
+class DismissButton : public QAbstractButton {
+public:
+    explicit DismissButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("Dismiss"));
+        setAccessibleName(text());
+        setFont(systemFont(14, QFont::Light));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text()) + 2 * kDismissPadding, kDismissHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor dark = themeColors().mainDarkColor.resolved();
+        QColor outline = dark;
+        outline.setAlphaF(0.5F);
+        if (isDown())
+            p.setOpacity(0.6);
+        p.setPen(QPen(hasFocus() ? themeColors().accentColor.resolved() : outline, hasFocus() ? 2 : 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.setPen(dark);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
+// The thin line from the close mark down to the ad.
+class Line : public QWidget {
+public:
+    explicit Line(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 77)); }
+};
+
+}  // namespace
+
+NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, NativeAdViewEntry nativeAdView,
+                                       NativeAdState nativeAdState, bool displayNativeAd, bool hideNativeAd,
+                                       QWidget* parent)
+    : QWidget(parent),
+      m_context(std::move(context)),
+      m_item(std::move(item)),
+      m_nativeAdView(std::move(nativeAdView)),
+      m_nativeAdState(nativeAdState),
+      m_displayNativeAd(displayNativeAd),
+      m_hideNativeAd(hideNativeAd)
+{
+    setObjectName(QStringLiteral("fullScreenNativeAd"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tick = new ads::RepeatingTick(milliseconds(kTickMilliseconds), [this] { onTimerTick(); }, this);
+    m_context.canLoadAd.watch(this, [this] { refresh(); });
+    m_context.configuration.watch(this, [this] { refresh(); });
+    connect(&AppearanceNotifier::instance(), &AppearanceNotifier::appearanceChanged, this, &NativeAdView_XMARK::refresh);
+    refresh();
+}
+
+NativeAdView_XMARK::~NativeAdView_XMARK() = default;
+
+bool NativeAdView_XMARK::usesNativeAd() const
+{
+    const std::optional<AppConfiguration> published = m_context.configuration.get();
+    return published && published->admob.use_xmark_native;
+}
+
+int NativeAdView_XMARK::adWidth() const
+{
+    if (m_builtNative)
+        return m_adSize.width();
+    return std::min(static_cast<int>(ads::screenWidth()) - 40, 600);
+}
+
+bool NativeAdView_XMARK::isTakingInput() const
+{
+    return m_content && !m_hideNativeAd && m_nativeAdState == NativeAdState::loaded;
+}
+
+void NativeAdView_XMARK::refresh()
+{
+    const bool wanted = m_displayNativeAd && m_context.canLoadAd.get();
+    if (!wanted) {
+        delete m_content;  // for good once dismissed; not yet while ads may not load
+        m_blur = nullptr;
+        m_closeMark = nullptr;
+        m_line = nullptr;
+        m_adFrame = nullptr;
+        m_dismiss = nullptr;
+        m_contentFader = nullptr;
+    } else {
+        if (!m_content)
+            buildContent();
+        if (m_builtNative != usesNativeAd() || (!m_controller && !m_banner))
+            buildAdRow();
+    }
+    applyState(false);
+    update();
+}
+
+void NativeAdView_XMARK::buildContent()
+{
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("fullScreenNativeAdContent"));
+    m_content->setGeometry(rect());
+    m_contentFader = new ads::Fader(m_content, m_hideNativeAd ? 0 : 1);
+
+    m_blur = new VisualEffectView(std::nullopt, m_content);
+    m_blur->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_adFrame = new QWidget(m_content);
+    m_adFrame->setObjectName(QStringLiteral("fullScreenNativeAdFrame"));
+    m_line = new Line(m_content);
+    m_closeMark = new CloseMark(m_content);
+    connect(m_closeMark, &QAbstractButton::clicked, this, &NativeAdView_XMARK::dismissAd);
+    m_dismiss = new DismissButton(m_content);
+    connect(m_dismiss, &QAbstractButton::clicked, this, &NativeAdView_XMARK::dismissAd);
+    m_content->show();
+}
+
+void NativeAdView_XMARK::buildAdRow()
+{
+    delete m_controller;
+    delete m_banner;
+    m_builtNative = usesNativeAd();
+    if (m_builtNative) {
+        m_controller = new NativeAdController(m_item, m_context.shared().native, m_context.isIpad, m_adFrame);
+        view::fillParent(m_controller);
+        m_controller->show();
+    } else {
+        m_banner = new InlineBannerView(m_context, ads::units::overlayBanner(), kBannerHeight,
+                                        [this](bool loaded) { onFallbackBannerResult(loaded); }, m_adFrame);
+        view::fillParent(m_banner);
+        m_banner->show();
+    }
+    relayout();
+}
+
+void NativeAdView_XMARK::onTimerTick()
+{
+    const NativeAdStore& store = m_context.shared().native;
+    const bool sharedHasNews =
+        store.nativeAdStates.contains(m_item.adType) && store.state(m_item.adType) != NativeAdState::none;
+    if (sharedHasNews && m_nativeAdState == NativeAdState::none && !m_isSet) {
+        m_isSet = true;
+        platform::dispatch::after(milliseconds(kRevealDelayMilliseconds), this,
+                                  [this] { revealAd([this] { syncFromSharedState(); }); });
+    }
+    updatePolling();
+}
+
+void NativeAdView_XMARK::syncFromSharedState()
+{
+    const NativeAdStore& store = m_context.shared().native;
+    m_nativeAdView = store.view(m_item.adType);
+    m_nativeAdState = store.state(m_item.adType);
+    m_hideNativeAd = false;
+}
+
+void NativeAdView_XMARK::onFallbackBannerResult(bool loaded)
+{
+    if (!loaded || m_isSet)
+        return;
+    m_isSet = true;
+    updatePolling();
+    platform::dispatch::after(milliseconds(kRevealDelayMilliseconds), this, [this] {
+        revealAd([this] {
+            m_nativeAdState = NativeAdState::loaded;
+            m_hideNativeAd = false;
+        });
+    });
+}
+
+void NativeAdView_XMARK::revealAd(std::function<void()> step)
+{
+    step();
+    applyState(true);
+    platform::dispatch::after(milliseconds(kCloseMarkDelayMilliseconds), this, [this] {
+        m_showXMark = true;
+        applyState(true);
+    });
+}
+
+void NativeAdView_XMARK::dismissAd()
+{
+    platform::Haptics::impact(platform::Haptics::Impact::Soft);
+    m_hideNativeAd = true;
+    m_showXMark = false;
+    applyState(true);
+    platform::dispatch::after(milliseconds(kRemoveDelayMilliseconds), this, [this] {
+        m_displayNativeAd = false;
+        refresh();
+    });
+    // Offered later even if the overlay is gone by then.
+    if (!OpenAd::openAdWasShown()) {
+        platform::dispatch::after(milliseconds(kOpenAdDelayMilliseconds), &OpenAd::shared(),
+                                  [] { OpenAd::shared().showAdIfAvailable(); });
+    }
+}
+
+void NativeAdView_XMARK::dismissKeyboard()
+{
+    // Ends text editing, wherever it is.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->testAttribute(Qt::WA_InputMethodEnabled))
+        focus->clearFocus();
+}
+
+void NativeAdView_XMARK::applyState(bool animated)
+{
+    if (m_content) {
+        const bool loaded = m_nativeAdState == NativeAdState::loaded;
+        const QSize adTarget = !m_builtNative ? QSize(adWidth(), kBannerHeight)
+                                              : (loaded ? m_nativeAdView.size : QSize(0, 0));
+        const qreal opacity = m_hideNativeAd ? 0.0 : 1.0;
+        const qreal drop = m_showXMark ? 0.0 : double(kCloseMarkLowered);
+        if (animated) {
+            animation::spring(m_contentFader, "opacity", opacity, kOverlaySpring);
+            animation::spring(this, "adSize", adTarget, kOverlaySpring);
+            animation::spring(this, "closeMarkDrop", drop, kOverlaySpring);
+        } else {
+            m_contentFader->setOpacity(opacity);
+            setAdSize(adTarget);
+            setCloseMarkDrop(drop);
+        }
+        m_blur->setVisible(loaded);
+        m_closeMark->setVisible(loaded);
+        m_dismiss->setVisible(loaded && m_showXMark);
+        m_adFrame->setVisible(m_builtNative ? loaded : true);
+        relayout();
+    }
+    updateInput();
+    updatePolling();
+}
+
+void NativeAdView_XMARK::updateInput()
+{
+    const bool taking = isTakingInput();
+    setAttribute(Qt::WA_TransparentForMouseEvents, !taking);
+    if (taking == m_wasTakingInput)
+        return;
+    m_wasTakingInput = taking;
+    if (taking) {
+        // Modal while it shows its ad: the keyboard starts at the close mark.
+        if (m_closeMark && isVisible())
+            m_closeMark->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+        focus->clearFocus();
+    }
+}
+
+void NativeAdView_XMARK::updatePolling()
+{
+    if (m_content && m_builtNative && isVisible() && !m_isSet && m_nativeAdState == NativeAdState::none)
+        m_tick->start();
+    else
+        m_tick->stop();
+}
+
+void NativeAdView_XMARK::setAdSize(const QSize& size)
+{
+    if (size == m_adSize)
+        return;
+    m_adSize = size;
+    relayout();
+}
+
+void NativeAdView_XMARK::setCloseMarkDrop(qreal drop)
+{
+    if (drop == m_drop)
+        return;
+    m_drop = drop;
+    relayout();
+}
+
+void NativeAdView_XMARK::relayout()
+{
+    if (!m_content)
+        return;
+    m_content->setGeometry(rect());
+    m_blur->setGeometry(m_content->rect());
+
+    // One centred column, lifted by 50: the close mark's row, the ad, and "Dismiss" once it shows.
+    const int adW = std::max(0, adWidth());
+    const QSize ad = m_builtNative ? m_adSize : QSize(adW, kBannerHeight);
+    const int buttonRow = m_dismiss->isVisibleTo(m_content) ? kDismissTop + kDismissHeight : 0;
+    const int columnHeight = kCloseMarkRowHeight + ad.height() + buttonRow;
+    const int top = (height() - columnHeight) / 2 - kLiftedBy;
+    const int rowLeft = (width() - adW) / 2;
+
+    const int markX = rowLeft + adW - kCloseMarkInset - m_closeMark->width();
+    const int markY = top + qRound(m_drop);
+    m_closeMark->move(markX, markY);
+    const int lineTop = markY + m_closeMark->height();
+    const int lineBottom = top + kCloseMarkRowHeight;
+    m_line->setGeometry(markX + m_closeMark->width() / 2, lineTop, 1, std::max(0, lineBottom - lineTop));
+    m_line->setVisible(m_closeMark->isVisibleTo(m_content) && lineBottom > lineTop);
+
+    m_adFrame->setGeometry((width() - ad.width()) / 2, top + kCloseMarkRowHeight, ad.width(), ad.height());
+    const QSize button = m_dismiss->sizeHint();
+    m_dismiss->setGeometry((width() - button.width()) / 2, top + kCloseMarkRowHeight + ad.height() + kDismissTop,
+                           button.width(), button.height());
+    // The close mark hangs over the ad until it springs up.
+    m_line->raise();
+    m_closeMark->raise();
+}
+
+void NativeAdView_XMARK::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void NativeAdView_XMARK::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updatePolling();
+}
+
+void NativeAdView_XMARK::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updatePolling();
+}
+
+void NativeAdView_XMARK::mousePressEvent(QMouseEvent* event)
+{
+    // Only reached while the ad is shown: the backdrop takes the click and ends text editing.
+    dismissKeyboard();
+    event->accept();
+}
+
+bool NativeAdView_XMARK::focusNextPrevChild(bool next)
+{
+    if (!isTakingInput())
+        return QWidget::focusNextPrevChild(next);
+    // Tab goes round the overlay's own controls.
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return false;
+    // In the order they stand on screen, top to bottom.
+    std::stable_sort(chain.begin(), chain.end(), [this](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(this, QPoint(0, 0));
+        const QPoint pb = b->mapTo(this, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// ---- placement over the tabs ------------------------------------------------------------------
+
+FullScreenAdOverlay::FullScreenAdOverlay(QWidget* host, AdContext context)
+    : QObject(host), m_host(host), m_context(std::move(context))
+{
+    m_context.configuration.watch(this, [this] { refresh(); });
+    refresh();
+}
+
+void FullScreenAdOverlay::refresh()
+{
+    const std::optional<AppConfiguration> published = m_context.configuration.get();
+    const bool wanted = published && published->admob.native_ad_enabled;
+    if (!wanted) {
+        delete m_overlay;
+        return;
+    }
+    if (m_overlay)
+        return;
+    m_overlay = new NativeAdView_XMARK(m_context, NativeModel{QStringLiteral("home"), NativeAdType::IN_HOME_SCREEN, QSizeF(0, 0)},
+                                       NativeAdViewEntry{}, NativeAdState::none,
+                                       Constants::appConfiguration().admob.native_ad_enabled, true, m_host);
+    view::fillParent(m_overlay);
+    m_overlay->raise();
+    m_overlay->show();
+}

@@ -1,0 +1,444 @@
+// Native ads by placement: the slot record and the placements, the shared store, the controller's
+// sizes, star pictures, cache, failures and binding, and the card that copies its placement's state.
+
+#include "AdViewFixture.h"
+
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"
+#include "support/Screenshot.h"
+#include "ui/Assets.h"
+#include "ui/Extensions.h"
+
+#include <QTest>
+
+using namespace adtest;
+using ads::LoadOutcome;
+
+Q_DECLARE_METATYPE(NativeAdType)
+
+namespace {
+
+
+// The next load of `type`'s unit: `ad` after `delay`, or an error.
+void queueNative(NativeAdType type, std::chrono::milliseconds delay, std::optional<ads::HouseAd> ad = sampleNativeAd())
+{
+    ads::script::queueLoad(NativeAdController::adUnit(type),
+                           ad ? LoadOutcome{LoadOutcome::Kind::Fill, {}, delay, ad}
+                              : LoadOutcome{LoadOutcome::Kind::Error, QStringLiteral("Timed out."), delay, {}});
+}
+
+NativeModel slot(NativeAdType type, const QString& id = QStringLiteral("slot"))
+{
+    return NativeModel{id, type, QSizeF(0, type == NativeAdType::INSIDE_CHAT ? 80 : 0)};
+}
+
+int loads(NativeAdType type)
+{
+    return ads::script::loadCount(NativeAdController::adUnit(type));
+}
+
+}  // namespace
+
+class TestNativeAds : public QObject {
+    Q_OBJECT
+
+private slots:
+    void modelsAreEqualOnlyWhenEveryFieldIs_data()
+    {
+        QTest::addColumn<QString>("otherId");
+        QTest::addColumn<NativeAdType>("otherType");
+        QTest::addColumn<QSizeF>("otherSize");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("same") << "inside_chat_5" << NativeAdType::INSIDE_CHAT << QSizeF(0, 80) << true;
+        QTest::newRow("-0 is 0") << "inside_chat_5" << NativeAdType::INSIDE_CHAT << QSizeF(-0.0, 80) << true;
+        QTest::newRow("other id") << "inside_chat_10" << NativeAdType::INSIDE_CHAT << QSizeF(0, 80) << false;
+        QTest::newRow("other placement") << "inside_chat_5" << NativeAdType::INSIDE_MESSAGES << QSizeF(0, 80) << false;
+        QTest::newRow("other height") << "inside_chat_5" << NativeAdType::INSIDE_CHAT << QSizeF(0, 80.000001) << false;
+        QTest::newRow("other width") << "inside_chat_5" << NativeAdType::INSIDE_CHAT << QSizeF(1, 80) << false;
+    }
+    void modelsAreEqualOnlyWhenEveryFieldIs()
+    {
+        QFETCH(QString, otherId);
+        QFETCH(NativeAdType, otherType);
+        QFETCH(QSizeF, otherSize);
+        QFETCH(bool, equal);
+        const NativeModel model{QStringLiteral("inside_chat_5"), NativeAdType::INSIDE_CHAT, QSizeF(0, 80)};
+        const NativeModel other{otherId, otherType, otherSize};
+        QCOMPARE(model == other, equal);
+        if (equal)
+            QCOMPARE(qHash(model, 7), qHash(other, 7));
+        // As keys: equal models are one entry.
+        QSet<NativeModel> set{model, other};
+        QCOMPARE(set.size(), equal ? 1 : 2);
+    }
+
+    void placementsComeOnlyFromTheirExactNames()
+    {
+        for (NativeAdType type : {NativeAdType::INSIDE_MESSAGES, NativeAdType::IN_HOME_SCREEN, NativeAdType::IDENTITY_HOME,
+                                  NativeAdType::IDENTITY_AFTER_BUTTON, NativeAdType::INSIDE_CHAT})
+            QCOMPARE(nativeAdType(rawValue(type)), std::optional<NativeAdType>(type));
+        QCOMPARE(rawValue(NativeAdType::IDENTITY_AFTER_BUTTON), QStringLiteral("IDENTITY_AFTER_BUTTON"));
+        for (const QString& text : {QStringLiteral("inside_chat"), QStringLiteral("IN_HOME"), QStringLiteral(" INSIDE_CHAT"),
+                                    QString()})
+            QCOMPARE(nativeAdType(text), std::nullopt);
+    }
+
+    void aNewStoreHoldsOnlyTheHomeEntry()
+    {
+        NativeAdStore store;
+        QCOMPARE(store.nativeAdViews.keys(), QList<NativeAdType>{NativeAdType::IN_HOME_SCREEN});
+        QCOMPARE(store.nativeAdStates.value(NativeAdType::IN_HOME_SCREEN), NativeAdState::none);
+        QVERIFY(!store.view(NativeAdType::IN_HOME_SCREEN).view);
+        QCOMPARE(store.view(NativeAdType::IN_HOME_SCREEN).size, QSize(0, 0));
+        // A placement that never loaded or failed reads as an empty view and none.
+        QVERIFY(!store.view(NativeAdType::IDENTITY_HOME).view);
+        QCOMPARE(store.state(NativeAdType::IDENTITY_HOME), NativeAdState::none);
+    }
+
+    void sizesFollowThePlacementAndTheWidth_data()
+    {
+        QTest::addColumn<NativeAdType>("type");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QSize>("media");  // width x height
+        QTest::addColumn<double>("gradient");
+        // The rows take the call to action's own width (96 points in their layouts) for the gradient.
+        QTest::newRow("messages 320: no height of its own, clamped") << NativeAdType::INSIDE_MESSAGES << 320 << QSize(220, 0) << 96.0;
+        QTest::newRow("messages 390") << NativeAdType::INSIDE_MESSAGES << 390 << QSize(290, 0) << 96.0;
+        QTest::newRow("messages 1024") << NativeAdType::INSIDE_MESSAGES << 1024 << QSize(400, 0) << 96.0;
+        QTest::newRow("home 320") << NativeAdType::IN_HOME_SCREEN << 320 << QSize(220, 180) << 214.0;
+        QTest::newRow("home 390") << NativeAdType::IN_HOME_SCREEN << 390 << QSize(290, 180) << 284.0;
+        QTest::newRow("home 1024") << NativeAdType::IN_HOME_SCREEN << 1024 << QSize(600, 180) << 594.0;
+        QTest::newRow("full width 320") << NativeAdType::IDENTITY_HOME << 320 << QSize(288, 180) << 264.0;
+        QTest::newRow("full width 390") << NativeAdType::IDENTITY_HOME << 390 << QSize(358, 180) << 334.0;
+        QTest::newRow("full width 1024") << NativeAdType::IDENTITY_HOME << 1024 << QSize(992, 180) << 968.0;
+        QTest::newRow("after button 390") << NativeAdType::IDENTITY_AFTER_BUTTON << 390 << QSize(358, 180) << 334.0;
+        QTest::newRow("chat 320: the plate") << NativeAdType::INSIDE_CHAT << 320 << QSize(288, 74) << 96.0;
+        QTest::newRow("chat 390") << NativeAdType::INSIDE_CHAT << 390 << QSize(358, 74) << 96.0;
+        QTest::newRow("chat 1024") << NativeAdType::INSIDE_CHAT << 1024 << QSize(992, 74) << 96.0;
+    }
+    void sizesFollowThePlacementAndTheWidth()
+    {
+        QFETCH(NativeAdType, type);
+        QFETCH(int, screen);
+        QFETCH(QSize, media);
+        QFETCH(double, gradient);
+        ViewFixture f;
+        f.window.resize(screen, 844);
+        queueNative(type, 0ms);
+        NativeAdController controller(slot(type), f.state.native);
+        f.flush();
+        QVERIFY(controller.shownAd());
+        QCOMPARE(controller.heightConstant(), double(media.height()));
+        QCOMPARE(controller.widthConstant(), double(media.width()));
+        QCOMPARE(controller.callToActionGradientWidth(), gradient);
+        ads::NativeAdView* view = controller.nativeAdView();
+        QWidget* sized = view->mediaView() ? static_cast<QWidget*>(view->mediaView()) : view->advertiserView();
+        QCOMPARE(sized->size(), media);
+        // The layout takes its width from the media (or the plate), and that is what is published.
+        QCOMPARE(view->width(), media.width());
+        QCOMPARE(f.state.native.view(type).size, view->size());
+        QVERIFY(view->height() >= media.height());
+    }
+
+    void starPictureByRating_data()
+    {
+        QTest::addColumn<std::optional<double>>("rating");
+        QTest::addColumn<std::optional<QString>>("image");
+        QTest::newRow("no rating") << std::optional<double>() << std::optional<QString>();
+        QTest::newRow("3.4") << std::optional<double>(3.4) << std::optional<QString>();
+        QTest::newRow("3.5") << std::optional<double>(3.5) << std::optional<QString>("stars_3_5");
+        QTest::newRow("4.49") << std::optional<double>(4.49) << std::optional<QString>("stars_4");
+        QTest::newRow("4.5") << std::optional<double>(4.5) << std::optional<QString>("stars_4_5");
+        QTest::newRow("5.0") << std::optional<double>(5.0) << std::optional<QString>("stars_5");
+        QTest::newRow("5.5") << std::optional<double>(5.5) << std::optional<QString>("stars_5");
+        QTest::newRow("not a number") << std::optional<double>(std::nan("")) << std::optional<QString>();
+    }
+    void starPictureByRating()
+    {
+        QFETCH(std::optional<double>, rating);
+        QFETCH(std::optional<QString>, image);
+        QCOMPARE(NativeAdController::starRatingImage(rating), image);
+        if (image)
+            QVERIFY(assets::hasImage(*image));
+
+        // Bound: no rating hides the view; a rating too low for a picture leaves it empty.
+        ViewFixture f;
+        ads::HouseAd ad = sampleNativeAd();
+        ad.starRating = rating;
+        queueNative(NativeAdType::IDENTITY_HOME, 0ms, ad);
+        NativeAdController controller(slot(NativeAdType::IDENTITY_HOME), f.state.native);
+        f.flush();
+        ads::AssetImageView* stars = controller.nativeAdView()->starRatingView();
+        QCOMPARE(stars->isVisibleTo(controller.nativeAdView()), rating.has_value());
+        QCOMPARE(stars->image().isNull(), !image.has_value());
+    }
+
+    // A slot made again within 99 whole seconds of its ad's arrival shows that ad without asking;
+    // from 100 seconds on it asks anew. Other slot ids never share it.
+    void cachedAdsLastNinetyNineWholeSeconds_data()
+    {
+        QTest::addColumn<int>("ageMs");
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("at once") << 0 << true;
+        QTest::newRow("99.9 s") << 99'900 << true;
+        QTest::newRow("100 s") << 100'000 << false;
+        QTest::newRow("an hour") << 3'600'000 << false;
+    }
+    void cachedAdsLastNinetyNineWholeSeconds()
+    {
+        QFETCH(int, ageMs);
+        QFETCH(bool, reused);
+        ViewFixture f;
+        const NativeModel model = slot(NativeAdType::IDENTITY_HOME, QStringLiteral("tmail_results"));
+        queueNative(NativeAdType::IDENTITY_HOME, 0ms);
+        std::shared_ptr<ads::NativeAd> first;
+        {
+            NativeAdController controller(model, f.state.native);
+            f.flush();
+            first = controller.shownAd();
+            QVERIFY(first);
+        }
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), 1);
+        f.advance(std::chrono::milliseconds(ageMs));
+
+        queueNative(NativeAdType::IDENTITY_HOME, 500ms, sampleNativeAd(QStringLiteral("A newer ad")));
+        NativeAdController again(model, f.state.native);
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), reused ? 1 : 2);
+        QCOMPARE(again.shownAd() == first, reused);  // a cached ad is shown at once
+        QCOMPARE(again.alpha(), reused ? 1.0 : 0.0);
+        QCOMPARE(again.adLoader() == nullptr, reused);
+
+        // Another slot of the same placement asks for its own.
+        NativeAdController other(slot(NativeAdType::IDENTITY_HOME, QStringLiteral("fake_generator")), f.state.native);
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), reused ? 2 : 3);
+    }
+
+    // A failure is one console line and `failed` for the whole placement; a later bind of the
+    // placement wins again, and a later failure again.
+    void failuresMarkThePlacement()
+    {
+        ViewFixture f;
+        queueNative(NativeAdType::INSIDE_CHAT, 100ms, std::nullopt);
+        NativeAdController failing(slot(NativeAdType::INSIDE_CHAT, QStringLiteral("inside_chat_0")), f.state.native);
+        f.advance(100ms);
+        QCOMPARE(f.console.lines(), QStringList{QStringLiteral("NativeAdLoader(house/native-rows) failed with error: Timed out.")});
+        QCOMPARE(f.state.native.state(NativeAdType::INSIDE_CHAT), NativeAdState::failed);
+        QCOMPARE(failing.alpha(), 0.0);  // stays clear
+        QVERIFY(!failing.shownAd());
+
+        queueNative(NativeAdType::INSIDE_CHAT, 100ms);
+        NativeAdController binding(slot(NativeAdType::INSIDE_CHAT, QStringLiteral("inside_chat_5")), f.state.native);
+        f.advance(100ms);
+        QCOMPARE(f.state.native.state(NativeAdType::INSIDE_CHAT), NativeAdState::loaded);
+        queueNative(NativeAdType::INSIDE_CHAT, 100ms, std::nullopt);
+        NativeAdController failingLater(slot(NativeAdType::INSIDE_CHAT, QStringLiteral("inside_chat_10")), f.state.native);
+        f.advance(100ms);
+        QCOMPARE(f.state.native.state(NativeAdType::INSIDE_CHAT), NativeAdState::failed);
+        // The recent-messages placement shares the unit but not the state.
+        QCOMPARE(f.state.native.state(NativeAdType::INSIDE_MESSAGES), NativeAdState::none);
+    }
+
+    // An ad without a body, call to action, icon, rating, price or advertiser hides those views;
+    // only the chat row keeps its advertiser label, as its plate. The call to action never takes
+    // the click itself: the whole ad view does.
+    void bindingHidesWhatTheAdLacks_data()
+    {
+        QTest::addColumn<NativeAdType>("type");
+        QTest::newRow("home") << NativeAdType::IN_HOME_SCREEN;
+        QTest::newRow("chat") << NativeAdType::INSIDE_CHAT;
+    }
+    void bindingHidesWhatTheAdLacks()
+    {
+        QFETCH(NativeAdType, type);
+        ViewFixture f;
+        ads::HouseAd bare;
+        bare.headline = QStringLiteral("Only a headline");
+        queueNative(type, 0ms, bare);
+        NativeAdController controller(slot(type), f.state.native);
+        f.flush();
+        ads::NativeAdView* view = controller.nativeAdView();
+        const auto shown = [view](QWidget* w) { return w->isVisibleTo(view); };
+        QCOMPARE(view->headlineView()->text(), QStringLiteral("Only a headline"));
+        QVERIFY(!shown(view->bodyView()));
+        QVERIFY(!shown(view->callToActionView()));
+        QVERIFY(!shown(view->iconView()));
+        QVERIFY(!shown(view->starRatingView()));
+        QVERIFY(!shown(view->priceView()));
+        const bool chat = type == NativeAdType::INSIDE_CHAT;
+        QCOMPARE(shown(view->advertiserView()), chat);
+        QCOMPARE(view->advertiserView()->text(), QString());
+        QVERIFY(view->callToActionView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(view->callToActionView()->focusPolicy(), Qt::NoFocus);
+    }
+
+    // The row style puts the accent gradient under the store badge once the badge has its size.
+    void rowStyleDressesTheStoreBadgeLater()
+    {
+        ViewFixture f;
+        queueNative(NativeAdType::INSIDE_MESSAGES, 0ms);
+        NativeAdController controller(slot(NativeAdType::INSIDE_MESSAGES), f.state.native);
+        f.flush();
+        ads::AssetLabel* badge = controller.nativeAdView()->storeView();
+        QVERIFY(controller.storeGradient()->parentWidget() != badge);
+        f.advance(100ms);
+        QCOMPARE(controller.storeGradient()->parentWidget(), badge);
+        QCOMPARE(controller.storeGradient()->geometry(), badge->rect());
+        QCOMPARE(badge->backgroundBrush().style(), Qt::LinearGradientPattern);
+        QCOMPARE(badge->cornerShape().corners,
+                 RoundedCorner::topLeft | RoundedCorner::topRight | RoundedCorner::bottomRight);
+    }
+
+    void iPadWithoutIPadAdsLoadsNothing()
+    {
+        ViewFixture f(configured([](AdmobConfig& a) { a.ipad_ad_enabled = false; }));
+        f.state.native.nativeAdStates.insert(NativeAdType::IDENTITY_HOME, NativeAdState::failed);
+        NativeAdController controller(slot(NativeAdType::IDENTITY_HOME), f.state.native, true);
+        f.advance(2000ms);
+        QVERIFY(!controller.nativeAdView());
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), 0);
+        QCOMPARE(f.state.native.state(NativeAdType::IDENTITY_HOME), NativeAdState::failed);  // as it was
+    }
+
+    // The store keeps the bound view's size, so a reader after the controller has gone neither
+    // crashes nor loses the size.
+    void aDestroyedControllerLeavesItsEntryReadable()
+    {
+        ViewFixture f;
+        queueNative(NativeAdType::IDENTITY_HOME, 0ms);
+        auto* controller = new NativeAdController(slot(NativeAdType::IDENTITY_HOME), f.state.native);
+        f.flush();
+        const QSize bound = controller->nativeAdView()->size();
+        QVERIFY(!bound.isEmpty());
+        delete controller;
+        const NativeAdViewEntry entry = f.state.native.view(NativeAdType::IDENTITY_HOME);
+        QVERIFY(!entry.view);
+        QCOMPARE(entry.size, bound);
+
+        // A card that copies the entry now takes that size. Its own controller's request waits.
+        queueNative(NativeAdType::IDENTITY_HOME, 5000ms);
+        auto* card = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::IDENTITY_HOME, QStringLiteral("other")),
+                                                  Qt::AlignHCenter));
+        f.advance(500ms);
+        QCOMPARE(card->nativeAdState(), NativeAdState::loaded);
+        QCOMPARE(card->shownSize(), bound);
+    }
+
+    // Until ads may load the card holds nothing and asks for nothing; then its controller asks at
+    // once, and the next tick after the bind brings the card to the bound size.
+    void cardComesIntoViewAfterTheBind()
+    {
+        ViewFixture f(AppConfiguration::adsOnPreset(), false);
+        queueNative(NativeAdType::IDENTITY_HOME, 700ms);
+        auto* card = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::IDENTITY_HOME), Qt::AlignHCenter));
+        f.page->column->addStretch(1);
+        f.advance(2000ms);
+        QVERIFY(!card->controller());
+        QVERIFY(!card->isPolling());
+        QCOMPARE(card->height(), 0);
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), 0);
+
+        f.host.setCanLoadAd(true);
+        QVERIFY(card->controller());
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), 1);
+        QVERIFY(card->isPolling());
+        f.advance(500ms);
+        QCOMPARE(card->nativeAdState(), NativeAdState::none);
+        QCOMPARE(card->adFrame()->size(), QSize(0, 0));
+        f.advance(500ms);  // bound at 700 ms, copied at the tick of 1000 ms
+        QCOMPARE(card->nativeAdState(), NativeAdState::loaded);
+        const QSize bound = card->controller()->nativeAdView()->size();
+        QCOMPARE(card->adFrame()->size(), bound);
+        QCOMPARE(card->height(), bound.height());
+        QCOMPARE(card->adFrame()->x(), (card->width() - bound.width()) / 2);
+        QVERIFY(!card->adFrame()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!card->isPolling());
+    }
+
+    // A card whose placement has failed copies that at its first tick and stays hidden, even when
+    // its own controller succeeds later; a hidden card does not poll.
+    void aFailedPlacementKeepsNewCardsHidden()
+    {
+        ViewFixture f;
+        f.state.native.nativeAdStates.insert(NativeAdType::INSIDE_CHAT, NativeAdState::failed);
+        queueNative(NativeAdType::INSIDE_CHAT, 800ms);
+        auto* card = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::INSIDE_CHAT), Qt::AlignHCenter));
+        f.advance(500ms);
+        QCOMPARE(card->nativeAdState(), NativeAdState::failed);
+        QVERIFY(!card->isPolling());
+        f.advance(1000ms);
+        QCOMPARE(f.state.native.state(NativeAdType::INSIDE_CHAT), NativeAdState::loaded);
+        QCOMPARE(card->nativeAdState(), NativeAdState::failed);
+        QCOMPARE(card->adFrame()->size(), QSize(0, 0));
+        QVERIFY(card->adFrame()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        queueNative(NativeAdType::INSIDE_CHAT, 5000ms);
+        auto* hidden = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::INSIDE_CHAT, "b"), Qt::AlignHCenter));
+        QVERIFY(hidden->isPolling());
+        hidden->hide();
+        QVERIFY(!hidden->isPolling());
+    }
+
+    // Every card of a placement takes the size of the view bound last for it; the recent-messages
+    // card stands at the leading edge.
+    void cardsOfOnePlacementTakeTheLastBoundSize()
+    {
+        ViewFixture f;
+        queueNative(NativeAdType::INSIDE_MESSAGES, 0ms);
+        auto* first = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::INSIDE_MESSAGES, "a"), Qt::AlignLeft));
+        f.flush();
+        f.window.resize(320, 844);
+        queueNative(NativeAdType::INSIDE_MESSAGES, 0ms);
+        auto* second = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::INSIDE_MESSAGES, "b"), Qt::AlignLeft));
+        f.flush();
+        f.advance(500ms);
+        const QSize last = second->controller()->nativeAdView()->size();
+        QCOMPARE(last.width(), 220);  // bound at 320 points
+        QCOMPARE(first->shownSize(), last);
+        QCOMPARE(second->shownSize(), last);
+        QCOMPARE(first->adFrame()->x(), 0);
+    }
+
+    void everyPlacementLooksRight_data()
+    {
+        QTest::addColumn<NativeAdType>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("messages") << NativeAdType::INSIDE_MESSAGES << "messages";
+        QTest::newRow("home") << NativeAdType::IN_HOME_SCREEN << "home";
+        QTest::newRow("identity home") << NativeAdType::IDENTITY_HOME << "identity_home";
+        QTest::newRow("after button") << NativeAdType::IDENTITY_AFTER_BUTTON << "after_button";
+        QTest::newRow("chat") << NativeAdType::INSIDE_CHAT << "chat";
+    }
+    // Screenshots of each placement's card, in light and in dark.
+    void everyPlacementLooksRight()
+    {
+        QFETCH(NativeAdType, type);
+        QFETCH(QString, name);
+        ViewFixture f;
+        f.page->column->setContentsMargins(16, 60, 16, 0);  // as a list lays out its rows
+        // The chat row's plate has the screen's background colour: it stands on a list of cards.
+        if (type == NativeAdType::INSIDE_CHAT)
+            f.page->setCardBackdrop(true);
+        queueNative(type, 0ms);
+        auto* card = f.place(new NativeAdCardView(
+            f.context(), slot(type), type == NativeAdType::INSIDE_MESSAGES ? Qt::AlignLeft : Qt::AlignHCenter));
+        f.page->column->addStretch(1);
+        f.advance(500ms);
+        QCOMPARE(card->nativeAdState(), NativeAdState::loaded);
+        f.advance(100ms);  // the row style's badge
+        ads::NativeAdView* view = card->controller()->nativeAdView();
+        // The chat row is drawn on its plate; the others on their own fill.
+        const auto fill = [&] {
+            return type == NativeAdType::INSIDE_CHAT ? view->advertiserView()->backgroundColor() : view->backgroundColor();
+        };
+        QVERIFY(fill().lightness() > 128);
+        screenshot::save(&f.window, QStringLiteral("ad_native_%1_light").arg(name));
+        setAppearance(Appearance::Dark);
+        f.flush();
+        QVERIFY(fill().lightness() < 128);
+        QCOMPARE(view->headlineView()->textColor().lightness() > 128, true);
+        screenshot::save(&f.window, QStringLiteral("ad_native_%1_dark").arg(name));
+    }
+};
+
+QTEST_MAIN(TestNativeAds)
+#include "tst_nativeads.moc"
