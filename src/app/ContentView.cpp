@@ -33,12 +33,9 @@ TabScreens tabScreens(ContentView* content)
 {
     TabScreens screens;
     screens.tMail = [content] {
-        AppConfigViewModel* appVM = content->appConfigVM();
         return new TMailView({content->tMailAlertVM(), content->mailServiceVM(), content->internetVM(), content->copyVM(),
-                              Binding<bool>::of(appVM, &AppConfigViewModel::bannerTapped,
-                                                &AppConfigViewModel::setBannerTapped,
-                                                &AppConfigViewModel::bannerTappedChanged),
-                              [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); }});
+                              [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); },
+                              content->appConfigVM()->adContext()});
     };
     return screens;
 }

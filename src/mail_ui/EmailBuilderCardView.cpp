@@ -397,7 +397,6 @@ EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email
     : QWidget(parent),
       m_email(std::move(email)),
       m_bannerTapped(std::move(bannerTapped)),
-      m_makeNativeAd(std::move(nativeAd)),
       m_domain(firstDomain())
 {
     auto* outer = new QVBoxLayout(this);
@@ -456,6 +455,8 @@ EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email
     m_nativeAdSlot = new QWidget(m_column);
     m_nativeAdColumn = new QVBoxLayout(m_nativeAdSlot);
     m_nativeAdColumn->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* ad = nativeAd ? nativeAd() : nullptr)
+        m_nativeAdColumn->addWidget(ad);
     column->addWidget(m_nativeAdSlot);
     column->addStretch(1);
 
@@ -627,10 +628,5 @@ void EmailBuilderCardView::refresh()
     m_create->setOpacity(isValid() ? 1.0 : 0.3);
 
     // The ad card follows the buttons while the configuration in force has native ads on.
-    const bool adOn = m_makeNativeAd && Constants::appConfiguration().admob.native_ad_enabled;
-    if (adOn && m_nativeAdColumn->isEmpty()) {
-        if (QWidget* ad = m_makeNativeAd())
-            m_nativeAdColumn->addWidget(ad);
-    }
-    m_nativeAdSlot->setVisible(adOn);
+    m_nativeAdSlot->setVisible(!m_nativeAdColumn->isEmpty() && Constants::appConfiguration().admob.native_ad_enabled);
 }

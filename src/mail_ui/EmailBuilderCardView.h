@@ -32,8 +32,8 @@ class EmailBuilderCardView : public QWidget {
     Q_OBJECT
 public:
     // `email` is the tab's address, which Create and Cancel write; `bannerTapped` the configuration
-    // holder's flag, which Create clears; `nativeAd` makes the ad card that follows the buttons
-    // while native ads are on (null: none).
+    // holder's flag, which Create clears; `nativeAd` makes the ad card that follows the buttons,
+    // shown while the configuration in force has native ads on (null: none).
     EmailBuilderCardView(Binding<std::optional<QString>> email, Binding<bool> bannerTapped,
                          std::function<QWidget*()> nativeAd = {}, QWidget* parent = nullptr);
 
@@ -84,7 +84,6 @@ protected:
 private:
     Binding<std::optional<QString>> m_email;
     Binding<bool> m_bannerTapped;
-    std::function<QWidget*()> m_makeNativeAd;
 
     QString m_domain;
     QString m_login;

@@ -1,17 +1,20 @@
 #include "mail_ui/MailAds.h"
 
+#include "ads/BannerView.h"
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"  // completes the card's inline accessors
+
 namespace mailui {
 
-// AD-SEAM: the native-ad card (slot `slotId`, placement IDENTITY_HOME, size 0 x 0, centred) and
-// the anchored banner come from the ad views; until they are part of the app, no slot shows.
-QWidget* makeNativeAdCard(const QString& /*slotId*/)
+QWidget* makeNativeAdCard(const AdContext& context, const QString& slotId)
 {
-    return nullptr;
+    return new NativeAdCardView(context, NativeModel{slotId, NativeAdType::IDENTITY_HOME, QSizeF(0, 0)}, Qt::AlignHCenter);
 }
 
-QWidget* makeBanner()
+QWidget* makeBanner(const AdContext& context)
 {
-    return nullptr;
+    // Without the spacer the slot is only the banner's height, so it covers nothing above it.
+    return new BannerView(context, false, true);
 }
 
 }  // namespace mailui

@@ -174,7 +174,7 @@ TMailView::TMailView(Context context, QWidget* parent)
     m_builder = new EmailBuilderCardView(
         Binding<std::optional<QString>>([this] { return m_email; },
                                         [this](const std::optional<QString>& email) { setEmail(email); }),
-        m_c.bannerTapped, [] { return mailui::makeNativeAdCard(QStringLiteral("change_email_top")); });
+        m_c.ads.bannerTapped, [this] { return mailui::makeNativeAdCard(m_c.ads, QStringLiteral("change_email_top")); });
     m_faces->addWidget(m_builder);
 
     // The inbox face: the column scrolls under the banner at the bottom edge.
@@ -212,10 +212,7 @@ TMailView::TMailView(Context context, QWidget* parent)
     m_nativeAdSlot = new QWidget(footer);
     auto* adColumn = new QVBoxLayout(m_nativeAdSlot);
     adColumn->setContentsMargins(0, mailui::kPadding, 0, 0);
-    if (QWidget* ad = mailui::makeNativeAdCard(QStringLiteral("tmail_results"))) {
-        adColumn->addWidget(ad);
-        m_hasNativeAd = true;
-    }
+    adColumn->addWidget(mailui::makeNativeAdCard(m_c.ads, QStringLiteral("tmail_results")));
     footerColumn->addWidget(m_nativeAdSlot);
 
     m_mails = new KeyedListModel<MailInfo>([](const MailInfo& mail) { return mail.id; }, this);
@@ -229,8 +226,7 @@ TMailView::TMailView(Context context, QWidget* parent)
     m_list->setHeaderWidget(header);
     m_list->setFooterWidget(footer);
     inboxGrid->addWidget(m_list, 0, 0);
-    if (QWidget* banner = mailui::makeBanner())
-        inboxGrid->addWidget(banner, 0, 0, Qt::AlignBottom);
+    inboxGrid->addWidget(mailui::makeBanner(m_c.ads), 0, 0, Qt::AlignBottom);
     m_faces->addWidget(m_inbox);
 
     // The toolbar button; the navigation stack takes it over once the tab stands in one.
@@ -291,7 +287,7 @@ void TMailView::openMail(const MailInfo& mail)
     m_showMailDetails = true;
     NavigationStack* stack = NavigationStack::enclosing(this);
     if (stack && !m_details) {
-        m_details = new MailDetailsView(m_c.mailServiceVM, [] { return mailui::makeBanner(); });
+        m_details = new MailDetailsView(m_c.mailServiceVM, [this] { return mailui::makeBanner(m_c.ads); });
         stack->push(m_details, mail.subject);
     }
     PopUpAd::shared().showInterstitialIfDue(kInterstitialDelaySeconds);
@@ -428,7 +424,7 @@ void TMailView::refresh()
     m_hadMails = !mails.isEmpty();
     m_emptyBlock->setVisible(mails.isEmpty());
     // Read from the configuration in force at each refresh.
-    m_nativeAdSlot->setVisible(m_hasNativeAd && Constants::appConfiguration().admob.native_ad_enabled);
+    m_nativeAdSlot->setVisible(Constants::appConfiguration().admob.native_ad_enabled);
 
     const bool offline = m_offline && m_c.internetVM && !m_c.internetVM->isConnected();
     if (m_offline) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "ads/AdContext.h"
 #include "mail/MailRecords.h"
 #include "ui/Binding.h"
 
@@ -50,10 +51,11 @@ public:
         MailServiceViewModel* mailServiceVM = nullptr;
         InternetViewModel* internetVM = nullptr;
         CopyViewModel* copyVM = nullptr;
-        // The configuration holder's banner-tap flag, which the builder's Create clears.
-        Binding<bool> bannerTapped;
         // The offline notice, given the retry token it sets on "Try again!".
         std::function<QWidget*(Binding<QUuid> tryAgain)> noInternetView;
+        // What the tab's ad views need of the app; its banner-tap flag is the one the builder's
+        // Create clears.
+        AdContext ads;
     };
 
     static constexpr int kFollowUpMs = 200;
@@ -111,7 +113,6 @@ private:
     bool m_presentAlert = false;
     bool m_faceChosen = false;
     bool m_showingBuilder = false;
-    bool m_hasNativeAd = false;
     bool m_hadMails = false;
     State* m_tryAgain = nullptr;
 

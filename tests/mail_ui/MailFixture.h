@@ -89,12 +89,17 @@ struct Models {
 
     TMailView::Context context()
     {
-        return {alertVM.get(), mailVM.get(), internetVM.get(), copyVM.get(), Binding<bool>::of(&bannerTapped),
-                [](Binding<QUuid> token) { return new OfflineNotice(std::move(token)); }};
+        AdContext ads;
+        ads.canLoadAd = Binding<bool>::constant(false);
+        ads.bannerTapped = Binding<bool>::of(&bannerTapped);
+        ads.state = &adViews;
+        return {alertVM.get(), mailVM.get(), internetVM.get(), copyVM.get(),
+                [](Binding<QUuid> token) { return new OfflineNotice(std::move(token)); }, ads};
     }
 
     bool online = true;
     State bannerTapped{true};
+    AdViewsState adViews;
     std::unique_ptr<InternetViewModel> internetVM;
     std::unique_ptr<TMailAlertViewModel> alertVM;
     std::unique_ptr<MailServiceViewModel> mailVM;

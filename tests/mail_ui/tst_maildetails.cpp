@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "Sandbox.h"
+#include "ads/BannerView.h"
 #include "core/DefaultsKeys.h"
 #include "mail_ui/MailDetailsView.h"
 #include "mail_ui/MailItemView.h"
@@ -239,6 +240,10 @@ private Q_SLOTS:
         QVERIFY(!details->body()->plainText().contains(QStringLiteral("changed")));
         QCOMPARE(details->body()->height(), qCeil(PhoneWindow::kPhoneSize.height() * 0.7));
         QCOMPARE(details->attachmentCards().size(), 4);
+        // The banner slot under the content.
+        auto* banner = details->findChild<BannerView*>();
+        QVERIFY(banner);
+        QVERIFY(!details->scrollArea()->isAncestorOf(banner));
         QCOMPARE(details->attachmentCards().first()->width(), AttachmentCardView::kWidth);
         QVERIFY(!details->pictureViewer()->isVisible());
         settleEvents();

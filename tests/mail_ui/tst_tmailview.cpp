@@ -10,8 +10,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
+#include "ads/BannerView.h"
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"
+#include "core/Constants.h"
 #include "core/DefaultsKeys.h"
 #include "mail_ui/EmailBuilderCardView.h"
 #include "mail_ui/MailDetailsView.h"
@@ -380,6 +385,46 @@ private Q_SLOTS:
         QTest::mouseClick(notice->button, Qt::LeftButton);
         QVERIFY(!notice->isVisible());
         QCOMPARE(MailServiceViewModel::selectedEmail(), std::optional<QString>(QStringLiteral("ab@example.com")));
+    }
+
+    // The native-ad cards follow the switch of the configuration in force: "change_email_top" under
+    // the builder's buttons, "tmail_results" after the inbox, both of the placement the EMail and
+    // Identity tabs share, each a card of its own. The banner slot stands at the bottom edge.
+    void adSlotsFollowTheNativeAdSwitch_data()
+    {
+        QTest::addColumn<bool>("nativeAds");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void adSlotsFollowTheNativeAdSwitch()
+    {
+        QFETCH(bool, nativeAds);
+        AppConfiguration configuration = AppConfiguration::adsOnPreset();
+        configuration.admob.native_ad_enabled = nativeAds;
+        Constants::setAppConfiguration(configuration);
+        const auto restore = qScopeGuard([] { Constants::resetForTesting(); });
+
+        Models models(defaultsPath());
+        Tab tab(models);
+        auto* builderCard = tab.view->builder()->nativeAdSlot()->findChild<NativeAdCardView*>();
+        QVERIFY(builderCard);
+        QCOMPARE(builderCard->item().id, QStringLiteral("change_email_top"));
+        QCOMPARE(builderCard->item().adType, NativeAdType::IDENTITY_HOME);
+        QCOMPARE(tab.view->builder()->nativeAdSlot()->isVisible(), nativeAds);
+
+        tab.view->setEmail(QStringLiteral("ab@example.com"));
+        auto* inboxCard = tab.view->nativeAdSlot()->findChild<NativeAdCardView*>();
+        QVERIFY(inboxCard);
+        QVERIFY(inboxCard != builderCard);
+        QCOMPARE(inboxCard->item().id, QStringLiteral("tmail_results"));
+        QCOMPARE(inboxCard->item().adType, NativeAdType::IDENTITY_HOME);
+        QCOMPARE(inboxCard->alignment(), Qt::AlignHCenter);
+        QCOMPARE(tab.view->nativeAdSlot()->isVisible(), nativeAds);
+
+        auto* banner = tab.view->inboxFace()->findChild<BannerView*>();
+        QVERIFY(banner);
+        QCOMPARE(banner->geometry().bottom(), tab.view->inboxFace()->rect().bottom());
+        QCOMPARE(reader::problems(tab.window.get()), QStringList());
     }
 
     // The alert opens when the flag rises, shows the texts as given, and OK dismisses the model.
