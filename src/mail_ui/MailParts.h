@@ -36,7 +36,8 @@ private:
 };
 
 // A control that shows its focus ring only while the focus came from the keyboard (Tab, Shift+Tab,
-// a shortcut) or from code, not after a tap, and not when a window hands out its first focus.
+// a shortcut), not after a tap, and not when a window hands out its first focus. Focus handed back
+// (by the window, or by an overlay that closes) shows as it did before.
 template <class Base>
 class KeyboardFocusRing : public Base {
 public:
@@ -51,10 +52,10 @@ protected:
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
-        case Qt::OtherFocusReason:
             m_fromKeyboard = true;
             break;
         case Qt::ActiveWindowFocusReason:
+        case Qt::OtherFocusReason:
             break;  // the focus comes back as it left
         default:
             m_fromKeyboard = false;

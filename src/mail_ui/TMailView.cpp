@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -403,10 +404,12 @@ void TMailView::refresh()
         const bool first = !m_faceChosen;
         m_faceChosen = true;
         m_showingBuilder = builder;
-        if (builder)
+        if (builder) {
             m_builder->reset();
-        else
+        } else {
             m_noMails->restart(true);
+            m_list->verticalScrollBar()->setValue(0);
+        }
         QWidget* face = builder ? static_cast<QWidget*>(m_builder) : m_inbox;
         mailui::switchPage(m_faces, face);
         if (!first)

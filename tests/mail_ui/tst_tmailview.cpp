@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -154,6 +156,21 @@ private Q_SLOTS:
             QTest::mouseClick(tab.view->builder()->cancelButton(), Qt::LeftButton);
             QVERIFY(!tab.view->showsBuilder());
             QCOMPARE(tab.view->addressText(), QStringLiteral("old@example.com"));
+
+            // The inbox face comes back from its top, as new.
+            models.mailVM->setMails(mailtest::sampleInbox());
+            auto* list = tab.view->inboxFace()->findChild<QScrollArea*>();
+            for (int i = 0; i < 12; ++i) {
+                QList<MailInfo> more = models.mailVM->mails();
+                more.append(mailtest::mail(QStringLiteral("x%1").arg(i), QStringLiteral("More")));
+                models.mailVM->setMails(more);
+            }
+            QCoreApplication::sendPostedEvents();
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QVERIFY(list->verticalScrollBar()->value() > 0);
+            QTest::mouseClick(tab.view->newAddressButton(), Qt::LeftButton);
+            QTest::mouseClick(tab.view->builder()->cancelButton(), Qt::LeftButton);
+            QCOMPARE(list->verticalScrollBar()->value(), 0);
 
             QTest::mouseClick(tab.view->newAddressButton(), Qt::LeftButton);
             QVERIFY(tab.view->showsBuilder());
