@@ -23,10 +23,10 @@
 
 // ---- Allocation tracking ------------------------------------------------------------------------
 //
-// Gumbo allocates with malloc, Qt's containers with malloc, and the standard library's
+// The HTML parser allocates with malloc, Qt's containers with malloc, and the standard library's
 // operator new ends in malloc too, so replacing operator new would miss most of a parse. Instead
 // this binary defines the malloc family itself: the dynamic linker resolves every library's
-// malloc/free (libgumbo, Qt, libstdc++) to these, and they forward to glibc's own entry points
+// malloc/free (libmodest, Qt, libstdc++) to these, and they forward to glibc's own entry points
 // (__libc_malloc & co.). While tracking is on, each block's usable size is added on allocation
 // and taken off on release, and the highest running total is the peak. Frees of blocks that were
 // allocated before tracking started take the total below zero rather than being ignored, so the
@@ -338,27 +338,24 @@ struct Extracted {
     qsizetype textBytes = 0;
 };
 
-// What the numbers hub does with a fetched number page.
+Extracted extract(const platform::html::Element& root)
+{
+    Extracted result;
+    for (const ScrapingUtils::ScrapedMessage& message : ScrapingUtils::scrapeMessages(root)) {
+        result.textBytes += message.sender.size() + message.content.size() + (message.time ? message.time->size() : 0);
+        ++result.messages;
+    }
+    return result;
+}
+
+// What the numbers hub does with a fetched number page: parse, then the messages' senders,
+// contents and times in one pass.
 Extracted parseAndExtract(const QByteArray& page)
 {
     const auto document = platform::html::Document::parse(page);
     if (!document)
         return {};
-    const platform::html::Element root = document->root();
-    const ScrapingUtils::Elements messages = ScrapingUtils::messageElements(root);
-    const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
-    Extracted result;
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const ScrapingUtils::Element message = messages.at(i);
-        const QString sender = ScrapingUtils::messageSender(message);
-        const QString content = ScrapingUtils::messageContent(message);
-        const std::optional<ScrapingUtils::Element> timeElement =
-            i < times.size() ? std::optional(times.at(i)) : std::nullopt;
-        const std::optional<QString> time = ScrapingUtils::messageTime(timeElement);
-        result.textBytes += sender.size() + content.size() + (time ? time->size() : 0);
-        ++result.messages;
-    }
-    return result;
+    return extract(document->root());
 }
 
 void reportThroughput(benchmark::State& state, const QByteArray& page, int messages)
@@ -410,15 +407,8 @@ void BM_ExtractOnly(benchmark::State& state)
     const QByteArray page = numberPage(messages);
     const auto document = platform::html::Document::parse(page);
     const platform::html::Element root = document->root();
-    for (auto _ : state) {
-        const ScrapingUtils::Elements found = ScrapingUtils::messageElements(root);
-        const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
-        for (qsizetype i = 0; i < found.size(); ++i) {
-            benchmark::DoNotOptimize(ScrapingUtils::messageSender(found.at(i)));
-            benchmark::DoNotOptimize(ScrapingUtils::messageContent(found.at(i)));
-            benchmark::DoNotOptimize(ScrapingUtils::messageTime(times.at(i)));
-        }
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(extract(root));
     reportThroughput(state, page, messages);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Haptics.h"
 #include "platform/Http.h"
 #include "platform/JsonCoding.h"
+#include "platform/PageReads.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "core/StringEx.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+
+#include <unordered_map>
 
 using namespace std::chrono_literals;
 using platform::Console::print;
@@ -114,14 +117,26 @@ const NotificationManager::AuthorizationOptions kNotifyOptions = NotificationMan
                                                                  NotificationManager::AuthorizationOption::Sound |
                                                                  NotificationManager::AuthorizationOption::Badge;
 
-// A page of a website, checked to be UTF-8 text and parsed from its bytes.
-platform::Result<platform::html::Document> readPage(const QUrl& address)
+// A page of a website as read on the page queue (UTF-8 checked), parsed from its bytes.
+platform::Result<platform::html::Document> parsePage(const platform::Result<QByteArray>& page)
 {
-    platform::Result<QByteArray> page = platform::http::getUtf8(address);
     if (!page)
         return page.error();
     return platform::html::Document::parse(page.value());
 }
+
+// A quick hash of a short name (FNV-1a over its UTF-16 units).
+struct NameHash {
+    size_t operator()(const QString& name) const noexcept
+    {
+        quint64 hash = 14695981039346656037ULL;
+        for (const QChar c : name) {
+            hash ^= c.unicode();
+            hash *= 1099511628211ULL;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
 
 QString newId()
 {
@@ -239,10 +254,10 @@ void RequestViewModel::fetchCountries()
     // The list is built off the main thread from a copy of the catalogue and published once,
     // so two scrapes running at once (at launch and after a new scraping configuration) never
     // interleave their writes; the last to finish wins.
-    dispatch::async(
-        this,
-        [address, catalogue = m_localCountries]() -> std::optional<QList<Country>> {
-            platform::Result<platform::html::Document> doc = readPage(address);
+    platform::pages::read(
+        address, this,
+        [catalogue = m_localCountries](const platform::Result<QByteArray>& page) -> std::optional<QList<Country>> {
+            platform::Result<platform::html::Document> doc = parsePage(page);
             if (!doc) {
                 print(QStringLiteral("Failed to fetch countries from server: ") + doc.error().localizedDescription());
                 return catalogue;
@@ -323,10 +338,10 @@ void RequestViewModel::fetchPhoneNumbers(const Country& country, std::function<v
             break;
         }
     }
-    dispatch::async(
-        this,
-        [address = *address]() -> platform::Result<QList<PhoneNumber>> {
-            platform::Result<platform::html::Document> doc = readPage(address);
+    platform::pages::read(
+        *address, this,
+        [](const platform::Result<QByteArray>& page) -> platform::Result<QList<PhoneNumber>> {
+            platform::Result<platform::html::Document> doc = parsePage(page);
             if (!doc)
                 return doc.error();
             const QStringList removals = ScrapingUtils::config()->phone_number_should_remove;
@@ -414,10 +429,11 @@ bool RequestViewModel::isCurrent(const PhoneNumber& number) const
     return m_currentNumber && m_currentNumber->id == number.id && m_currentNumber->number == number.number;
 }
 
-QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const QString& storedNumber,
-                                                     const QStringList& icons, const std::shared_ptr<AvatarGradients>& gradients)
+QList<Message> RequestViewModel::scrapeSMS24Messages(const platform::Result<QByteArray>& page, const QUrl& address,
+                                                     const QString& storedNumber, const QStringList& icons,
+                                                     const std::shared_ptr<AvatarGradients>& gradients)
 {
-    platform::Result<platform::html::Document> doc = readPage(address);
+    platform::Result<platform::html::Document> doc = parsePage(page);
     if (!doc) {
         print(QStringLiteral("Failed to fetch messages for this number ") + storedNumber + QStringLiteral(": ") +
               doc.error().localizedDescription() + QLatin1Char(' ') + address.toString());
@@ -425,25 +441,22 @@ QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const 
     }
     QList<Message> list;
     {
-        const platform::html::Element root = doc.value().root();
-        const ScrapingUtils::Elements elements = ScrapingUtils::messageElements(root);
-        const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(root);
-        const bool paired = times.size() >= elements.size();
-        list.reserve(elements.size());
-        for (qsizetype i = 0; i < elements.size(); ++i) {
-            const platform::html::Element element = elements.at(i);
+        // The newest messages only: a page of tens of thousands would cost every refresh dearly.
+        const QList<ScrapingUtils::ScrapedMessage> scraped =
+            ScrapingUtils::scrapeMessages(doc.value().root(), kMaxMessagesPerPage);
+        list.reserve(scraped.size());
+        for (const ScrapingUtils::ScrapedMessage& found : scraped) {
             Message message;
             message.id = newId();
-            const QString name = ScrapingUtils::messageSender(element);
-            message.time = ScrapingUtils::messageTime(paired ? std::optional(times.at(i)) : std::nullopt);
-            message.content = ScrapingUtils::messageContent(element);
+            message.time = found.time;
+            message.content = found.content;
             if (message.content.startsWith(QLatin1Char(' ')))
                 message.content.remove(0, 1);
 
             SMSSender sender;
             sender.id = newId();
-            sender.name = name;
-            sender.icon = senderIcon(name, icons);
+            sender.name = found.sender;
+            sender.icon = senderIcon(found.sender, icons);
             message.sender = sender.icon ? sender : gradients->decorate(sender);
             list.append(std::move(message));
         }
@@ -451,7 +464,7 @@ QList<Message> RequestViewModel::scrapeSMS24Messages(const QUrl& address, const 
     // Freeing a large parsed page takes a few hundred microseconds: leave it to another thread
     // of the global queue, so the messages reach the main thread first. (Nothing above holds
     // a reference into the page any more.)
-    dispatch::onGlobal([page = std::move(doc).value()] {});
+    dispatch::onGlobal([parsed = std::move(doc).value()] {});
     return list;
 }
 
@@ -463,11 +476,10 @@ void RequestViewModel::fetchSMS24FirstPage(const PhoneNumber& number, bool force
         handleFirstSMS24Page(number, QUrl(), {}, force);
         return;
     }
-    dispatch::async(
-        this,
-        [address = *address, stored = number.number, icons = m_icons, gradients = m_gradients] {
-            return scrapeSMS24Messages(address, stored, icons, gradients);
-        },
+    platform::pages::read(
+        *address, this,
+        [address = *address, stored = number.number, icons = m_icons, gradients = m_gradients](
+            const platform::Result<QByteArray>& page) { return scrapeSMS24Messages(page, address, stored, icons, gradients); },
         [this, number, address = *address, force](QList<Message> page) {
             handleFirstSMS24Page(number, address, std::move(page), force);
         });
@@ -487,10 +499,10 @@ void RequestViewModel::handleFirstSMS24Page(const PhoneNumber& number, const QUr
         finishSMS24Pages(number, std::move(firstPage), force);
         return;
     }
-    dispatch::async(
-        this,
-        [second, stored = number.number, icons = m_icons, gradients = m_gradients] {
-            return scrapeSMS24Messages(second, stored, icons, gradients);
+    platform::pages::read(
+        second, this,
+        [second, stored = number.number, icons = m_icons, gradients = m_gradients](const platform::Result<QByteArray>& page) {
+            return scrapeSMS24Messages(page, second, stored, icons, gradients);
         },
         [this, number, firstPage = std::move(firstPage), force](QList<Message> secondPage) {
             if (isCurrent(number))
@@ -550,10 +562,13 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
     m_gradients->reset();
     const bool ads = nativeAdsOn();
     QList<SMSSender> rows;
+    // By sender name: a lookup per message, not a search through the rows. (A page gives at most
+    // a few hundred messages, so even names made to collide cost no more than a search.)
+    std::unordered_map<QString, qsizetype, NameHash> rowOf;
     for (const Message& message : list) {
-        auto existing = std::find_if(rows.begin(), rows.end(), [&](const SMSSender& r) { return r.name == message.sender.name; });
-        if (existing != rows.end()) {
-            existing->messages.append(message);
+        const auto existing = rowOf.find(message.sender.name);
+        if (existing != rowOf.end()) {
+            rows[existing->second].messages.append(message);
             continue;
         }
         SMSSender row;
@@ -565,6 +580,7 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
             row = decorateSender(std::move(row));
         if (ads && rows.size() % kNativeAdPeriod == 0)
             rows.append(nativeAdRow(rows.size()));
+        rowOf.emplace(row.name, rows.size());
         rows.append(std::move(row));
     }
     publish(m_senders, std::move(rows), &RequestViewModel::sendersChanged);
@@ -583,21 +599,41 @@ void RequestViewModel::checkNewMessages(const QList<Message>& list)
         recorded = StringEx::isoDateToSeconds(*m_lastMessageChecked->time);
     const bool compares = m_allowNotifications && recorded && list.first().time != m_lastMessageChecked->time;
     if (compares) {
+        // A few notifications per read, then one that counts the rest: a flood of new messages
+        // must not become a flood of notifications and taps.
+        qsizetype unannounced = 0;
+        qsizetype announced = 0;
         for (const Message& message : list) {
             if (!message.time)
                 continue;
             const std::optional<double> seconds = StringEx::isoDateToSeconds(*message.time);
             if (!seconds || !(*recorded < *seconds))
                 continue;
-            platform::Haptics::impact(platform::Haptics::Impact::Medium);
-            NotificationManager::shared().requestAuthorization(
-                kNotifyOptions, [](bool, const std::optional<QString>&) {});
-            NotificationManager::shared().scheduleNotification(newId(),
-                                                               message.sender.name, kNotificationBody);
+            if (announced == kMaxNotificationsPerRead) {
+                ++unannounced;
+                continue;
+            }
+            ++announced;
+            notifyNewMessage(message.sender.name, kNotificationBody);
         }
+        if (unannounced > 0)
+            notifyNewMessage(m_currentNumber ? m_currentNumber->number : NotificationManager::kAppName,
+                             moreMessagesText(unannounced));
     }
     m_allowNotifications = true;
     m_lastMessageChecked = list.first();
+}
+
+QString RequestViewModel::moreMessagesText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("+1 more new message") : QStringLiteral("+%1 more new messages").arg(count);
+}
+
+void RequestViewModel::notifyNewMessage(const QString& title, const QString& body)
+{
+    platform::Haptics::impact(platform::Haptics::Impact::Medium);
+    NotificationManager::shared().requestAuthorization(kNotifyOptions, [](bool, const std::optional<QString>&) {});
+    NotificationManager::shared().scheduleNotification(newId(), title, body);
 }
 
 // --- choices, history, identities ---

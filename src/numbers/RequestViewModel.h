@@ -5,6 +5,7 @@
 #include "identity/IdentityRecords.h"
 #include "numbers/Records.h"
 #include "numbers/SenderDecoration.h"
+#include "platform/Result.h"
 
 #include <QList>
 #include <QMutex>
@@ -48,6 +49,10 @@ public:
 
     static constexpr int kSecondPageThreshold = 7;  // more than this on page one: read "/2"
     static constexpr int kNativeAdPeriod = 5;
+    // The newest messages taken from one page; the rest of a longer page is left unread.
+    static constexpr qsizetype kMaxMessagesPerPage = 500;
+    // New messages notified one by one in one read; one more notification counts the rest.
+    static constexpr qsizetype kMaxNotificationsPerRead = 3;
     static inline const QString kNotificationBody = QStringLiteral("New message...!");
 
     // Creation loads the catalogue (which starts the country loads) and restores the chosen
@@ -112,6 +117,8 @@ public:
     // The placeholders that stand for native ads in `senders` and `messages`.
     static SMSSender nativeAdRow(qsizetype position);
     static Message nativeAdMessage();
+    // The body of the notification that counts the new messages not notified one by one.
+    static QString moreMessagesText(qsizetype count);
     // Whether a number text is one: an optional "+" and 9 to 15 digits, blanks, "-", "(" or ")".
     static bool isPhoneNumberText(const QString& text);
 
@@ -132,8 +139,10 @@ Q_SIGNALS:
     void iconsChanged();
 
 private:
-    static QList<Message> scrapeSMS24Messages(const QUrl& address, const QString& storedNumber,
-                                              const QStringList& icons, const std::shared_ptr<AvatarGradients>& gradients);
+    static QList<Message> scrapeSMS24Messages(const platform::Result<QByteArray>& page, const QUrl& address,
+                                              const QString& storedNumber, const QStringList& icons,
+                                              const std::shared_ptr<AvatarGradients>& gradients);
+    void notifyNewMessage(const QString& title, const QString& body);
     void fetchSMS24FirstPage(const PhoneNumber& number, bool force);
     void handleFirstSMS24Page(const PhoneNumber& number, const QUrl& address, QList<Message> firstPage, bool force);
     void finishSMS24Pages(const PhoneNumber& number, QList<Message> collected, bool force);

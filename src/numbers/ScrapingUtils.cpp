@@ -3,7 +3,11 @@
 #include "platform/Bundle.h"
 #include "platform/Console.h"
 
+#include <QStringMatcher>
+
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 using platform::Result;
 using platform::html::Element;
@@ -39,11 +43,206 @@ const QString& idKind()
     return name;
 }
 
-std::atomic<std::shared_ptr<const ScrapingConfig>>& configSlot()
+// Every occurrence of `from` in `text` replaced by `to`, left to right, as QString::replace does.
+// Done in place: `to` is never longer than what it replaces here, or it is copied once.
+void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
-    static std::atomic<std::shared_ptr<const ScrapingConfig>> slot{
-        std::make_shared<const ScrapingConfig>(ScrapingUtils::defaultConfig())};
+    size_t hit = text.find(from);
+    if (from.empty() || hit == std::string::npos)
+        return;
+    if (to.size() > from.size()) {
+        std::string result;
+        result.reserve(text.size() + to.size());
+        size_t kept = 0;
+        while (hit != std::string::npos) {
+            result.append(text, kept, hit - kept);
+            result.append(to);
+            kept = hit + from.size();
+            hit = text.find(from, kept);
+        }
+        result.append(text, kept);
+        text.swap(result);
+        return;
+    }
+    // What is still to be read always lies at or after what has been written.
+    char* const data = text.data();
+    size_t write = hit;
+    size_t read = hit;
+    while (hit != std::string::npos) {
+        std::memmove(data + write, data + read, hit - read);
+        write += hit - read;
+        if (!to.empty())  // an empty replacement may have no storage at all
+            std::memcpy(data + write, to.data(), to.size());
+        write += to.size();
+        read = hit + from.size();
+        hit = text.find(from, read);
+    }
+    const size_t rest = text.size() - read;
+    std::memmove(data + write, data + read, rest);
+    text.resize(write + rest);
+}
+
+// A removal list made ready once per configuration: one matcher per entry.
+class Removals {
+public:
+    Removals() = default;
+    explicit Removals(const QStringList& entries)
+    {
+        for (const QString& entry : entries)
+            if (!entry.isEmpty())
+                m_matchers.emplace_back(entry, Qt::CaseSensitive);
+    }
+
+    // Every occurrence of each entry removed, entry by entry in order, as QString::remove does.
+    QString applied(QString text) const
+    {
+        for (const QStringMatcher& matcher : m_matchers) {
+            qsizetype hit = matcher.indexIn(text);
+            if (hit < 0)
+                continue;
+            const qsizetype length = matcher.pattern().size();
+            QString kept;
+            kept.reserve(text.size());
+            qsizetype from = 0;
+            while (hit >= 0) {
+                kept.append(QStringView(text).mid(from, hit - from));
+                from = hit + length;
+                hit = matcher.indexIn(text, from);
+            }
+            kept.append(QStringView(text).mid(from));
+            text = std::move(kept);
+        }
+        return text;
+    }
+
+private:
+    std::vector<QStringMatcher> m_matchers;
+};
+
+// A removal list for UTF-8 text, which is what the page's texts are before they become QStrings:
+// the same matches, since a UTF-8 sequence matches exactly where its characters do.
+class Utf8Removals {
+public:
+    Utf8Removals() = default;
+    explicit Utf8Removals(const QStringList& entries)
+    {
+        for (const QString& entry : entries) {
+            const QByteArray utf8 = entry.toUtf8();
+            // An entry that is no proper text (a lone surrogate) is never found in page text.
+            if (!utf8.isEmpty() && QString::fromUtf8(utf8) == entry)
+                m_entries.emplace_back(utf8.constData(), static_cast<size_t>(utf8.size()));
+        }
+    }
+
+    void apply(std::string& text) const
+    {
+        for (const std::string& entry : m_entries)
+            replaceAll(text, entry, {});
+    }
+
+private:
+    std::vector<std::string> m_entries;
+};
+
+// The configuration in force with its removal lists made ready.
+struct Prepared {
+    explicit Prepared(ScrapingConfig c)
+        : config(std::move(c)),
+          country(config.country_should_remove),
+          message(config.message_should_remove),
+          sender(config.sender_should_remove),
+          time(config.time_should_remove),
+          messageUtf8(config.message_should_remove),
+          senderUtf8(config.sender_should_remove),
+          timeUtf8(config.time_should_remove),
+          sliceFrom(config.message_time_slice.from.toStdString()),
+          sliceTo(config.message_time_slice.to.toStdString())
+    {
+    }
+    ScrapingConfig config;
+    Removals country;
+    Removals message;
+    Removals sender;
+    Removals time;
+    Utf8Removals messageUtf8;
+    Utf8Removals senderUtf8;
+    Utf8Removals timeUtf8;
+    std::string sliceFrom;
+    std::string sliceTo;
+};
+
+std::atomic<std::shared_ptr<const Prepared>>& configSlot()
+{
+    static std::atomic<std::shared_ptr<const Prepared>> slot{std::make_shared<const Prepared>(ScrapingUtils::defaultConfig())};
     return slot;
+}
+
+std::shared_ptr<const Prepared> prepared()
+{
+    return configSlot().load();
+}
+
+// The brand rules, with the app's display name read once for a whole page.
+struct Brand {
+    Brand()
+        : name(platform::Bundle::main().displayName()),
+          slug(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')).toLower()),
+          nameUtf8(name.toStdString()),
+          slugUtf8(slug.toStdString())
+    {
+    }
+    QString name;
+    QString slug;
+    std::string nameUtf8;
+    std::string slugUtf8;
+
+    QString sender(std::string text) const
+    {
+        replaceAll(text, "sms24", nameUtf8);
+        replaceAll(text, "SMS24", nameUtf8);
+        QString sender = QString::fromStdString(text);
+        if (sender.size() == 3 && sender.toLower() == QLatin1String("sms"))
+            sender = sender.toUpper();
+        return sender;
+    }
+    QString content(std::string text) const
+    {
+        replaceAll(text, "sms24", slugUtf8);
+        replaceAll(text, "SMS24", slugUtf8);
+        return QString::fromStdString(text);
+    }
+
+};
+
+// A message's time from its optional time element. The markers are looked for in the start tag
+// first, where the site keeps the time: only when they are not both there is the whole element
+// written out (the first occurrences in a prefix are the first in the whole text).
+std::optional<QString> sliceTime(const Prepared& p, const std::optional<Element>& timeElement)
+{
+    const SliceItem& slice = p.config.message_time_slice;
+    auto cut = [&](const QString& description) -> std::optional<QString> {
+        const qsizetype from = description.indexOf(slice.from);
+        if (from < 0)
+            return std::nullopt;
+        const qsizetype start = from + slice.from.size();
+        const qsizetype to = description.indexOf(slice.to, start);
+        if (to < 0)
+            return std::nullopt;
+        return p.time.applied(description.mid(start, to - start));
+    };
+    if (timeElement) {
+        std::string start = "Optional(Element ";
+        start += timeElement->startTagUtf8();
+        const size_t from = start.find(p.sliceFrom);
+        const size_t to = from == std::string::npos ? from : start.find(p.sliceTo, from + p.sliceFrom.size());
+        if (to != std::string::npos) {
+            const size_t begin = from + p.sliceFrom.size();
+            std::string time = start.substr(begin, to - begin);
+            p.timeUtf8.apply(time);
+            return QString::fromStdString(time);
+        }
+    }
+    return cut(ScrapingUtils::describe(timeElement));
 }
 
 void reportFailure(const platform::Error& error)
@@ -52,15 +251,21 @@ void reportFailure(const platform::Error& error)
 }
 
 // The list selection of an item: class, tag or attribute; every other kind selects by class.
+platform::html::Query queryFor(const ScrapingItem& item)
+{
+    using Kind = platform::html::Query::Kind;
+    if (item.type == classKind())
+        return {Kind::Class, item.id};
+    if (item.type == tagKind())
+        return {Kind::Tag, item.id};
+    if (item.type == attributeKind())
+        return {Kind::Attribute, item.id};
+    return {Kind::Class, item.id};
+}
+
 Result<Elements> select(const Element& element, const ScrapingItem& item)
 {
-    if (item.type == classKind())
-        return element.selectClass(item.id);
-    if (item.type == tagKind())
-        return element.selectTag(item.id);
-    if (item.type == attributeKind())
-        return element.selectAttribute(item.id);
-    return element.selectClass(item.id);
+    return element.select(queryFor(item));
 }
 
 // The text of what an item selects inside `element`; "id" takes the one element with that id.
@@ -91,12 +296,13 @@ const ScrapingConfig& ScrapingUtils::defaultConfig()
 
 std::shared_ptr<const ScrapingConfig> ScrapingUtils::config()
 {
-    return configSlot().load();
+    std::shared_ptr<const Prepared> p = prepared();
+    return std::shared_ptr<const ScrapingConfig>(p, &p->config);
 }
 
 void ScrapingUtils::setConfig(ScrapingConfig config)
 {
-    configSlot().store(std::make_shared<const ScrapingConfig>(std::move(config)));
+    configSlot().store(std::make_shared<const Prepared>(std::move(config)));
 }
 
 Elements ScrapingUtils::elements(const Element& element, const ScrapingItem& item)
@@ -130,8 +336,8 @@ Elements ScrapingUtils::countryElements(const Element& mainContent)
 
 QString ScrapingUtils::countryName(const Element& countryElement)
 {
-    const std::shared_ptr<const ScrapingConfig> c = config();
-    return removingAll(selectedText(countryElement, c->country_name), c->country_should_remove);
+    const std::shared_ptr<const Prepared> p = prepared();
+    return p->country.applied(selectedText(countryElement, p->config.country_name));
 }
 
 Elements ScrapingUtils::phoneNumberElements(const Element& document)
@@ -151,26 +357,135 @@ Elements ScrapingUtils::messageTimeElements(const Element& document)
 
 QString ScrapingUtils::messageSender(const Element& messageElement)
 {
-    const std::shared_ptr<const ScrapingConfig> c = config();
-    QString sender = removingAll(selectedText(messageElement, c->message_sender), c->sender_should_remove);
-
-    const QString displayName = platform::Bundle::main().displayName();
-    sender.replace(QStringLiteral("sms24"), displayName);
-    sender.replace(QStringLiteral("SMS24"), displayName);
-    if (sender.toLower() == QLatin1String("sms"))
-        sender = sender.toUpper();
-    return sender;
+    const std::shared_ptr<const Prepared> p = prepared();
+    return Brand().sender(p->sender.applied(selectedText(messageElement, p->config.message_sender)).toStdString());
 }
 
 QString ScrapingUtils::messageContent(const Element& messageElement)
 {
-    const std::shared_ptr<const ScrapingConfig> c = config();
-    QString content = removingAll(selectedText(messageElement, c->message_content), c->message_should_remove);
+    const std::shared_ptr<const Prepared> p = prepared();
+    return Brand().content(p->message.applied(selectedText(messageElement, p->config.message_content)).toStdString());
+}
 
-    const QString slug = platform::Bundle::main().displayName().replace(QLatin1Char(' '), QLatin1Char('-')).toLower();
-    content.replace(QStringLiteral("sms24"), slug);
-    content.replace(QStringLiteral("SMS24"), slug);
-    return content;
+namespace {
+
+// The message elements of a page with, per part (the time, and maybe the sender and content
+// items), the indices of the part's elements each message holds innermost.
+struct PageEntries {
+    platform::html::Entries page;
+    qsizetype count = 0;
+    // Per part: the indices into page.parts[part] of each message's elements, message by message
+    // (those of message i from start[part][i] to start[part][i + 1]).
+    std::vector<std::vector<qsizetype>> owned;
+    std::vector<std::vector<qsizetype>> start;
+
+    std::vector<qsizetype> held(size_t part, qsizetype message) const
+    {
+        const std::vector<qsizetype>& from = start[part];
+        return {owned[part].begin() + from[static_cast<size_t>(message)],
+                owned[part].begin() + from[static_cast<size_t>(message) + 1]};
+    }
+    std::vector<std::optional<Element>> times;
+};
+
+std::optional<PageEntries> pageEntries(const Element& document, const Prepared& p, const QList<ScrapingItem>& moreParts,
+                                       qsizetype limit)
+{
+    QList<platform::html::Query> parts{queryFor(p.config.message_times_element)};
+    for (const ScrapingItem& item : moreParts)
+        parts.append(queryFor(item));
+    Result<platform::html::Entries> found = document.selectEntries(queryFor(p.config.messages_element), parts);
+    if (!found) {
+        reportFailure(found.error());
+        return std::nullopt;
+    }
+    PageEntries out;
+    out.page = std::move(found).value();
+    const qsizetype all = out.page.entries.size();
+    out.count = limit < 0 ? all : std::min(limit, all);
+    out.owned.resize(static_cast<size_t>(parts.size()));
+    out.start.resize(static_cast<size_t>(parts.size()));
+    for (size_t k = 0; k < out.owned.size(); ++k) {
+        // Counted, then placed: one array per part, not one per message.
+        const std::vector<qsizetype>& owners = out.page.partOwner.at(static_cast<qsizetype>(k));
+        std::vector<qsizetype>& start = out.start[k];
+        start.assign(static_cast<size_t>(out.count) + 1, 0);
+        for (const qsizetype owner : owners)
+            if (owner >= 0 && owner < out.count)
+                ++start[static_cast<size_t>(owner) + 1];
+        for (size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        std::vector<qsizetype> next(start.begin(), start.end() - 1);
+        out.owned[k].resize(static_cast<size_t>(start.back()));
+        for (size_t j = 0; j < owners.size(); ++j)
+            if (owners[j] >= 0 && owners[j] < out.count)
+                out.owned[k][static_cast<size_t>(next[static_cast<size_t>(owners[j])]++)] = static_cast<qsizetype>(j);
+    }
+
+    // The time of a message: the first time element it holds. Times kept beside the messages go
+    // with them in order, when there is one for each.
+    const platform::html::Elements& times = out.page.parts.at(0);
+    out.times.resize(static_cast<size_t>(out.count));
+    bool anyInside = false;
+    for (const qsizetype owner : out.page.partOwner.at(0))
+        anyInside = anyInside || owner >= 0;
+    for (qsizetype i = 0; i < out.count; ++i) {
+        const qsizetype first = out.start[0][static_cast<size_t>(i)];
+        if (first < out.start[0][static_cast<size_t>(i) + 1])
+            out.times[static_cast<size_t>(i)] = times.at(out.owned[0][static_cast<size_t>(first)]);
+        else if (!anyInside && times.size() == all)
+            out.times[static_cast<size_t>(i)] = times.at(i);
+    }
+    return out;
+}
+
+bool selectsById(const ScrapingItem& item)
+{
+    return item.type == idKind();
+}
+
+}  // namespace
+
+QList<ScrapingUtils::MessageEntry> ScrapingUtils::messageEntries(const Element& document, qsizetype limit)
+{
+    const std::shared_ptr<const Prepared> p = prepared();
+    const std::optional<PageEntries> found = pageEntries(document, *p, {}, limit);
+    if (!found)
+        return {};
+    QList<MessageEntry> entries;
+    entries.reserve(found->count);
+    for (qsizetype i = 0; i < found->count; ++i)
+        entries.append(MessageEntry{found->page.entries.at(i), found->times[static_cast<size_t>(i)]});
+    return entries;
+}
+
+QList<ScrapingUtils::ScrapedMessage> ScrapingUtils::scrapeMessages(const Element& document, qsizetype limit)
+{
+    const std::shared_ptr<const Prepared> p = prepared();
+    const ScrapingConfig& c = p->config;
+    // An "id" item takes the one element with that id inside each message: read per message.
+    const bool inOnePass = !selectsById(c.message_sender) && !selectsById(c.message_content);
+    const std::optional<PageEntries> found =
+        pageEntries(document, *p, inOnePass ? QList<ScrapingItem>{c.message_sender, c.message_content} : QList<ScrapingItem>{},
+                    limit);
+    if (!found)
+        return {};
+    const Brand brand;
+    QList<ScrapedMessage> messages;
+    messages.reserve(found->count);
+    for (qsizetype i = 0; i < found->count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        const Element message = found->page.entries.at(i);
+        std::string sender = inOnePass ? found->page.parts.at(1).utf8Text(found->held(1, i))
+                                       : selectedText(message, c.message_sender).toStdString();
+        std::string content = inOnePass ? found->page.parts.at(2).utf8Text(found->held(2, i))
+                                         : selectedText(message, c.message_content).toStdString();
+        p->senderUtf8.apply(sender);
+        p->messageUtf8.apply(content);
+        messages.append(ScrapedMessage{brand.sender(std::move(sender)), brand.content(std::move(content)),
+                                       sliceTime(*p, found->times[at])});
+    }
+    return messages;
 }
 
 QString ScrapingUtils::describe(const std::optional<Element>& element)
@@ -182,17 +497,7 @@ QString ScrapingUtils::describe(const std::optional<Element>& element)
 
 std::optional<QString> ScrapingUtils::messageTime(const std::optional<Element>& timeElement)
 {
-    const std::shared_ptr<const ScrapingConfig> c = config();
-    const QString description = describe(timeElement);
-    const SliceItem& slice = c->message_time_slice;
-    const qsizetype from = description.indexOf(slice.from);
-    if (from < 0)
-        return std::nullopt;
-    const qsizetype start = from + slice.from.size();
-    const qsizetype to = description.indexOf(slice.to, start);
-    if (to < 0)
-        return std::nullopt;
-    return removingAll(description.mid(start, to - start), c->time_should_remove);
+    return sliceTime(*prepared(), timeElement);
 }
 
 QString ScrapingUtils::removingAll(QString text, const QStringList& entries)

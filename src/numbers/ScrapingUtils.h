@@ -32,6 +32,30 @@ public:
     static QString messageSender(const Element& messageElement);
     static QString messageContent(const Element& messageElement);
 
+    // A message element of a number page with the time element of its own entry.
+    struct MessageEntry {
+        Element message;
+        std::optional<Element> time;
+    };
+    // The first `limit` message elements of a number page (all when negative), in document order,
+    // from one pass over the page. A message's time element is the first one inside it, so a
+    // stray or missing time element touches only its own message. On a page whose messages hold
+    // no time element at all (times kept beside them), the times go with the messages in order
+    // when there are as many of each, and none otherwise.
+    static QList<MessageEntry> messageEntries(const Element& document, qsizetype limit = -1);
+
+    // What the numbers hub takes from one message of a number page.
+    struct ScrapedMessage {
+        QString sender;                // as messageSender gives it
+        QString content;               // as messageContent gives it
+        std::optional<QString> time;   // as messageTime gives it for the message's own time element
+    };
+    // The first `limit` messages of a number page (all when negative), read in one pass over the
+    // page with one configuration and one display name. A message's sender and content come from
+    // the sender and content elements inside it that no message nested in it holds; on a page
+    // whose messages do not nest, that is exactly what messageSender and messageContent give.
+    static QList<ScrapedMessage> scrapeMessages(const Element& document, qsizetype limit = -1);
+
     // The shared list selector behind the list operations.
     static Elements elements(const Element& element, const ScrapingItem& item);
 

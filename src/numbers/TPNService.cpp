@@ -8,6 +8,7 @@
 #include "platform/HtmlDocument.h"
 #include "platform/Http.h"
 #include "platform/JsonCoding.h"
+#include "platform/PageReads.h"
 #include "platform/RemoteAddresses.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
@@ -20,9 +21,6 @@ using platform::html::Element;
 using platform::html::Elements;
 
 namespace {
-
-// An error page is a failed read, not a page without messages: what is shown stays.
-const platform::http::Options kMessagesRead{.requireSuccess = true};
 
 // The fixed class texts of the second website's pages.
 const QString kNumberBlock = QStringLiteral("col-sm-6 col-md-4 col-lg-3 col-xs-12");
@@ -101,16 +99,15 @@ bool TPNService::fetchNumbers(const QString& countryPath, QObject* context, Numb
     const std::optional<QUrl> url = countryPageAddress(countryPath);
     if (!url || !context)
         return false;
-    platform::dispatch::async(
-        context,
-        [url = *url]() -> QList<PhoneNumber> {
-            platform::Result<QString> page = platform::http::getText(url);
+    platform::pages::read(
+        *url, context,
+        [](const platform::Result<QByteArray>& page) -> QList<PhoneNumber> {
             if (!page) {
                 platform::Console::print(QStringLiteral("Failed to fetch TPN numbers: ") +
                                          page.error().localizedDescription());
                 return {};
             }
-            platform::Result<QList<PhoneNumber>> numbers = parseNumbers(page.value());
+            platform::Result<QList<PhoneNumber>> numbers = parseNumbers(QString::fromUtf8(page.value()));
             if (!numbers) {
                 platform::Console::print(QStringLiteral("Failed to fetch TPN numbers: ") +
                                          numbers.error().localizedDescription());
@@ -128,16 +125,16 @@ bool TPNService::fetchMessages(const PhoneNumber& phoneNumber, const QString& co
     const std::optional<QUrl> url = numberPageAddress(phoneNumber.number, countryPath);
     if (!url || !context)
         return false;
-    platform::dispatch::async(
-        context,
-        [this, url = *url]() -> std::optional<QList<Message>> {
-            platform::Result<QString> page = platform::http::getText(url, kMessagesRead);
+    // An error page is a failed read, not a page without messages: what is shown stays.
+    platform::pages::read(
+        *url, context,
+        [this](const platform::Result<QByteArray>& page) -> std::optional<QList<Message>> {
             if (!page) {
                 platform::Console::print(QStringLiteral("Failed to fetch TPN messages: ") +
                                          page.error().localizedDescription());
                 return std::nullopt;
             }
-            platform::Result<QList<Message>> messages = parseMessages(page.value());
+            platform::Result<QList<Message>> messages = parseMessages(QString::fromUtf8(page.value()));
             if (!messages) {
                 platform::Console::print(QStringLiteral("Failed to fetch TPN messages: ") +
                                          messages.error().localizedDescription());
@@ -247,7 +244,10 @@ platform::Result<QList<Message>> TPNService::parseMessages(const QString& html, 
     const QStringList knownIcons = icons();
 
     QList<Message> messages;
-    for (const Element& block : blocks.value()) {
+    // The newest blocks only: a page of tens of thousands would cost every refresh dearly.
+    const qsizetype count = std::min(blocks.value().size(), kMaxMessageBlocks);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Element block = blocks.value().at(i);
         bool ok = true;
         QString error;
         QString name = selectionText(block, kSenderName, ok, error);

@@ -76,6 +76,9 @@ public:
     // The numbers of a country page. An error only when the page cannot be parsed at all.
     static platform::Result<QList<PhoneNumber>> parseNumbers(const QString& html);
 
+    // Message blocks read from one page, newest first; the rest of a longer page is left unread.
+    static constexpr qsizetype kMaxMessageBlocks = 500;
+
     // The messages of a number page, with names and texts cleaned by the current removal lists,
     // icons looked up in `icons`, times worked out against `now`. Every message block's sender is
     // decorated, also when its message is then skipped for an empty text.

@@ -1,7 +1,7 @@
 #include "platform/HtmlDocument.h"
 
-#include <QList>
-
+#include "platform/HtmlNesting.h"
+#include "platform/Http.h"
 
 #include <array>
 #include <cstdint>
@@ -9,39 +9,31 @@
 #include <limits>
 #include <string>
 
-#include <gumbo.h>
+#include <myhtml/myhtml.h>
+#include <myhtml/token.h>
+#include <myhtml/tree.h>
 
 namespace platform::html {
 
 namespace detail {
 
-// Gumbo's defaults, except that parse errors are not recorded. Nothing here reads them, and
-// gumbo copies the whole open-element stack into every error: on a page of unclosed nested
-// elements that grows with the square of the depth (a 750 KB page of unclosed <div>s took
-// about 20 GB). Allocation stays with gumbo's default malloc/free.
-const GumboOptions& parseOptions()
-{
-    static const GumboOptions options = [] {
-        GumboOptions o = kGumboDefaultOptions;
-        o.max_errors = 0;
-        return o;
-    }();
-    return options;
-}
-
-// The parsed tree together with the bytes it points into. Gumbo's nodes keep pointers into the
-// source buffer (original tag text, attribute source text), so both live and die together.
+// The parsed tree together with the text it was parsed from (tag names as written are read back
+// from it) and the parser that built it. Parser and tree belong to this document alone: nothing
+// is shared between threads, and the whole tree is freed in one step with its memory pools.
 struct DocumentData {
     QByteArray bytes;  // never modified, so never detached from the caller's shared buffer
-    GumboOutput* output = nullptr;
+    myhtml_t* parser = nullptr;
+    myhtml_tree_t* tree = nullptr;
 
     DocumentData() = default;
     DocumentData(const DocumentData&) = delete;
     DocumentData& operator=(const DocumentData&) = delete;
     ~DocumentData()
     {
-        if (output)
-            gumbo_destroy_output(&parseOptions(), output);
+        if (tree)
+            myhtml_tree_destroy(tree);
+        if (parser)
+            myhtml_destroy(parser);
     }
 };
 
@@ -49,31 +41,65 @@ struct DocumentData {
 
 namespace {
 
-using Node = GumboNode;
+using Node = myhtml_tree_node_t;
+
+// The tree is read straight from myhtml's node and token records (its installed tree and token
+// headers): every page walk reads them for each node, where a library call each time would cost
+// more than the reading.
+myhtml_tag_id_t tagOf(const Node* node)
+{
+    return node->tag_id;
+}
 
 bool isElement(const Node* node)
 {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+    return tagOf(node) >= MyHTML_TAG_A;
 }
 
-const GumboElement& elementOf(const Node* node)
+Node* firstChild(const Node* node)
 {
-    return node->v.element;
+    return node->child;
 }
 
-const Node* childAt(const GumboVector& children, unsigned int i)
+Node* nextSibling(const Node* node)
 {
-    return static_cast<const Node*>(children.data[i]);
+    return node->next;
 }
 
-const GumboAttribute* attributeAt(const GumboVector& attributes, unsigned int i)
+Node* parentOf(const Node* node)
 {
-    return static_cast<const GumboAttribute*>(attributes.data[i]);
+    return node->parent;
 }
 
-std::string_view view(const char* text)
+myhtml_tree_attr_t* firstAttribute(const Node* node)
 {
-    return text ? std::string_view(text) : std::string_view();
+    return node->token ? node->token->attr_first : nullptr;
+}
+
+myhtml_tree_attr_t* nextAttribute(const myhtml_tree_attr_t* attribute)
+{
+    return attribute->next;
+}
+
+std::string_view stringOf(const mycore_string_t& text)
+{
+    return text.data ? std::string_view(text.data, text.length) : std::string_view();
+}
+
+std::string_view attributeName(const myhtml_tree_attr_t* attribute)
+{
+    return stringOf(attribute->key);
+}
+
+std::string_view attributeValue(const myhtml_tree_attr_t* attribute)
+{
+    return stringOf(attribute->value);
+}
+
+// The text of a text or comment node.
+std::string_view nodeText(const Node* node)
+{
+    return node->token ? stringOf(node->token->str) : std::string_view();
 }
 
 bool isAsciiWhitespace(char c)
@@ -185,113 +211,91 @@ private:
     bool m_hasAsciiWhitespace = false;
 };
 
-// Visits `start` and its subtree in document order without recursion. `enter(node)` returns
-// whether to go into the node's children; for every node it returns true for, `leave(node)`
-// follows once its children are done. Only elements are ever descended into.
+// What a walk does with a node it enters.
+enum class Visit {
+    Skip,     // not into its children
+    Descend,  // into its children, then leave(node)
+    Stop,     // end the whole walk at once
+};
+
+// Visits `start` and its subtree in document order without recursion (the tree's own links lead
+// down, across and back up). `enter(node)` says what to do with each node; `leave(node)` follows
+// once the children of a node entered with Descend are done. Only elements are descended into.
 template <class Enter, class Leave>
 void walk(const Node* start, Enter&& enter, Leave&& leave)
 {
-    if (!enter(start))
+    const Visit first = enter(start);
+    if (first != Visit::Descend || !isElement(start))
         return;
-    struct Frame {
-        const Node* node;
-        unsigned int next;
-    };
-    // Pages rarely nest deeper than a few dozen levels: the frames live on the call stack until
-    // a deeper page moves them to the heap.
-    constexpr size_t kInline = 64;
-    std::array<Frame, kInline> inlineFrames;
-    std::vector<Frame> heapFrames;
-    Frame* frames = inlineFrames.data();
-    size_t capacity = kInline;
-    size_t depth = 0;
-    frames[depth++] = {start, 0};
-    while (depth > 0) {
-        Frame& frame = frames[depth - 1];
-        const Node* node = frame.node;
-        if (isElement(node) && frame.next < elementOf(node).children.length) {
-            const Node* child = childAt(elementOf(node).children, frame.next++);
-            if (!enter(child))
-                continue;
-            if (depth == capacity) {
-                if (heapFrames.empty())
-                    heapFrames.assign(frames, frames + depth);
-                heapFrames.resize(capacity * 2);
-                frames = heapFrames.data();
-                capacity = heapFrames.size();
+    const Node* current = start;
+    const Node* child = firstChild(start);
+    for (;;) {
+        if (child) {
+            const Visit visit = enter(child);
+            if (visit == Visit::Stop)
+                return;
+            if (visit == Visit::Descend && isElement(child)) {
+                current = child;
+                child = firstChild(child);
+            } else {
+                child = nextSibling(child);
             }
-            frames[depth++] = {child, 0};
-        } else {
-            --depth;
-            leave(node);
+            continue;
         }
+        leave(current);
+        if (current == start)
+            return;
+        child = nextSibling(current);
+        current = parentOf(current);
     }
 }
 
 template <class Match>
-std::vector<const Node*> collect(const Node* start, Match&& match)
+std::vector<Node*> collect(const Node* start, Match&& match)
 {
-    std::vector<const Node*> found;
+    std::vector<Node*> found;
     found.reserve(16);
     walk(
         start,
         [&](const Node* node) {
             if (!isElement(node))
-                return false;
+                return Visit::Skip;
             if (match(node))
-                found.push_back(node);
-            return true;
+                found.push_back(const_cast<Node*>(node));
+            return Visit::Descend;
         },
         [](const Node*) {});
     return found;
 }
 
-// The tag name as written in the source, for tags gumbo has no name of its own for.
-std::string_view originalTagName(const GumboElement& element)
+// The tag name: the parser's own (lower-case) for the tags it knows, else as written in the page.
+std::string_view tagNameOf(const Node* node, const detail::DocumentData& doc)
 {
-    GumboStringPiece piece = element.original_tag;
-    if (!piece.data || piece.length < 2 || piece.data[0] != '<' || piece.data[piece.length - 1] != '>')
-        return {};
-    gumbo_tag_from_original_text(&piece);
-    return {piece.data, piece.length};
+    const myhtml_tag_id_t id = tagOf(node);
+    if (id >= MyHTML_TAG_LAST_ENTRY) {
+        const myhtml_position_t written = myhtml_node_raw_position(const_cast<Node*>(node));
+        if (written.length > 0 && written.begin + written.length <= static_cast<size_t>(doc.bytes.size()))
+            return {doc.bytes.constData() + written.begin, written.length};
+    }
+    size_t length = 0;
+    const char* name = myhtml_tag_name_by_id(doc.tree, id, &length);
+    return name ? std::string_view(name, length) : std::string_view();
 }
 
-std::string_view tagNameOf(const GumboElement& element)
+myhtml_tree_attr_t* findAttribute(const Node* node, const CaselessValue& name)
 {
-    if (element.tag == GUMBO_TAG_UNKNOWN)
-        return originalTagName(element);
-    return view(gumbo_normalized_tagname(element.tag));
-}
-
-const GumboAttribute* findAttribute(const GumboElement& element, const CaselessValue& name)
-{
-    const GumboVector& attributes = element.attributes;
-    for (unsigned int i = 0; i < attributes.length; ++i) {
-        const GumboAttribute* attribute = attributeAt(attributes, i);
-        if (name.matches(view(attribute->name)))
+    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
+        if (name.matches(attributeName(attribute)))
             return attribute;
     }
     return nullptr;
 }
 
-// Whether the NUL-terminated `name` equals `lowered` (lower-case ASCII), letter case ignored.
-bool nameEquals(const char* name, std::string_view lowered)
+// Attribute lookup by a lower-case ASCII name (the parser lower-cases attribute names).
+myhtml_tree_attr_t* findLoweredAttribute(const Node* node, std::string_view lowered)
 {
-    for (const char c : lowered) {
-        if (asciiLower(*name) != c)
-            return false;
-        ++name;
-    }
-    return *name == '\0';
-}
-
-// Attribute lookup by a lower-case ASCII name, without building anything.
-const GumboAttribute* findLoweredAttribute(const GumboElement& element, std::string_view lowered)
-{
-    const GumboVector& attributes = element.attributes;
-    for (unsigned int i = 0; i < attributes.length; ++i) {
-        const GumboAttribute* attribute = attributeAt(attributes, i);
-        if (nameEquals(attribute->name, lowered))
+    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
+        if (attributeName(attribute) == lowered)
             return attribute;
     }
     return nullptr;
@@ -318,101 +322,74 @@ bool classMatchesUnicode(std::string_view classes, const CaselessValue& wanted, 
     return false;
 }
 
-bool classMatches(std::string_view classes, const CaselessValue& wanted)
-{
-    // A class name never holds whitespace, so a value with whitespace can only match whole.
-    const bool byName = !wanted.hasAsciiWhitespace();
-    if (!wanted.foldIsAscii()) {
-        // The value folds to non-ASCII text, which ASCII text never equals.
-        return !isAscii(classes) && classMatchesUnicode(classes, wanted, byName);
-    }
-    // Simple case folding maps one character to one character, and a non-ASCII character takes
-    // at least two bytes: text that matches the ASCII value is never shorter than it, and is
-    // exactly as long only when it is ASCII too.
-    const std::string_view folded = wanted.folded();
-    const size_t length = folded.size();
-    if (classes.size() <= length)
-        return classes.size() == length && asciiEqualsLowered(classes, folded);
-    if (!byName)
-        return !isAscii(classes) && classMatchesUnicode(classes, wanted, false);
-
-    unsigned char seen = 0;
-    size_t i = 0;
-    const size_t n = classes.size();
-    while (i < n) {
-        while (i < n && isAsciiWhitespace(classes[i]))
-            ++i;
-        const size_t begin = i;
-        while (i < n && !isAsciiWhitespace(classes[i]))
-            seen |= static_cast<unsigned char>(classes[i++]);
-        if (i - begin == length && asciiEqualsLowered(classes.substr(begin, length), folded))
-            return true;
-    }
-    return seen >= 0x80 && classMatchesUnicode(classes, wanted, true);
-}
+using TagSet = std::array<bool, MyHTML_TAG_LAST_ENTRY>;
 
 template <size_t N>
-constexpr std::array<bool, GUMBO_TAG_LAST + 1> tagSet(const GumboTag (&tags)[N])
+constexpr TagSet tagSet(const myhtml_tag_id_t (&tags)[N])
 {
-    std::array<bool, GUMBO_TAG_LAST + 1> set{};
-    for (const GumboTag tag : tags)
-        set[static_cast<size_t>(tag)] = true;
+    TagSet set{};
+    for (const myhtml_tag_id_t tag : tags)
+        set[tag] = true;
     return set;
 }
 
 // Elements whose boundaries separate words in the visible text.
-constexpr GumboTag kBreakingTags[] = {
-    GUMBO_TAG_HTML,     GUMBO_TAG_HEAD,       GUMBO_TAG_TITLE,    GUMBO_TAG_BODY,
-    GUMBO_TAG_ADDRESS,  GUMBO_TAG_ARTICLE,    GUMBO_TAG_ASIDE,    GUMBO_TAG_BLOCKQUOTE,
-    GUMBO_TAG_BR,       GUMBO_TAG_CAPTION,    GUMBO_TAG_CENTER,   GUMBO_TAG_DD,
-    GUMBO_TAG_DETAILS,  GUMBO_TAG_DIR,        GUMBO_TAG_DIV,      GUMBO_TAG_DL,
-    GUMBO_TAG_DT,       GUMBO_TAG_FIELDSET,   GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
-    GUMBO_TAG_FOOTER,   GUMBO_TAG_FORM,       GUMBO_TAG_FRAMESET, GUMBO_TAG_H1,
-    GUMBO_TAG_H2,       GUMBO_TAG_H3,         GUMBO_TAG_H4,       GUMBO_TAG_H5,
-    GUMBO_TAG_H6,       GUMBO_TAG_HEADER,     GUMBO_TAG_HGROUP,   GUMBO_TAG_HR,
-    GUMBO_TAG_LEGEND,   GUMBO_TAG_LI,         GUMBO_TAG_LISTING,  GUMBO_TAG_MAIN,
-    GUMBO_TAG_MENU,     GUMBO_TAG_NAV,        GUMBO_TAG_OL,       GUMBO_TAG_OPTGROUP,
-    GUMBO_TAG_OPTION,   GUMBO_TAG_P,          GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE,
-    GUMBO_TAG_SECTION,  GUMBO_TAG_SUMMARY,    GUMBO_TAG_TABLE,    GUMBO_TAG_TBODY,
-    GUMBO_TAG_TD,       GUMBO_TAG_TFOOT,      GUMBO_TAG_TH,       GUMBO_TAG_THEAD,
-    GUMBO_TAG_TR,       GUMBO_TAG_UL,         GUMBO_TAG_XMP,
+constexpr myhtml_tag_id_t kBreakingTags[] = {
+    MyHTML_TAG_HTML,     MyHTML_TAG_HEAD,       MyHTML_TAG_TITLE,    MyHTML_TAG_BODY,
+    MyHTML_TAG_ADDRESS,  MyHTML_TAG_ARTICLE,    MyHTML_TAG_ASIDE,    MyHTML_TAG_BLOCKQUOTE,
+    MyHTML_TAG_BR,       MyHTML_TAG_CAPTION,    MyHTML_TAG_CENTER,   MyHTML_TAG_DD,
+    MyHTML_TAG_DETAILS,  MyHTML_TAG_DIR,        MyHTML_TAG_DIV,      MyHTML_TAG_DL,
+    MyHTML_TAG_DT,       MyHTML_TAG_FIELDSET,   MyHTML_TAG_FIGCAPTION, MyHTML_TAG_FIGURE,
+    MyHTML_TAG_FOOTER,   MyHTML_TAG_FORM,       MyHTML_TAG_FRAMESET, MyHTML_TAG_H1,
+    MyHTML_TAG_H2,       MyHTML_TAG_H3,         MyHTML_TAG_H4,       MyHTML_TAG_H5,
+    MyHTML_TAG_H6,       MyHTML_TAG_HEADER,     MyHTML_TAG_HGROUP,   MyHTML_TAG_HR,
+    MyHTML_TAG_LEGEND,   MyHTML_TAG_LI,         MyHTML_TAG_LISTING,  MyHTML_TAG_MAIN,
+    MyHTML_TAG_MENU,     MyHTML_TAG_NAV,        MyHTML_TAG_OL,       MyHTML_TAG_OPTGROUP,
+    MyHTML_TAG_OPTION,   MyHTML_TAG_P,          MyHTML_TAG_PLAINTEXT, MyHTML_TAG_PRE,
+    MyHTML_TAG_SECTION,  MyHTML_TAG_SUMMARY,    MyHTML_TAG_TABLE,    MyHTML_TAG_TBODY,
+    MyHTML_TAG_TD,       MyHTML_TAG_TFOOT,      MyHTML_TAG_TH,       MyHTML_TAG_THEAD,
+    MyHTML_TAG_TR,       MyHTML_TAG_UL,         MyHTML_TAG_XMP,
 };
-constexpr auto kBreaking = tagSet(kBreakingTags);
+constexpr TagSet kBreaking = tagSet(kBreakingTags);
 
 // Elements whose content is never visible text.
-constexpr GumboTag kHiddenTags[] = {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TEMPLATE,
-                                    GUMBO_TAG_NOSCRIPT};
-constexpr auto kHidden = tagSet(kHiddenTags);
+constexpr myhtml_tag_id_t kHiddenTags[] = {MyHTML_TAG_SCRIPT, MyHTML_TAG_STYLE, MyHTML_TAG_TEMPLATE,
+                                           MyHTML_TAG_NOSCRIPT};
+constexpr TagSet kHidden = tagSet(kHiddenTags);
 
-constexpr GumboTag kVoidTags[] = {GUMBO_TAG_AREA, GUMBO_TAG_BASE,  GUMBO_TAG_BR,     GUMBO_TAG_COL,
-                                  GUMBO_TAG_EMBED, GUMBO_TAG_HR,   GUMBO_TAG_IMG,    GUMBO_TAG_INPUT,
-                                  GUMBO_TAG_LINK, GUMBO_TAG_META,  GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK,
-                                  GUMBO_TAG_WBR};
-constexpr auto kVoid = tagSet(kVoidTags);
+constexpr myhtml_tag_id_t kVoidTags[] = {MyHTML_TAG_AREA,  MyHTML_TAG_BASE, MyHTML_TAG_BR,     MyHTML_TAG_COL,
+                                         MyHTML_TAG_EMBED, MyHTML_TAG_HR,   MyHTML_TAG_IMG,    MyHTML_TAG_INPUT,
+                                         MyHTML_TAG_LINK,  MyHTML_TAG_META, MyHTML_TAG_SOURCE, MyHTML_TAG_TRACK,
+                                         MyHTML_TAG_WBR};
+constexpr TagSet kVoid = tagSet(kVoidTags);
 
 // Content of these is written as it is, never escaped.
-constexpr GumboTag kRawTextTags[] = {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE};
-constexpr auto kRawText = tagSet(kRawTextTags);
+constexpr myhtml_tag_id_t kRawTextTags[] = {MyHTML_TAG_SCRIPT, MyHTML_TAG_STYLE};
+constexpr TagSet kRawText = tagSet(kRawTextTags);
 
-bool inSet(const std::array<bool, GUMBO_TAG_LAST + 1>& set, GumboTag tag)
+bool inSet(const TagSet& set, myhtml_tag_id_t tag)
 {
-    const auto index = static_cast<size_t>(tag);
-    return index < set.size() && set[index];
+    return tag < set.size() && set[tag];
 }
 
+// Visible text taken from one element (or one list of elements) stops at this many bytes: a
+// page that nests its elements deeply cannot make every element's text the whole page.
+constexpr size_t kMaxTextBytes = 16 * 1024;
+
 // Appends normalised visible text to `out`: whitespace runs collapse to one space, with none
-// before or after what this builder appends.
+// before or after what this builder appends; it stops taking text at kMaxTextBytes of `out`.
 class TextBuilder {
 public:
     explicit TextBuilder(std::string& out) : m_out(out), m_start(out.size()) {}
 
     void separate() { m_pendingSpace = true; }
+    bool full() const { return m_out.size() >= kMaxTextBytes; }
 
     void append(std::string_view text)
     {
         size_t i = 0;
         const size_t n = text.size();
-        while (i < n) {
+        while (i < n && !full()) {
             const char c = text[i];
             if (isAsciiWhitespace(c)) {
                 m_pendingSpace = true;
@@ -433,9 +410,20 @@ public:
             m_out.append(text.data() + i, end - i);
             i = end;
         }
+        if (m_out.size() > kMaxTextBytes)
+            m_out.resize(utf8Boundary(m_out, kMaxTextBytes));
     }
 
 private:
+    // The largest length up to `limit` that does not cut a UTF-8 sequence.
+    static size_t utf8Boundary(const std::string& text, size_t limit)
+    {
+        size_t end = limit;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        return end;
+    }
+
     std::string& m_out;
     size_t m_start;
     bool m_pendingSpace = false;
@@ -447,29 +435,21 @@ void appendVisibleText(std::string& out, const Node* start)
     walk(
         start,
         [&](const Node* node) {
-            switch (node->type) {
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_CDATA:
-            case GUMBO_NODE_WHITESPACE:
-                builder.append(view(node->v.text.text));
-                return false;
-            case GUMBO_NODE_ELEMENT: {
-                const GumboTag tag = elementOf(node).tag;
-                if (inSet(kHidden, tag))
-                    return false;
-                if (inSet(kBreaking, tag))
-                    builder.separate();
-                return true;
+            if (builder.full())
+                return Visit::Stop;
+            const myhtml_tag_id_t tag = tagOf(node);
+            if (tag == MyHTML_TAG__TEXT) {
+                builder.append(nodeText(node));
+                return Visit::Skip;
             }
-            case GUMBO_NODE_TEMPLATE:
-            case GUMBO_NODE_DOCUMENT:
-            case GUMBO_NODE_COMMENT:
-                break;
-            }
-            return false;
+            if (tag < MyHTML_TAG_A || inSet(kHidden, tag))
+                return Visit::Skip;
+            if (inSet(kBreaking, tag))
+                builder.separate();
+            return Visit::Descend;
         },
         [&](const Node* node) {
-            if (inSet(kBreaking, elementOf(node).tag))
+            if (inSet(kBreaking, tagOf(node)))
                 builder.separate();
         });
 }
@@ -516,33 +496,31 @@ void appendEscaped(std::string& out, std::string_view text, bool attributeValue)
     out.append(text.data() + runStart, text.size() - runStart);
 }
 
-std::string_view attributePrefix(const GumboAttribute& attribute)
+std::string_view attributePrefix(myhtml_tree_attr_t* attribute)
 {
-    switch (attribute.attr_namespace) {
-    case GUMBO_ATTR_NAMESPACE_XLINK:
+    switch (myhtml_attribute_namespace(attribute)) {
+    case MyHTML_NAMESPACE_XLINK:
         return "xlink:";
-    case GUMBO_ATTR_NAMESPACE_XML:
+    case MyHTML_NAMESPACE_XML:
         return "xml:";
-    case GUMBO_ATTR_NAMESPACE_XMLNS:
-        return view(attribute.name) == "xmlns" ? std::string_view() : std::string_view("xmlns:");
-    case GUMBO_ATTR_NAMESPACE_NONE:
+    case MyHTML_NAMESPACE_XMLNS:
+        return attributeName(attribute) == "xmlns" ? std::string_view() : std::string_view("xmlns:");
+    default:
         break;
     }
     return {};
 }
 
-void appendStartTag(std::string& out, const GumboElement& element)
+void appendStartTag(std::string& out, const Node* node, const detail::DocumentData& doc)
 {
     out.push_back('<');
-    out.append(tagNameOf(element));
-    const GumboVector& attributes = element.attributes;
-    for (unsigned int i = 0; i < attributes.length; ++i) {
-        const GumboAttribute* attribute = attributeAt(attributes, i);
+    out.append(tagNameOf(node, doc));
+    for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
         out.push_back(' ');
-        out.append(attributePrefix(*attribute));
-        out.append(view(attribute->name));
+        out.append(attributePrefix(attribute));
+        out.append(attributeName(attribute));
         out.append("=\"");
-        appendEscaped(out, view(attribute->value), true);
+        appendEscaped(out, attributeValue(attribute), true);
         out.push_back('"');
     }
     out.push_back('>');
@@ -558,16 +536,115 @@ Error emptySelectorError()
     return Error{QStringLiteral("The selector value is empty")};
 }
 
+// An element's class attribute split into its names once, for several queries.
+struct ClassNames {
+    std::string_view whole;
+    std::vector<std::string_view> names;
+    bool ascii = true;
+
+    void split(std::string_view classes)
+    {
+        whole = classes;
+        names.clear();
+        unsigned char seen = 0;
+        size_t i = 0;
+        const size_t n = classes.size();
+        while (i < n) {
+            while (i < n && isAsciiWhitespace(classes[i]))
+                ++i;
+            const size_t begin = i;
+            while (i < n && !isAsciiWhitespace(classes[i]))
+                seen |= static_cast<unsigned char>(classes[i++]);
+            if (i > begin)
+                names.push_back(classes.substr(begin, i - begin));
+        }
+        ascii = seen < 0x80;
+    }
+};
+
+// The element's class attribute split into `scratch`; null when it has none.
+const ClassNames* classNamesOf(const Node* node, ClassNames& scratch)
+{
+    myhtml_tree_attr_t* attribute = findLoweredAttribute(node, "class");
+    if (!attribute)
+        return nullptr;
+    scratch.split(attributeValue(attribute));
+    return &scratch;
+}
+
+// Whether an element is selected by a query; built once per selection.
+class Matcher {
+public:
+    static Result<Matcher> make(const Query& query, const detail::DocumentData* doc)
+    {
+        const QString value = query.kind == Query::Kind::Class ? query.value : query.value.trimmed();
+        if (value.isEmpty())
+            return emptySelectorError();
+        Matcher m(query.kind, value);
+        if (query.kind == Query::Kind::Tag && doc) {
+            // Tag names are compared lower-cased: known tags by the parser's id, custom ones by
+            // the id the page's own tree gave their name.
+            const QByteArray lowered = m.m_value.foldIsAscii() ? QByteArray(m.m_value.folded().data(),
+                                                                             static_cast<qsizetype>(m.m_value.folded().size()))
+                                                               : value.toUtf8();
+            const myhtml_tag_id_t id = myhtml_tag_id_by_name(doc->tree, lowered.constData(), static_cast<size_t>(lowered.size()));
+            m.m_tag = id >= MyHTML_TAG_A ? id : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
+        }
+        return m;
+    }
+
+    // Whether `node` is selected; `classes` is its class attribute split by classNamesOf.
+    bool operator()(const Node* node, const ClassNames* classes) const
+    {
+        switch (m_kind) {
+        case Query::Kind::Class:
+            return classes && matchesClass(*classes);
+        case Query::Kind::Tag:
+            return m_tag != MyHTML_TAG__UNDEF && tagOf(node) == m_tag;
+        case Query::Kind::Attribute:
+            return findAttribute(node, m_value) != nullptr;
+        }
+        return false;
+    }
+
+    // Whether the class attribute, letter case ignored, equals the value as a whole or holds it
+    // as one of its names.
+    bool matchesClass(const ClassNames& classes) const
+    {
+        // A class name never holds whitespace, so a value with whitespace can only match whole.
+        const bool byName = !m_value.hasAsciiWhitespace();
+        if (!m_value.foldIsAscii()) {
+            // The value folds to non-ASCII text, which ASCII text never equals.
+            return !classes.ascii && classMatchesUnicode(classes.whole, m_value, byName);
+        }
+        // Simple case folding maps one character to one character, and a non-ASCII character
+        // takes at least two bytes: text that matches the ASCII value is never shorter than it,
+        // and is exactly as long only when it is ASCII too.
+        const std::string_view folded = m_value.folded();
+        if (classes.whole.size() <= folded.size())
+            return classes.whole.size() == folded.size() && asciiEqualsLowered(classes.whole, folded);
+        if (byName) {
+            for (const std::string_view name : classes.names)
+                if (name.size() == folded.size() && asciiEqualsLowered(name, folded))
+                    return true;
+        }
+        return !classes.ascii && classMatchesUnicode(classes.whole, m_value, byName);
+    }
+
+private:
+    Matcher(Query::Kind kind, const QString& value) : m_kind(kind), m_value(value) {}
+
+    Query::Kind m_kind;
+    CaselessValue m_value;
+    myhtml_tag_id_t m_tag = MyHTML_TAG__UNDEF;
+};
+
 }  // namespace
 
 // ---- Document --------------------------------------------------------------------------------
 
 Result<Document> Document::parse(const QByteArray& utf8)
 {
-    // Gumbo records source positions in 32-bit fields and cannot take larger buffers.
-    if (static_cast<quint64>(utf8.size()) >= std::numeric_limits<std::uint32_t>::max())
-        return Error{QStringLiteral("The page is too large to parse (%1 bytes)").arg(utf8.size())};
-
     auto data = std::make_shared<detail::DocumentData>();
     // Sharing the caller's buffer is safe: it is never written through, and a writer on the
     // caller's side detaches first. Bytes the array does not own (QByteArray::fromRawData, which
@@ -575,18 +652,30 @@ Result<Document> Document::parse(const QByteArray& utf8)
     data->bytes = utf8;
     if (data->bytes.capacity() < data->bytes.size())
         data->bytes.detach();
-    data->output = gumbo_parse_with_options(&detail::parseOptions(), data->bytes.constData(),
-                                            static_cast<size_t>(data->bytes.size()));
-    if (!data->output || !data->output->root)
+    // Pages are read as UTF-8; anything else has its broken sequences replaced first.
+    if (!http::isValidUtf8(data->bytes))
+        data->bytes = QString::fromUtf8(data->bytes).toUtf8();
+    if (std::optional<QByteArray> bounded = detail::boundNesting(data->bytes))
+        data->bytes = std::move(*bounded);
+
+    data->parser = myhtml_create();
+    if (!data->parser || myhtml_init(data->parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
+        return Error{QStringLiteral("The HTML parser could not be started")};
+    data->tree = myhtml_tree_create();
+    if (!data->tree || myhtml_tree_init(data->tree, data->parser) != MyHTML_STATUS_OK)
+        return Error{QStringLiteral("The HTML parser could not be started")};
+    if (myhtml_parse(data->tree, MyENCODING_UTF_8, data->bytes.constData(), static_cast<size_t>(data->bytes.size())) !=
+            MyHTML_STATUS_OK ||
+        !myhtml_tree_get_node_html(data->tree))
         return Error{QStringLiteral("The page could not be parsed as HTML")};
     return Document(std::move(data));
 }
 
 Element Document::root() const
 {
-    if (!m_data || !m_data->output)
+    if (!m_data || !m_data->tree)
         return {};
-    return Element(m_data, m_data->output->root);
+    return Element(m_data, myhtml_tree_get_node_html(m_data->tree));
 }
 
 // ---- Element ---------------------------------------------------------------------------------
@@ -595,59 +684,87 @@ QString Element::tagName() const
 {
     if (!m_node || !isElement(m_node))
         return {};
-    return fromUtf8(tagNameOf(elementOf(m_node)));
+    return fromUtf8(tagNameOf(m_node, *m_doc));
 }
 
 Result<Elements> Element::selectClass(const QString& className) const
 {
-    if (className.isEmpty())
-        return emptySelectorError();
-    Elements result;
-    result.m_doc = m_doc;
-    if (!m_node)
-        return result;
-    const CaselessValue wanted(className);
-    result.m_nodes = collect(m_node, [&](const Node* node) {
-        const GumboAttribute* classes = findLoweredAttribute(elementOf(node), "class");
-        return classes && classMatches(view(classes->value), wanted);
-    });
-    return result;
+    return select(Query{Query::Kind::Class, className});
 }
 
 Result<Elements> Element::selectTag(const QString& tag) const
 {
-    const QString name = tag.trimmed();
-    if (name.isEmpty())
-        return emptySelectorError();
-    Elements result;
-    result.m_doc = m_doc;
-    if (!m_node)
-        return result;
-    const QByteArray utf8 = name.toUtf8();
-    const GumboTag known = gumbo_tagn_enum(utf8.constData(), static_cast<unsigned int>(utf8.size()));
-    if (known != GUMBO_TAG_UNKNOWN) {
-        result.m_nodes = collect(m_node, [&](const Node* node) { return elementOf(node).tag == known; });
-    } else {
-        const CaselessValue wanted(name);
-        result.m_nodes = collect(m_node, [&](const Node* node) {
-            const GumboElement& element = elementOf(node);
-            return element.tag == GUMBO_TAG_UNKNOWN && wanted.matches(originalTagName(element));
-        });
-    }
-    return result;
+    return select(Query{Query::Kind::Tag, tag});
 }
 
 Result<Elements> Element::selectAttribute(const QString& name) const
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return emptySelectorError();
+    return select(Query{Query::Kind::Attribute, name});
+}
+
+Result<Elements> Element::select(const Query& query) const
+{
+    Result<Matcher> matcher = Matcher::make(query, m_doc.get());
+    if (!matcher)
+        return matcher.error();
     Elements result;
     result.m_doc = m_doc;
     if (!m_node)
         return result;
-    const CaselessValue wanted(trimmed);
-    result.m_nodes = collect(m_node, [&](const Node* node) { return findAttribute(elementOf(node), wanted) != nullptr; });
+    ClassNames names;
+    const bool byClass = query.kind == Query::Kind::Class;
+    result.m_nodes = collect(m_node, [&](const Node* node) {
+        return matcher.value()(node, byClass ? classNamesOf(node, names) : nullptr);
+    });
+    return result;
+}
+
+Result<Entries> Element::selectEntries(const Query& entry, const QList<Query>& parts) const
+{
+    Result<Matcher> isEntry = Matcher::make(entry, m_doc.get());
+    if (!isEntry)
+        return isEntry.error();
+    std::vector<Matcher> isPart;
+    for (const Query& part : parts) {
+        Result<Matcher> matcher = Matcher::make(part, m_doc.get());
+        if (!matcher)
+            return matcher.error();
+        isPart.push_back(std::move(matcher).value());
+    }
+    Entries result;
+    result.entries.m_doc = m_doc;
+    result.parts.resize(parts.size());
+    result.partOwner.resize(parts.size());
+    for (Elements& list : result.parts)
+        list.m_doc = m_doc;
+    if (!m_node)
+        return result;
+    std::vector<Node*>& entries = result.entries.m_nodes;
+    std::vector<qsizetype> open;  // the entries the walk is inside, innermost last
+    ClassNames names;
+    walk(
+        m_node,
+        [&](const Node* node) {
+            if (!isElement(node))
+                return Visit::Skip;
+            // One look-up of the class attribute serves every query.
+            const ClassNames* classes = classNamesOf(node, names);
+            if (isEntry.value()(node, classes)) {
+                open.push_back(static_cast<qsizetype>(entries.size()));
+                entries.push_back(const_cast<Node*>(node));
+            }
+            for (size_t k = 0; k < isPart.size(); ++k) {
+                if (!isPart[k](node, classes))
+                    continue;
+                result.parts[static_cast<qsizetype>(k)].m_nodes.push_back(const_cast<Node*>(node));
+                result.partOwner[static_cast<qsizetype>(k)].push_back(open.empty() ? -1 : open.back());
+            }
+            return Visit::Descend;
+        },
+        [&](const Node* node) {
+            if (!open.empty() && entries[static_cast<size_t>(open.back())] == node)
+                open.pop_back();
+        });
     return result;
 }
 
@@ -663,19 +780,19 @@ Result<std::optional<Element>> Element::firstById(const QString& id) const
     walk(
         m_node,
         [&](const Node* node) {
-            if (found || !isElement(node))
-                return false;
-            const GumboAttribute* attribute = findLoweredAttribute(elementOf(node), "id");
-            if (attribute && view(attribute->value) == wantedView) {
+            if (!isElement(node))
+                return Visit::Skip;
+            myhtml_tree_attr_t* attribute = findLoweredAttribute(node, "id");
+            if (attribute && attributeValue(attribute) == wantedView) {
                 found = node;
-                return false;
+                return Visit::Stop;
             }
-            return true;
+            return Visit::Descend;
         },
         [](const Node*) {});
     if (!found)
         return std::optional<Element>();
-    return std::optional<Element>(Element(m_doc, found));
+    return std::optional<Element>(Element(m_doc, const_cast<Node*>(found)));
 }
 
 QString Element::text() const
@@ -691,17 +808,25 @@ std::optional<QString> Element::attribute(const QString& name) const
 {
     if (!m_node || !isElement(m_node) || name.isEmpty())
         return std::nullopt;
-    const GumboAttribute* found = findAttribute(elementOf(m_node), CaselessValue(name));
+    myhtml_tree_attr_t* found = findAttribute(m_node, CaselessValue(name));
     if (!found)
         return std::nullopt;
-    return fromUtf8(view(found->value));
+    return fromUtf8(attributeValue(found));
 }
 
 bool Element::hasAttribute(const QString& name) const
 {
     if (!m_node || !isElement(m_node) || name.isEmpty())
         return false;
-    return findAttribute(elementOf(m_node), CaselessValue(name)) != nullptr;
+    return findAttribute(m_node, CaselessValue(name)) != nullptr;
+}
+
+std::string Element::startTagUtf8() const
+{
+    std::string out;
+    if (m_node && isElement(m_node))
+        appendStartTag(out, m_node, *m_doc);
+    return out;
 }
 
 QString Element::outerHtml() const
@@ -710,45 +835,35 @@ QString Element::outerHtml() const
         return {};
     std::string out;
     out.reserve(256);
+    const detail::DocumentData& doc = *m_doc;
     walk(
         m_node,
         [&](const Node* node) {
-            switch (node->type) {
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE:
-                appendStartTag(out, elementOf(node));
-                return true;
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE: {
-                const Node* parent = node->parent;
-                const bool raw = parent && isElement(parent) && inSet(kRawText, elementOf(parent).tag);
-                if (raw)
-                    out.append(view(node->v.text.text));
+            const myhtml_tag_id_t tag = tagOf(node);
+            if (tag == MyHTML_TAG__TEXT) {
+                const Node* parent = parentOf(node);
+                if (parent && inSet(kRawText, tagOf(parent)))
+                    out.append(nodeText(node));
                 else
-                    appendEscaped(out, view(node->v.text.text), false);
-                return false;
+                    appendEscaped(out, nodeText(node), false);
+                return Visit::Skip;
             }
-            case GUMBO_NODE_CDATA:
-                out.append("<![CDATA[");
-                out.append(view(node->v.text.text));
-                out.append("]]>");
-                return false;
-            case GUMBO_NODE_COMMENT:
+            if (tag == MyHTML_TAG__COMMENT) {
                 out.append("<!--");
-                out.append(view(node->v.text.text));
+                out.append(nodeText(node));
                 out.append("-->");
-                return false;
-            case GUMBO_NODE_DOCUMENT:
-                break;
+                return Visit::Skip;
             }
-            return false;
+            if (tag < MyHTML_TAG_A)
+                return Visit::Skip;
+            appendStartTag(out, node, doc);
+            return Visit::Descend;
         },
         [&](const Node* node) {
-            const GumboElement& element = elementOf(node);
-            if (inSet(kVoid, element.tag))
+            if (inSet(kVoid, tagOf(node)))
                 return;
             out.append("</");
-            out.append(tagNameOf(element));
+            out.append(tagNameOf(node, doc));
             out.push_back('>');
         });
     return fromUtf8(out);
@@ -759,12 +874,23 @@ QString Element::outerHtml() const
 QString Elements::text() const
 {
     std::string out;
-    for (size_t i = 0; i < m_nodes.size(); ++i) {
+    for (size_t i = 0; i < m_nodes.size() && out.size() < kMaxTextBytes; ++i) {
         if (i > 0)
             out.push_back(' ');
         appendVisibleText(out, m_nodes[i]);
     }
     return fromUtf8(out);
+}
+
+std::string Elements::utf8Text(const std::vector<qsizetype>& indices) const
+{
+    std::string out;
+    for (size_t i = 0; i < indices.size() && out.size() < kMaxTextBytes; ++i) {
+        if (i > 0)
+            out.push_back(' ');
+        appendVisibleText(out, m_nodes[static_cast<size_t>(indices[i])]);
+    }
+    return out;
 }
 
 }  // namespace platform::html

@@ -3,14 +3,16 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-struct GumboInternalNode;
+struct myhtml_tree_node;
 
 namespace platform::html {
 
@@ -19,6 +21,15 @@ struct DocumentData;
 }
 
 class Elements;
+struct Entries;
+
+// What a selection picks: elements by class, by tag name or by an attribute they carry (the
+// rules of Element::selectClass, selectTag and selectAttribute).
+struct Query {
+    enum class Kind { Class, Tag, Attribute };
+    Kind kind = Kind::Class;
+    QString value;
+};
 
 // One element of a parsed page. It keeps the whole parsed page (and the text it was parsed
 // from) alive, so an element can be handed around and outlive the Document object itself.
@@ -40,6 +51,11 @@ public:
     Result<Elements> selectClass(const QString& className) const;
     Result<Elements> selectTag(const QString& tag) const;
     Result<Elements> selectAttribute(const QString& name) const;
+    Result<Elements> select(const Query& query) const;
+
+    // In one pass over the subtree: the elements `entry` selects and those each of `parts`
+    // selects, each part with the innermost selected entry that holds it (see Entries).
+    Result<Entries> selectEntries(const Query& entry, const QList<Query>& parts) const;
 
     // The first element of the subtree whose id attribute equals `id` exactly; std::nullopt when
     // there is none. An empty id is refused with an error.
@@ -47,7 +63,7 @@ public:
 
     // The visible text of the element and its descendants: runs of whitespace (no-break space
     // included) become one space, the result is trimmed; block elements and <br> separate
-    // words; script, style and template contribute nothing.
+    // words; script, style and template contribute nothing. At most 16 KiB of it.
     QString text() const;
 
     // The value of attribute `name` (letter case ignored); std::nullopt when it is absent.
@@ -57,19 +73,21 @@ public:
     // The element serialised as HTML: start tag with its attributes in their order (values in
     // double quotes), content and end tag.
     QString outerHtml() const;
+    // The start of outerHtml(): the start tag alone, as UTF-8.
+    std::string startTagUtf8() const;
 
     bool operator==(const Element& other) const { return m_node == other.m_node; }
 
 private:
     friend class Document;
     friend class Elements;
-    Element(std::shared_ptr<const detail::DocumentData> doc, const GumboInternalNode* node)
+    Element(std::shared_ptr<const detail::DocumentData> doc, myhtml_tree_node* node)
         : m_doc(std::move(doc)), m_node(node)
     {
     }
 
     std::shared_ptr<const detail::DocumentData> m_doc;
-    const GumboInternalNode* m_node = nullptr;
+    myhtml_tree_node* m_node = nullptr;
 };
 
 // A list of elements of one page, in document order.
@@ -87,8 +105,23 @@ public:
         return at(0);
     }
 
-    // The texts of the elements joined by single spaces; empty for an empty list.
+    // The texts of the elements joined by single spaces; empty for an empty list. At most
+    // 16 KiB of text in all.
     QString text() const;
+
+    // What text() gives for the elements at `indices` (positions in this list), as UTF-8.
+    std::string utf8Text(const std::vector<qsizetype>& indices) const;
+
+    // The elements at `indices` (positions in this list), in that order.
+    Elements subset(const std::vector<qsizetype>& indices) const
+    {
+        Elements picked;
+        picked.m_doc = m_doc;
+        picked.m_nodes.reserve(indices.size());
+        for (const qsizetype i : indices)
+            picked.m_nodes.push_back(m_nodes[static_cast<size_t>(i)]);
+        return picked;
+    }
 
     class const_iterator {
     public:
@@ -113,11 +146,21 @@ public:
 private:
     friend class Element;
     std::shared_ptr<const detail::DocumentData> m_doc;
-    std::vector<const GumboInternalNode*> m_nodes;
+    std::vector<myhtml_tree_node*> m_nodes;
 };
 
-// A parsed HTML page. The document keeps its own copy of the text; the tree lives exactly as
-// long as the document or any element taken from it.
+// Entries of a page (messages, say) and their parts (their times), from one pass.
+struct Entries {
+    Elements entries;     // in document order
+    QList<Elements> parts;  // per part query, in document order
+    // Per part query, for each of its elements: the index in `entries` of the innermost entry
+    // that holds it, or -1.
+    QList<std::vector<qsizetype>> partOwner;
+};
+
+// A parsed HTML5 page (myhtml builds the tree). The document keeps its own copy of the text; the
+// tree lives exactly as long as the document or any element taken from it. Elements nested
+// deeper than about 500 levels are laid side by side at that depth, as browsers do.
 class Document {
 public:
     static Result<Document> parse(const QByteArray& utf8);

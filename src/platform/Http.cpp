@@ -27,6 +27,17 @@ struct EasyDeleter {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
+// One transfer handle per thread, its options reset for every read: the connections it keeps
+// open are used again by the thread's next read of the same server (no new connection, no new
+// TLS handshake for every page of a refresh).
+CURL* threadHandle()
+{
+    thread_local EasyHandle handle(curl_easy_init());
+    if (handle)
+        curl_easy_reset(handle.get());
+    return handle.get();
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -76,6 +87,44 @@ bool isWebAddress(const QUrl& url)
            !url.host().isEmpty();
 }
 
+Options pageRead()
+{
+    Options options;
+    options.requireSuccess = true;
+    options.redirects = Redirects::SameHost;
+    return options;
+}
+
+namespace {
+
+int effectivePort(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool isRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+bool redirectAllowed(const QUrl& from, const QUrl& to, Redirects policy)
+{
+    if (!isWebAddress(to))
+        return false;
+    if (policy == Redirects::AnyWebAddress)
+        return true;
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    if (fromScheme == QLatin1String("https") && toScheme != QLatin1String("https"))
+        return false;
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    // The same scheme keeps its port; an upgrade to https goes to the host's https port.
+    return fromScheme != toScheme || effectivePort(from) == effectivePort(to);
+}
+
 Result<Response> get(const QUrl& url, const Options& options)
 {
     if (!isWebAddress(url))
@@ -84,23 +133,24 @@ Result<Response> get(const QUrl& url, const Options& options)
     if (!globalInit())
         return Error{QStringLiteral("The network library could not be initialised")};
 
-    EasyHandle handle(curl_easy_init());
-    if (!handle)
+    CURL* const curl = threadHandle();
+    if (!curl)
         return Error{QStringLiteral("The network library could not start a transfer")};
-    CURL* const curl = handle.get();
 
     BodySink sink;
     sink.cap = std::max<qsizetype>(0, options.maxBodyBytes);
     char errorDetail[CURL_ERROR_SIZE] = {};
 
-    const QByteArray address = url.toEncoded();
     const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(options.timeout).count());
+    const long stallSeconds = static_cast<long>(std::max<std::chrono::seconds::rep>(1, options.stallTimeout.count()));
+    // Redirects limited to one host are followed here, hop by hop, so each target is checked
+    // before it is asked for; the others are left to libcurl.
+    const bool checkEachHop = options.redirects != Redirects::AnyWebAddress;
 
     Slist headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
     if (headers)
         curl_slist_append(headers.get(), "Pragma: no-cache");
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorDetail);
 #if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: protocol lists as text
@@ -110,30 +160,53 @@ Result<Response> get(const QUrl& url, const Options& options)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, checkEachHop ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    // Less than a byte a second for the stall time (waiting for the answer included) ends it.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Ferrow/" FERROW_VERSION);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
-    const CURLcode code = curl_easy_perform(curl);
-    if (sink.overflow)
-        return Error{QStringLiteral("The response is larger than %1 bytes").arg(sink.cap)};
-    if (code != CURLE_OK)
-        return transferError(code, errorDetail, url);
+    QUrl current = url;
+    long status = 0;
+    for (long hop = 0;; ++hop) {
+        const QByteArray address = current.toEncoded();
+        curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+        sink.body.clear();
+        errorDetail[0] = '\0';
+        const CURLcode code = curl_easy_perform(curl);
+        if (sink.overflow)
+            return Error{QStringLiteral("The response is larger than %1 bytes").arg(sink.cap)};
+        if (code != CURLE_OK)
+            return transferError(code, errorDetail, current);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (!checkEachHop || !isRedirectStatus(status))
+            break;
+        char* location = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+            break;  // a redirect status without a target is the answer itself
+        const QUrl next = QUrl::fromEncoded(QByteArray(location));
+        if (hop >= kMaxRedirects)
+            return Error{QStringLiteral("Could not read from %1: too many redirects").arg(hostOf(url))};
+        if (!redirectAllowed(current, next, options.redirects))
+            return Error{QStringLiteral("%1 redirected the read to another site (%2); it was not followed")
+                             .arg(hostOf(current), hostOf(next))};
+        current = next;
+    }
 
     Response response;
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     char* effective = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         response.finalUrl = QUrl::fromEncoded(QByteArray(effective));
     else
-        response.finalUrl = url;
+        response.finalUrl = current;
     response.body = std::move(sink.body);
     if (options.requireSuccess && (response.status < 200 || response.status > 299))
         return Error{QStringLiteral("%1 answered with status %2").arg(hostOf(url)).arg(response.status)};

@@ -8,16 +8,33 @@
 
 #include <chrono>
 
-// Blocking HTTP GET for work on the global queue (never on the main thread). Built on libcurl.
-// No cache; at most 5 redirects, to http and https only; bodies larger than the cap fail.
-// The HTTP status is reported but not judged: a 404 page is a successful read of its body.
+// Blocking HTTP GET for work off the main thread. Built on libcurl. No cache; at most 5
+// redirects, to http and https only; bodies larger than the cap fail; a transfer that receives
+// nothing for the stall time is abandoned. The HTTP status is reported but not judged unless
+// asked: by default a 404 page is a successful read of its body.
 namespace platform::http {
+
+enum class Redirects {
+    AnyWebAddress,  // to any http or https address
+    // Only to the same host, and never from https down to http (a page of a website must come
+    // from that website); any other redirect fails the read.
+    SameHost,
+};
 
 struct Options {
     std::chrono::seconds timeout{30};                     // the whole transfer
+    std::chrono::seconds stallTimeout{10};                // nothing received for this long: abandoned
     qsizetype maxBodyBytes = qsizetype(8) * 1024 * 1024;  // a larger body is a failure
     bool requireSuccess = false;  // a status outside 200-299 is a failure, not a page
+    Redirects redirects = Redirects::AnyWebAddress;
 };
+
+// How a page of a receive-SMS website is read: an error status is a failed read (what is shown
+// stays), and redirects stay on the page's own host.
+Options pageRead();
+
+// Whether a redirect from `from` to `to` may be followed under `policy`.
+bool redirectAllowed(const QUrl& from, const QUrl& to, Redirects policy);
 
 struct Response {
     int status = 0;

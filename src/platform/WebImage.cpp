@@ -5,9 +5,9 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QImageReader>
 #include <QCoreApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QList>
 #include <QPointer>
 #include <QThread>
@@ -27,9 +27,16 @@ struct Waiter {
     qreal scale = 1.0;
 };
 
+// A decoded picture: whole, or made smaller than the original to cover what a view shows.
+struct Decoded {
+    Frames frames;
+    QSize natural;
+    bool reduced = false;
+};
+
 // Everything here lives on the main thread; the workers only download and decode.
 struct State {
-    QCache<QString, Frames> cache{kDefaultCacheBytes};
+    QCache<QString, Decoded> cache{kDefaultCacheBytes};  // by address
     QHash<QString, QList<Waiter>> pending;  // by address: the requests waiting for one download
 };
 
@@ -79,58 +86,122 @@ qsizetype costOf(const Frames& frames)
     return bytes;
 }
 
+// Pictures up to this many pixels are decoded whole, whatever the size shown: cheap to keep, and
+// one decode serves every view of them.
+constexpr qint64 kWholeDecodePixels = qint64(1024) * 1024;
+
+// The size a picture of `natural` size is decoded at to cover `fill`: smaller, never larger.
+QSize coverSize(QSize natural, QSize fill)
+{
+    if (!fill.isValid() || fill.isEmpty() || !natural.isValid() || natural.isEmpty() ||
+        qint64(natural.width()) * natural.height() <= kWholeDecodePixels)
+        return natural;
+    const QSize cover = natural.scaled(fill, Qt::KeepAspectRatioByExpanding);
+    return cover.width() < natural.width() && cover.height() < natural.height() ? cover : natural;
+}
+
+// Whether a cached picture serves a request to cover `fill`.
+bool serves(const Decoded& decoded, QSize fill)
+{
+    if (!decoded.reduced)
+        return true;
+    const QSize needed = coverSize(decoded.natural, fill);
+    const QImage first = decoded.frames.first();
+    return needed != decoded.natural && first.width() >= needed.width() && first.height() >= needed.height();
+}
+
 // Painted often, decoded once: keep the pixels in the formats the painter draws fastest.
 QImage forPainting(const QImage& image)
 {
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-// On the global queue: the frames of a downloaded picture, within the bounds of the header.
-Frames decode(const QByteArray& body)
+// Any thread: up to `maxFrames` frames of a picture's bytes, within the bounds of the header.
+Result<Decoded> decodeUpTo(const QByteArray& bytes, QSize fill, int maxFrames)
 {
-    QBuffer buffer;
-    buffer.setData(body);
+    if (bytes.isEmpty())
+        return Error{QStringLiteral("The picture is empty")};
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    const QSize natural = reader.size();
+    if (natural.isValid() && qint64(natural.width()) * natural.height() > kMaxPixels)
+        return Error{QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(natural.width()).arg(natural.height())};
+    // A format that does not tell its size up front is still held to the same bound.
+    reader.setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)));
+    const QSize decodedSize = coverSize(natural, fill);
+    if (decodedSize != natural)
+        reader.setScaledSize(decodedSize);
+
     Frames frames;
-    qsizetype bytes = 0;
-    while (frames.images.size() < kMaxFrames) {
+    qsizetype kept = 0;
+    while (frames.images.size() < maxFrames) {
         const QImage image = reader.read();
         if (image.isNull())
             break;
-        const QImage kept = forPainting(image);
+        const QImage frame = forPainting(image);
         // The first frame always counts; later ones only while they fit.
-        if (!frames.images.isEmpty() && bytes + kept.sizeInBytes() > kMaxAnimationBytes)
+        if (!frames.images.isEmpty() && kept + frame.sizeInBytes() > kMaxAnimationBytes)
             break;
-        bytes += kept.sizeInBytes();
+        kept += frame.sizeInBytes();
         const int delay = reader.nextImageDelay();
-        frames.images.append(kept);
+        frames.images.append(frame);
         frames.durations.append(delay < kShortestFrameMs ? kFrameFallbackMs : delay);
         if (!reader.supportsAnimation() || !reader.canRead())
             break;
     }
-    return frames;
+    if (frames.images.isEmpty())
+        return Error{QStringLiteral("The data is not a picture")};
+    const QSize first = frames.images.first().size();
+    const bool reduced = natural.isValid() && first != natural;
+    return Decoded{std::move(frames), reduced ? natural : first, reduced};
 }
 
+}  // namespace
+
+Result<QImage> decode(const QByteArray& bytes, QSize fill)
+{
+    Result<Decoded> decoded = decodeUpTo(bytes, fill, 1);
+    if (!decoded)
+        return decoded.error();
+    return decoded->frames.first();
+}
+
+Result<Frames> decodeFrames(const QByteArray& bytes, QSize fill)
+{
+    Result<Decoded> decoded = decodeUpTo(bytes, fill, kMaxFrames);
+    if (!decoded)
+        return decoded.error();
+    return decoded->frames;
+}
+
+namespace {
+
 // On the global queue: the download and the decoding.
-Result<Frames> fetch(const QUrl& url)
+Result<Decoded> fetch(const QUrl& url, QSize fill)
 {
     Result<http::Response> response = http::get(url, {.requireSuccess = true});
     if (!response)
         return response.error();
-    Frames frames = response->body.isEmpty() ? Frames{} : decode(response->body);
-    if (frames.images.isEmpty())
-        return Error{QStringLiteral("The answer from %1 is not a picture").arg(url.host())};
-    return frames;
+    Result<Decoded> decoded = decodeUpTo(response->body, fill, kMaxFrames);
+    if (!decoded)
+        return Error{QStringLiteral("The answer from %1 is no picture shown here: %2").arg(url.host(), decoded.error().message)};
+    return decoded;
 }
 
 // On the main queue: the download is over; keep the picture and answer everyone who waited.
-void finish(const QString& key, const Result<Frames>& frames)
+void finish(const QString& key, const Result<Decoded>& decoded)
 {
     State& s = state();
     const QList<Waiter> waiters = s.pending.take(key);
-    if (frames)
-        s.cache.insert(key, new Frames(frames.value()), costOf(frames.value()));
+    if (decoded) {
+        const Decoded* kept = s.cache.object(key);
+        // A whole picture is not replaced by a reduced one.
+        if (!kept || kept->reduced)
+            s.cache.insert(key, new Decoded(decoded.value()), costOf(decoded->frames));
+    }
+    const Result<Frames> frames = decoded ? Result<Frames>(decoded->frames) : Result<Frames>(decoded.error());
     for (const Waiter& waiter : waiters) {
         // An earlier completion may have destroyed a later waiter's context.
         if (waiter.context)
@@ -155,7 +226,7 @@ bool canLoad(const QUrl& url)
     return http::isWebAddress(url);
 }
 
-void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal scale)
+void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal scale, QSize fill)
 {
     Q_ASSERT(onMainThread());
     if (!context || !done || !onMainThread())
@@ -171,9 +242,10 @@ void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal 
     }
 
     State& s = state();
+    // One download per address: requests made meanwhile share it, whatever size they ask for.
     const QString key = keyFor(url);
-    if (const Frames* hit = s.cache.object(key)) {
-        dispatch::onMain(guard, [done = std::move(done), frames = withScale(*hit, scale)] { done(frames); });
+    if (const Decoded* hit = s.cache.object(key); hit && serves(*hit, fill)) {
+        dispatch::onMain(guard, [done = std::move(done), frames = withScale(hit->frames, scale)] { done(frames); });
         return;
     }
 
@@ -186,20 +258,23 @@ void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal 
     // The download belongs to no single view, so it answers to the application: a view that goes
     // away drops only its own request.
     dispatch::async(
-        QCoreApplication::instance(), [url] { return fetch(url); },
-        [key](Result<Frames> frames) { finish(key, frames); });
+        QCoreApplication::instance(), [url, fill] { return fetch(url, fill); },
+        [key](Result<Decoded> decoded) { finish(key, decoded); });
 }
 
-void load(const QUrl& url, QObject* context, Completion done, qreal scale)
+void load(const QUrl& url, QObject* context, Completion done, qreal scale, QSize fill)
 {
     if (!done)
         return;
-    loadFrames(url, context, [done = std::move(done)](const Result<Frames>& frames) {
-        if (frames)
-            done(frames->first());
-        else
-            done(frames.error());
-    }, scale);
+    loadFrames(
+        url, context,
+        [done = std::move(done)](const Result<Frames>& frames) {
+            if (frames)
+                done(frames->first());
+            else
+                done(frames.error());
+        },
+        scale, fill);
 }
 
 QImage cached(const QUrl& url, qreal scale)
@@ -213,8 +288,8 @@ std::optional<Frames> cachedFrames(const QUrl& url, qreal scale)
     Q_ASSERT(onMainThread());
     if (!canLoad(url) || !onMainThread())
         return std::nullopt;
-    if (const Frames* hit = state().cache.object(keyFor(url)))
-        return withScale(*hit, scale);
+    if (const Decoded* hit = state().cache.object(keyFor(url)))
+        return withScale(hit->frames, scale);
     return std::nullopt;
 }
 

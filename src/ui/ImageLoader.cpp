@@ -5,6 +5,7 @@
 #include "platform/WebImage.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <optional>
@@ -46,14 +47,22 @@ ImageView::ImageView(std::unique_ptr<ImageLoader> imageLoader, QWidget* parent) 
 
 void ImageView::setImageFrom(const QByteArray& bytes)
 {
-    QImage decoded;
-    if (!decoded.loadFromData(bytes))
-        decoded = QImage();
-    if (decoded.isNull() && m_image.isNull())
-        return;
-    m_image = decoded;
-    update();
-    emit imageChanged();
+    const qreal dpr = devicePixelRatioF();
+    const QSize fill(qCeil(width() * dpr), qCeil(height() * dpr));
+    const quint64 decode = ++m_decodes;
+    platform::dispatch::async(
+        this, [bytes, fill] { return platform::WebImage::decode(bytes, fill); },
+        [this, decode](const platform::Result<QImage>& decoded) {
+            if (decode != m_decodes)
+                return;
+            // Bytes that are not a picture (or too large a one) show an empty frame.
+            const QImage image = decoded ? decoded.value() : QImage();
+            if (image.isNull() && m_image.isNull())
+                return;
+            m_image = image;
+            update();
+            emit imageChanged();
+        });
 }
 
 void ImageView::paintEvent(QPaintEvent* /*event*/)

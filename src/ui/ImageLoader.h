@@ -32,7 +32,7 @@ private:
 };
 
 // A 40-by-40 picture fed by an ImageLoader: empty until the loader publishes, then the picture
-// decoded from its bytes, in its own colours, filling the frame and centred (an empty frame when
+// decoded from its bytes (off the main thread, at the size shown), in its own colours, filling the frame and centred (an empty frame when
 // the bytes are not a picture). The view either owns its loader (made for it, the usual case) or
 // watches one that lives elsewhere.
 class ImageView : public QWidget {
@@ -62,4 +62,5 @@ private:
 
     QPointer<ImageLoader> m_imageLoader;
     QImage m_image;
+    quint64 m_decodes = 0;  // the latest decode asked for; older answers are dropped
 };

@@ -94,19 +94,40 @@ OnlineImageView::OnlineImageView(std::optional<QString> link, std::optional<QStr
     });
 
     // Only a well-formed http or https address is fetched; anything else keeps the placeholder.
-    const std::optional<QUrl> url = platform::WebImage::parseAddress(m_link.value_or(QString()));
-    if (!url)
+    m_url = platform::WebImage::parseAddress(m_link.value_or(QString()));
+    if (!m_url)
         return;
-    const QImage hit = platform::WebImage::cached(*url);
-    if (!hit.isNull()) {
+    const QImage hit = platform::WebImage::cached(*m_url);
+    if (!hit.isNull())
         showImage(hit, false);
+    request();
+}
+
+void OnlineImageView::request()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize fill(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (!m_url || fill.isEmpty())
         return;
-    }
-    platform::WebImage::load(*url, this, [this](const platform::Result<QImage>& image) {
-        // A failed download leaves the placeholder; nothing is reported.
-        if (image)
-            showImage(image.value(), true);
-    });
+    if (m_requestedFill.isValid() && fill.width() <= m_requestedFill.width() && fill.height() <= m_requestedFill.height())
+        return;
+    m_requestedFill = fill;
+    platform::WebImage::load(
+        *m_url, this,
+        [this](const platform::Result<QImage>& image) {
+            // A failed download leaves the placeholder (or the picture shown); nothing is reported.
+            if (image && image->cacheKey() != m_image.cacheKey())
+                showImage(image.value(), m_image.isNull());
+        },
+        1.0, fill);
+}
+
+void OnlineImageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Grown past what was asked for: ask again (answered from the cache when it holds enough).
+    if (m_url)
+        request();
 }
 
 OnlineImageView::~OnlineImageView() = default;

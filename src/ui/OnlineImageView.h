@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <optional>
@@ -33,14 +34,20 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Asks for the picture decoded to cover the view's current size, unless an earlier request
+    // already covers it.
+    void request();
     void showImage(const QImage& image, bool animated);
     // The picture and the placeholder image drawn to fill the current frame, kept between paints.
     const QPixmap& filledImage(qreal dpr);
     const QPixmap& filledPlaceholder(qreal dpr);
 
     std::optional<QString> m_link;
+    std::optional<QUrl> m_url;
+    QSize m_requestedFill;  // in pixels; invalid until the first request
     std::optional<QString> m_placeHolder;
     QImage m_image;
     QVariantAnimation* m_fade = nullptr;

@@ -10,12 +10,14 @@
 #include "numbers/RequestViewModel.h"
 #include "platform/Dispatch.h"
 #include "platform/JsonCoding.h"
+#include "platform/PageReads.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/Settle.h"
 #include "support/SilentPort.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -141,6 +143,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_vm.reset();
+        platform::pages::queue().waitForDone(kWait);
         QThreadPool::globalInstance()->waitForDone(kWait);
         m_clock.reset();
         m_sandbox.reset();
@@ -454,18 +457,151 @@ private Q_SLOTS:
 
     void concurrentCountryScrapesPublishOnce()
     {
+        // Slow enough for the second scrape to start while the first read is under way.
+        m_sandbox->setDelay(QStringLiteral("/site1/en"), 300);
         m_vm = std::make_unique<RequestViewModel>();
         RequestViewModel& vm = *m_vm;
         QSignalSpy published(&vm, &RequestViewModel::countriesChanged);
         vm.fetchCountries();  // a second scrape while the start-up one runs
-        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/site1/en")), 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
         settle();
-        QCOMPARE(published.count(), 1);  // the same whole list twice: one change
+        // The second scrape joined the read in flight; both scraped it, one change was published.
+        QCOMPARE(requestsFor(QStringLiteral("/site1/en")), 1);
+        QCOMPARE(published.count(), 1);
         QSet<QString> names;
         for (const Country& c : vm.countries())
             names.insert(c.name);
         QCOMPARE(names.size(), vm.countries().size());
+    }
+
+    // --- hostile or broken pages ---
+
+    // Another host's page (reached by a redirect) and an error page are not this number's
+    // messages: what is shown stays. A redirect on the site's own host is followed.
+    void pagesFromElsewhereKeepWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("secondWebsite");
+        QTest::addColumn<QString>("change");  // "redirect:<host>" or "error"
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("first website, redirect to another host") << false << "redirect:localhost" << false;
+        QTest::newRow("first website, redirect on its host") << false << "redirect:127.0.0.1" << true;
+        QTest::newRow("first website, error page holding messages") << false << "error" << false;
+        QTest::newRow("second website, redirect to another host") << true << "redirect:localhost" << false;
+    }
+    void pagesFromElsewhereKeepWhatIsShown()
+    {
+        QFETCH(bool, secondWebsite);
+        QFETCH(QString, change);
+        QFETCH(bool, replaced);
+        RequestViewModel& vm = readyHub();
+        const QString path = secondWebsite ? kFrenchTPNPath : kBusiestPath;
+        // Another number's page, with other messages, on the same server.
+        const QString elsewhere = secondWebsite ? QStringLiteral("/site2/united-states/15550300101/page1")
+                                                : QStringLiteral("/site1/en/numbers/15550100002");
+        if (secondWebsite)
+            vm.chooseNumber(country(QStringLiteral("France")), PhoneNumber(kFrenchTPN, WebsiteService::T_P_N), false);
+        else
+            vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        fetchMessages(vm);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        settle();
+        const QList<Message> shown = vm.messages();
+
+        if (change == QLatin1String("error")) {
+            QVERIFY(m_sandbox->addMessage(path, QStringLiteral("Quillon"), QStringLiteral("Quillon: 9999 is your code.")));
+            m_sandbox->setStatus(path, 500);
+        } else {
+            const QString host = change.section(QLatin1Char(':'), 1);
+            m_sandbox->setRedirect(path, QStringLiteral("http://%1:%2%3").arg(host).arg(m_sandbox->port()).arg(elsewhere));
+        }
+        const int reads = requestsFor(path);
+        fetchMessages(vm);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(path), reads + 1, kWait);
+        settle();
+        if (replaced) {
+            QVERIFY(vm.messages() != shown);
+            QCOMPARE(vm.messages().first().content, QStringLiteral("Snackr: your code is 739201."));
+        } else {
+            QCOMPARE(vm.messages(), shown);
+        }
+    }
+
+    // Each message takes the time element of its own entry: a stray time element or a message
+    // without one leaves the other messages' times, and their notifications, as they are.
+    void timesGoWithTheirOwnMessages()
+    {
+        auto entry = [](const char* sender, const char* content, const char* created) {
+            const QString time = created ? QStringLiteral("<div class='mt-3' data-created='%1'><small>now</small></div>")
+                                               .arg(QLatin1String(created))
+                                         : QString();
+            return QStringLiteral("<div class='shadow-sm bg-light rounded border-start border-info border-5'>"
+                                  "<div class='mb-1'>From: %1</div><div class='placeholder text-break'>%2</div>%3</div>")
+                .arg(QLatin1String(sender), QLatin1String(content), time);
+        };
+        const QString page = QStringLiteral("<html><body><div class='mt-3' data-created='2020-01-01T00:00:00.000000Z'>stray</div>") +
+                             entry("Orbix", "one", "2026-03-01T10:00:03.000000Z") + entry("Kettlo", "two", nullptr) +
+                             entry("Voltra", "three", "2026-03-01T10:00:01.000000Z") + QStringLiteral("</body></html>");
+        m_sandbox->setPage(kBusiestPath, page.toUtf8());
+        RequestViewModel& vm = readyHub();
+        vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        fetchMessages(vm);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        QList<std::optional<QString>> times;
+        for (const Message& m : vm.messages())
+            if (m.sender.id != QLatin1String("NativeAd"))
+                times << m.time;
+        QCOMPARE(times, (QList<std::optional<QString>>{QStringLiteral("2026-03-01T10:00:03.000000Z"), std::nullopt,
+                                                        QStringLiteral("2026-03-01T10:00:01.000000Z")}));
+    }
+
+    // A page of hundreds of messages gives its newest 500; many new messages in one read give
+    // three notifications and one that counts the rest.
+    void longPagesAndFloodsAreBounded()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<sandbox::Sandbox::Message> many;
+        for (int i = 0; i < 520; ++i)
+            many.append({QStringLiteral("Sender %1").arg(i % 40), QStringLiteral("Code %1").arg(i), now.addSecs(-60LL * (i + 1))});
+        QVERIFY(m_sandbox->setMessages(kBusiestPath, many, many.size()));
+        NotificationManager& notifications = NotificationManager::shared();
+        RequestViewModel& vm = readyHub();
+        vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(kBusiest, WebsiteService::SMS24), false);
+        fetchMessages(vm);
+        QTRY_VERIFY_WITH_TIMEOUT(vm.lastMessageChecked().has_value(), kWait);
+        QCOMPARE(vm.messages().size(), RequestViewModel::kMaxMessagesPerPage + 1);  // and the native-ad placeholder
+        QCOMPARE(vm.messages().first().content, QStringLiteral("Code 0"));
+        QCOMPARE(vm.messages().last().content, QStringLiteral("Code 499"));
+        qsizetype grouped = 0;
+        for (const SMSSender& row : vm.senders())
+            grouped += row.messages.size();
+        QCOMPARE(grouped, RequestViewModel::kMaxMessagesPerPage);
+        QCOMPARE(vm.senders().size(), 40 + 10);  // forty senders; every fifth row a native-ad row
+
+        const qsizetype before = notifications.recorded().size();
+        for (int i = 1; i <= 10; ++i)
+            QVERIFY(m_sandbox->addMessage(kBusiestPath, QStringLiteral("New %1").arg(i), QStringLiteral("Fresh %1").arg(i)));
+        fetchMessages(vm);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.lastMessageChecked()->content, QStringLiteral("Fresh 10"), kWait);
+        settle();
+        const QList<LocalNotification> raised = notifications.recorded().mid(before);
+        QCOMPARE(raised.size(), 4);
+        QCOMPARE(raised.at(0).title, QStringLiteral("New 10"));
+        QCOMPARE(raised.at(2).title, QStringLiteral("New 8"));
+        QCOMPARE(raised.at(3).title, kBusiest);
+        QCOMPARE(raised.at(3).body, QStringLiteral("+7 more new messages"));
+    }
+
+    // Refresh ticks during a slow read wait for that read instead of reading again.
+    void refreshesDuringASlowReadJoinIt()
+    {
+        RequestViewModel& vm = readyHub();
+        m_sandbox->setDelay(kFrenchTPNPath, 400);
+        vm.chooseNumber(country(QStringLiteral("France")), PhoneNumber(kFrenchTPN, WebsiteService::T_P_N), false);
+        for (int tick = 0; tick < 3; ++tick)
+            fetchMessages(vm);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        settle();
+        QCOMPARE(requestsFor(kFrenchTPNPath), 1);
     }
 
     // --- stale results ---

@@ -342,6 +342,34 @@ private Q_SLOTS:
             QCOMPARE(*got, time);
     }
 
+    // Each message takes the first time element inside it; times kept beside the messages go
+    // with them in order only when there is one for each.
+    void messagesTakeTheTimeOfTheirOwnEntry_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("times");  // "-" for none
+        const QString m = QStringLiteral("<div class='shadow-sm bg-light rounded border-start border-info border-5'>%1</div>");
+        const QString t = QStringLiteral("<div class='mt-3' data-created='%1'></div>");
+        QTest::newRow("one each") << m.arg(t.arg("a")) + m.arg(t.arg("b")) << QStringList{"a", "b"};
+        QTest::newRow("stray time first") << t.arg("x") + m.arg(t.arg("a")) + m.arg(t.arg("b")) << QStringList{"a", "b"};
+        QTest::newRow("one without") << m.arg(t.arg("a")) + m.arg(QString()) + m.arg(t.arg("c")) << QStringList{"a", "-", "c"};
+        QTest::newRow("two in one: the first") << m.arg(t.arg("a") + t.arg("z")) + m.arg(t.arg("b")) << QStringList{"a", "b"};
+        QTest::newRow("nested message keeps its own")
+            << m.arg(m.arg(t.arg("inner")) + t.arg("outer")) << QStringList{"outer", "inner"};
+        QTest::newRow("beside, one each") << m.arg("1") + t.arg("a") + m.arg("2") + t.arg("b") << QStringList{"a", "b"};
+        QTest::newRow("beside, one missing") << m.arg("1") + t.arg("a") + m.arg("2") << QStringList{"-", "-"};
+    }
+    void messagesTakeTheTimeOfTheirOwnEntry()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, times);
+        QStringList got;
+        for (const ScrapingUtils::MessageEntry& entry : ScrapingUtils::messageEntries(parse(html)))
+            got << ScrapingUtils::messageTime(entry.time).value_or(QStringLiteral("-"));
+        QCOMPARE(got, times);
+        QCOMPARE(ScrapingUtils::messageEntries(parse(html), 1).size(), 1);
+    }
+
     void noTimeElementGivesNoTime()
     {
         QCOMPARE(ScrapingUtils::describe(std::nullopt), QStringLiteral("nil"));
@@ -384,6 +412,59 @@ private Q_SLOTS:
     }
 
     // --- saved pages of the first website ---
+
+    // Pages where HTML parsers tend to part ways: what the engine reads from them is fixed.
+    void savedPagesOfEdgeCases_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("messages");  // "sender | content | time"
+        QTest::newRow("entities without a semicolon") << "sms24_entities_without_semicolon.html" << QStringList{QString::fromUtf8("Café Lumen & Co | Code 12&34 © 2026 ¬it; <3 AB ok | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("A&B | Pay £5 ½ now &then | 2026-03-01T09:58:00.000002Z")};
+        QTest::newRow("unclosed dd") << "sms24_unclosed_dd.html" << QStringList{QString::fromUtf8("Orbix | first 111 | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("Kettlo | second 222 | 2026-03-01T09:58:00.000002Z"), QString::fromUtf8("Voltra | third 333 | 2026-03-01T09:40:10.000003Z")};
+        QTest::newRow("script holding markup") << "sms24_script_markup.html" << QStringList{QString::fromUtf8("Orbix | Real code 4821 | 2026-03-01T10:00:03.000001Z")};
+        QTest::newRow("template") << "sms24_template.html" << QStringList{QString::fromUtf8("Template | from a template | 2026-03-01T09:40:10.000003Z"), QString::fromUtf8("Orbix | After the template 77 | 2026-03-01T10:00:03.000001Z")};
+        QTest::newRow("CRLF line ends") << "sms24_crlf.html" << QStringList{QString::fromUtf8("Orbix | Line one line two 5521 | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("Kettlo | Other code 7 | 2026-03-01T09:58:00.000002Z")};
+        QTest::newRow("byte-order mark") << "sms24_bom.html" << QStringList{QString::fromUtf8("Orbix | With a byte-order mark 31 | 2026-03-01T10:00:03.000001Z")};
+        QTest::newRow("cut off inside a tag") << "sms24_cut_off.html" << QStringList{QString::fromUtf8("Orbix | Complete 1 | 2026-03-01T10:00:03.000001Z"), QString::fromUtf8("Kettlo | Cut off 2 | -")};
+    }
+    void savedPagesOfEdgeCases()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, messages);
+        const Document doc = Document::parse(fixture(file)).value();
+        QStringList got;
+        for (const ScrapingUtils::MessageEntry& entry : ScrapingUtils::messageEntries(doc.root()))
+            got << ScrapingUtils::messageSender(entry.message) + QStringLiteral(" | ") +
+                       ScrapingUtils::messageContent(entry.message) + QStringLiteral(" | ") +
+                       ScrapingUtils::messageTime(entry.time).value_or(QStringLiteral("-"));
+        QCOMPARE(got, messages);
+
+        // The hub's one pass over the page reads the same.
+        QStringList scraped;
+        for (const ScrapingUtils::ScrapedMessage& m : ScrapingUtils::scrapeMessages(doc.root()))
+            scraped << m.sender + QStringLiteral(" | ") + m.content + QStringLiteral(" | ") + m.time.value_or(QStringLiteral("-"));
+        QCOMPARE(scraped, messages);
+    }
+
+    // Message elements nested inside each other, thousands deep: each message keeps its own
+    // sender, content and time, and the page costs no more than its size.
+    void nestedMessagesKeepTheirOwnTexts()
+    {
+        QByteArray html;
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            html += "<div class='shadow-sm bg-light rounded border-start border-info border-5'><div class='mb-1'>From: S" + n +
+                    "</div><div class='placeholder text-break'>code " + n + "</div><div class='mt-3' data-created='t" + n +
+                    "'></div>";
+        }
+        const Document doc = Document::parse(html).value();
+        const QList<ScrapingUtils::ScrapedMessage> got = ScrapingUtils::scrapeMessages(doc.root(), 300);
+        QCOMPARE(got.size(), 300);
+        for (const int i : {0, 1, 299}) {
+            QCOMPARE(got.at(i).sender, QStringLiteral("S%1").arg(i));
+            QCOMPARE(got.at(i).content, QStringLiteral("code %1").arg(i));
+            QCOMPARE(got.at(i).time, std::optional(QStringLiteral("t%1").arg(i)));
+        }
+    }
 
     void savedCountryList()
     {

@@ -1,4 +1,5 @@
 #include "platform/HtmlDocument.h"
+#include "platform/HtmlNesting.h"
 
 #include <QFile>
 #include <QtTest>
@@ -74,6 +75,11 @@ private slots:
     void malformedInputParses_data();
     void malformedInputParses();
     void deeplyNestedPage();
+    void nestingIsBoundedAsBrowsersDo_data();
+    void nestingIsBoundedAsBrowsersDo();
+    void hostileNestingParsesQuickly_data();
+    void hostileNestingParsesQuickly();
+    void textOfOneElementIsBounded();
     void savedPagesHaveTheScrapedShape_data();
     void savedPagesHaveTheScrapedShape();
 };
@@ -502,6 +508,85 @@ void TestHtmlDocument::deeplyNestedPage()
     QCOMPARE(root.text(), QStringLiteral("deep"));
     QVERIFY(root.firstById(QStringLiteral("leaf"))->has_value());
     QVERIFY(root.outerHtml().contains(QLatin1String("<span id=\"leaf\">deep</span></div></div>")));
+}
+
+void TestHtmlDocument::nestingIsBoundedAsBrowsersDo_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("bounded");  // empty: left as it is
+
+    // Two levels allowed: the third element stands at the bound, further ones beside it.
+    QTest::newRow("past the bound, side by side")
+        << QByteArray("<div><div><div>a<div>b<span>c</span></div></div></div></div>tail")
+        << QByteArray("<div><div><div>a</div><div>b</div><span>c</span></div></div>tail");
+    QTest::newRow("within the bound") << QByteArray("<div><div>a</div><div>b</div></div>") << QByteArray();
+    QTest::newRow("comments, raw text and attribute values hold no tags")
+        << QByteArray("<div><!-- <div><div><div> --><script>'<div><div><div>'</script>"
+                      "<p title='<div><div><div>'>x</p><textarea><div><div><div></textarea></div>")
+        << QByteArray();
+    QTest::newRow("elements closed by their siblings do not count")
+        << QByteArray("<ul><li>a<li>b<li>c<li>d</ul><p>1<p>2<p>3<p>4<table><tr><td>x<td>y<tr><td>z</table>")
+        << QByteArray();
+    QTest::newRow("void and self-closing foreign elements do not count")
+        << QByteArray("<div><br><img src=x><br><svg><path/><path/><g><path/></g></svg></div>") << QByteArray();
+    QTest::newRow("unclosed, then cut off inside a tag")
+        << QByteArray("<b><i><u><s class=\"x") << QByteArray();
+}
+
+void TestHtmlDocument::nestingIsBoundedAsBrowsersDo()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, bounded);
+    const std::optional<QByteArray> got = platform::html::detail::boundNesting(html, 2);
+    QCOMPARE(got.value_or(QByteArray()), bounded);
+}
+
+// Pages built to hurt the parser: each must parse in a moment, free without trouble, and keep
+// all its elements.
+void TestHtmlDocument::hostileNestingParsesQuickly_data()
+{
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<int>("count");
+    // Freed recursively, this depth overflowed the stack.
+    QTest::newRow("260,000 nested elements") << QByteArray("<div>") << 260000;
+    // The tree builder's work grew with the square of the depth: 36 s to parse.
+    QTest::newRow("100,000 nested divs with a class") << QByteArray("<div class=d>") << 100000;
+    QTest::newRow("unclosed inline elements") << QByteArray("<b><i>") << 50000;
+}
+
+void TestHtmlDocument::hostileNestingParsesQuickly()
+{
+    QFETCH(QByteArray, unit);
+    QFETCH(int, count);
+    QByteArray html = unit.repeated(count);
+    html += "<span id=\"leaf\">deep</span>";
+    {
+        const auto document = Document::parse(html);
+        QVERIFY(document.ok());
+        const Element root = document->root();
+        QVERIFY(root.firstById(QStringLiteral("leaf"))->has_value());
+        QCOMPARE(root.text(), QStringLiteral("deep"));
+        const QString tag = QString::fromLatin1(unit.mid(1, unit.indexOf(unit.contains(' ') ? ' ' : '>') - 1));
+        QCOMPARE(root.selectTag(tag)->size(), count);
+    }
+}
+
+void TestHtmlDocument::textOfOneElementIsBounded()
+{
+    // Each message element holding all the others: taken whole, every message's text would be
+    // the rest of the page.
+    QByteArray html;
+    for (int i = 0; i < 10000; ++i)
+        html += "<div class=\"m\"><p>message " + QByteArray::number(i) + " with its code 123456</p>";
+    const auto document = Document::parse(html);
+    QVERIFY(document.ok());
+    const Elements messages = *document->root().selectClass(QStringLiteral("m"));
+    QCOMPARE(messages.size(), 10000);
+    const QString first = messages.at(0).text();
+    QVERIFY(first.startsWith(QLatin1String("message 0 with its code 123456 message 1 ")));
+    QVERIFY2(first.toUtf8().size() <= 16 * 1024, qPrintable(QString::number(first.toUtf8().size())));
+    QVERIFY(messages.text().toUtf8().size() <= 16 * 1024);
+    QCOMPARE(messages.at(9999).text(), QStringLiteral("message 9999 with its code 123456"));
 }
 
 void TestHtmlDocument::savedPagesHaveTheScrapedShape_data()

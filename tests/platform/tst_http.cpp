@@ -1,12 +1,16 @@
 // Blocking GET against the sandbox server on 127.0.0.1: statuses, redirects, the body cap,
 // the timeout, UTF-8 checking and the addresses that are refused before any request.
 #include "platform/Http.h"
+#include "platform/Dispatch.h"
+#include "platform/PageReads.h"
 
 #include "Sandbox.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -114,6 +118,94 @@ private slots:
         QVERIFY(!response.error().message.isEmpty());
     }
 
+    // A page of a website is read from that website only: a redirect elsewhere fails the read.
+    void pageReadsFollowRedirectsOnTheirHostOnly_data()
+    {
+        QTest::addColumn<QString>("target");  // %1: the port
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("same host and port") << QStringLiteral("http://127.0.0.1:%1/moved-here") << true;
+        QTest::newRow("same host, relative") << QStringLiteral("/moved-here") << true;
+        QTest::newRow("another host name for the same server") << QStringLiteral("http://localhost:%1/moved-here") << false;
+        QTest::newRow("same host, another port") << QStringLiteral("http://127.0.0.1:1/moved-here") << false;
+    }
+    void pageReadsFollowRedirectsOnTheirHostOnly()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        if (target.contains(QLatin1String("%1")))
+            target = target.arg(m_server.port());
+        m_server.setPage(QStringLiteral("/moved-here"), QByteArrayLiteral("<p>moved</p>"));
+        m_server.setRedirect(QStringLiteral("/page-moved"), target);
+        m_server.clearRequests();
+
+        const platform::Result<http::Response> page = http::get(url(QStringLiteral("/page-moved")), http::pageRead());
+        QCOMPARE(page.ok(), followed);
+        if (followed)
+            QCOMPARE(page->body, QByteArrayLiteral("<p>moved</p>"));
+        else
+            QVERIFY2(page.error().message.contains(QStringLiteral("not followed")), qPrintable(page.error().message));
+        // A refused target is never asked for.
+        QCOMPARE(m_server.requests().contains(QStringLiteral("/moved-here")), followed);
+        // Other reads still follow redirects to any web address.
+        QCOMPARE(http::get(url(QStringLiteral("/page-moved"))).ok(), !target.contains(QLatin1String(":1/")));
+    }
+
+    void redirectPolicy_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("sameHost");
+        QTest::addColumn<bool>("anyWebAddress");
+        QTest::newRow("https to http on the same host") << "https://site.test/a" << "http://site.test/b" << false << true;
+        QTest::newRow("http up to https") << "http://site.test/a" << "https://site.test/b" << true << true;
+        QTest::newRow("host letter case") << "https://Site.test/a" << "https://site.TEST/b" << true << true;
+        QTest::newRow("subdomain") << "https://site.test/a" << "https://m.site.test/b" << false << true;
+        QTest::newRow("file") << "https://site.test/a" << "file:///etc/hosts" << false << false;
+    }
+    void redirectPolicy()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, sameHost);
+        QFETCH(bool, anyWebAddress);
+        QCOMPARE(http::redirectAllowed(QUrl(from), QUrl(to), http::Redirects::SameHost), sameHost);
+        QCOMPARE(http::redirectAllowed(QUrl(from), QUrl(to), http::Redirects::AnyWebAddress), anyWebAddress);
+    }
+
+    // Reads of one page in flight are one request; reads that hang never hold up the global
+    // queue, where the configuration downloads run.
+    void pageReadsAreJoinedAndKeptOffTheGlobalQueue()
+    {
+        // More than the global queue has threads.
+        const int kPages = std::max(8, QThreadPool::globalInstance()->maxThreadCount() + 1);
+        m_server.clearRequests();
+        for (int i = 0; i < kPages; ++i) {
+            const QString path = QStringLiteral("/hung/%1").arg(i);
+            m_server.setPage(path, QByteArrayLiteral("<p>late</p>"));
+            m_server.setDelay(path, 700);
+        }
+        QObject context;
+        int pagesRead = 0;
+        for (int i = 0; i < kPages; ++i) {
+            for (int copy = 0; copy < 3; ++copy)
+                platform::pages::read(
+                    url(QStringLiteral("/hung/%1").arg(i)), &context,
+                    [](const platform::Result<QByteArray>& body) { return body.ok(); },
+                    [&pagesRead](bool ok) { pagesRead += ok ? 1 : 0; });
+        }
+        m_server.setPage(QStringLiteral("/config.json"), QByteArrayLiteral("{}"), QByteArrayLiteral("application/json"));
+        bool configured = false;
+        platform::dispatch::async(
+            &context, [this] { return http::get(url(QStringLiteral("/config.json"))).ok(); },
+            [&configured](bool ok) { configured = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(configured, 5000);
+        QCOMPARE(pagesRead, 0);  // the configuration did not wait for any of them
+
+        QTRY_COMPARE_WITH_TIMEOUT(pagesRead, 3 * kPages, 10000);
+        for (int i = 0; i < kPages; ++i)
+            QCOMPARE(m_server.requests().count(QStringLiteral("/hung/%1").arg(i)), 1);
+    }
+
     void capsTheBody_data()
     {
         QTest::addColumn<qsizetype>("size");
@@ -142,12 +234,24 @@ private slots:
             QCOMPARE(response.error().message, QStringLiteral("The response is larger than %1 bytes").arg(cap));
     }
 
+    // The transfer's time limit, and (long before it) a read that receives nothing for the stall
+    // time, give up on a slow answer.
+    void timesOutOnASlowAnswer_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("whole transfer") << false;
+        QTest::newRow("nothing received") << true;
+    }
     void timesOutOnASlowAnswer()
     {
+        QFETCH(bool, stall);
         m_server.setPage(QStringLiteral("/slow"), QByteArrayLiteral("late"), QByteArrayLiteral("text/plain"));
         m_server.setDelay(QStringLiteral("/slow"), 4000);
         http::Options options;
-        options.timeout = 1s;
+        if (stall)
+            options.stallTimeout = 1s;
+        else
+            options.timeout = 1s;
         QElapsedTimer clock;
         clock.start();
         const platform::Result<http::Response> response = http::get(url(QStringLiteral("/slow")), options);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PageReads.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScopeGuard>
@@ -9,7 +11,7 @@
 
 #include <atomic>
 
-// Lets the work on the global queue finish and every step it queues for the main thread run,
+// Lets the work on the global queue and the page queue finish and every step it queues for the main thread run,
 // steps those steps queue included, until nothing is left running or queued: what has not
 // happened by then is not going to happen without a new cause. Timed steps (dispatch::after)
 // are not waited for.
@@ -28,11 +30,13 @@ inline void settle(int timeoutMs = 5000)
     const auto uninstall = qScopeGuard([&] { QCoreApplication::instance()->removeEventFilter(&counter); });
 
     QThreadPool& pool = *QThreadPool::globalInstance();
+    QThreadPool& pages = platform::pages::queue();
     int before = 0;
     do {
+        QVERIFY(pages.waitForDone(timeoutMs));
         QVERIFY(pool.waitForDone(timeoutMs));
         before = counter.delivered;
         // Delivers what is queued now; what those steps queue waits for the next round.
         QCoreApplication::sendPostedEvents();
-    } while (counter.delivered != before || pool.activeThreadCount() > 0);
+    } while (counter.delivered != before || pool.activeThreadCount() > 0 || pages.activeThreadCount() > 0);
 }

@@ -407,6 +407,45 @@ private slots:
         WebImage::setCacheLimit(limit);
     }
 
+    // A picture of too many pixels is refused before it is decoded; a large one is decoded only
+    // as large as it is shown.
+    void largePicturesAreBoundedAndDecodedAtTheShownSize()
+    {
+        // 5600 x 5600 one-bit pixels: a few kilobytes of PNG that would take over 100 MB to show.
+        QImage huge(5600, 5600, QImage::Format_Mono);
+        huge.fill(1);
+        const QByteArray hugePng = encoded(huge);
+        QVERIFY(hugePng.size() < 300 * 1024);
+        const QString hugePath = QStringLiteral("/img/bounded/huge.png");
+        m_server.setPage(hugePath, hugePng, QByteArrayLiteral("image/png"));
+        {
+            OnlineImageView view(url(hugePath), kPlaceholder);
+            view.resize(40, 40);
+            settle();
+            QVERIFY(view.image().isNull());
+            QCOMPARE(requestsFor(hugePath), 1);
+        }
+        const platform::Result<QImage> refused = WebImage::decode(hugePng);
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.error().message.contains(QStringLiteral("too large")), qPrintable(refused.error().message));
+
+        const QString bigPath = QStringLiteral("/img/bounded/big.png");
+        m_server.setPage(bigPath, encoded(solid(QSize(2000, 1500), kBlue)), QByteArrayLiteral("image/png"));
+        std::optional<platform::Result<QImage>> answer;
+        QObject context;
+        WebImage::load(QUrl(url(bigPath)), &context, [&](const platform::Result<QImage>& image) { answer = image; }, 1.0,
+                       QSize(40, 40));
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(answer->ok());
+        QCOMPARE(answer->value().size(), QSize(53, 40));  // covers 40 x 40, proportions kept
+        QCOMPARE(WebImage::cached(QUrl(url(bigPath))).size(), QSize(53, 40));
+
+        // The 40-by-40 view of the house-ad card decodes its bytes the same way.
+        ImageLoader loader(url(bigPath));
+        ImageView icon(&loader);
+        QTRY_COMPARE(icon.image().size(), QSize(53, 40));
+    }
+
     void concurrentRequestsShareOneDownload()
     {
         const QString path = QStringLiteral("/img/shared/slow.png");
@@ -568,7 +607,8 @@ private slots:
             QCOMPARE(loader->data(), body);
         }
         if (published == QLatin1String("picture")) {
-            QCOMPARE(view.image().size(), QSize(80, 40));
+            // Decoded off the main thread.
+            QTRY_COMPARE(view.image().size(), QSize(80, 40));
             // Filled and centred in the square: only the green middle shows.
             QString why;
             QVERIFY2(shows(&view, {{2, 2}, {20, 20}, {37, 37}}, {kGreen, kGreen, kGreen}, &why), qPrintable(why));
@@ -588,7 +628,7 @@ private slots:
 
         ImageView view(&loader);
         QVERIFY(!loader.parent());  // a watched loader stays with its owner
-        QVERIFY(!view.image().isNull());
+        QTRY_VERIFY(!view.image().isNull());  // decoded off the main thread
         QVERIFY(shows(&view, {{20, 20}}, {kRed}));
     }
 

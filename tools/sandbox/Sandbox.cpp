@@ -1079,6 +1079,9 @@ bool Sandbox::start(quint16 port)
         return false;
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(1);
+    // Answers go out at once: with Nagle's algorithm a client that keeps its connection open
+    // waits for the delayed acknowledgement (tens of milliseconds) on every later answer.
+    server->set_tcp_nodelay(true);
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
 
     int bound = -1;
