@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -64,14 +65,20 @@ void WebImageView::setAddress(std::optional<QUrl> address)
     }
     setLoading(true);
     const quint64 request = m_request;
-    platform::WebImage::loadFrames(*m_address, this, [this, request](const platform::Result<platform::WebImage::Frames>& frames) {
-        if (request != m_request)
-            return;  // another address has taken this one's place meanwhile
-        setLoading(false);
-        // A failed download leaves the placeholder; nothing is reported.
-        if (frames)
-            showFrames(frames.value());
-    });
+    // A large picture is decoded only as wide as the view can show it (its height follows).
+    const int shownWidth = width() > 1 ? width() : (parentWidget() ? parentWidget()->width() : 0);
+    const QSize fill(qCeil(shownWidth * std::max<qreal>(devicePixelRatioF(), 2)), 1);
+    platform::WebImage::loadFrames(
+        *m_address, this,
+        [this, request](const platform::Result<platform::WebImage::Frames>& frames) {
+            if (request != m_request)
+                return;  // another address has taken this one's place meanwhile
+            setLoading(false);
+            // A failed download leaves the placeholder; nothing is reported.
+            if (frames)
+                showFrames(frames.value());
+        },
+        1.0, shownWidth > 0 ? fill : QSize());
 }
 
 void WebImageView::setLoading(bool loading)

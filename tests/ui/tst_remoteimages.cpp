@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <memory>
 
@@ -744,6 +745,28 @@ private slots:
         QVERIFY(!view->isLoading());
         QVERIFY(near(rendered(view).pixelColor(3, 3), kGreen));
         m_server.setDelay(slow, 0);
+    }
+
+    // A large picture is decoded only as wide as the view shows it, at twice the density at least,
+    // keeping its proportions.
+    void webImageViewDecodesALargePictureAtItsWidth()
+    {
+        const QString path = QStringLiteral("/anim/large.png");
+        m_server.setPage(path, encoded(bands(QSize(2400, 1200), Qt::Horizontal)), QByteArrayLiteral("image/png"));
+        QWidget column;
+        column.resize(200, 400);
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new WebImageView(std::nullopt, &column);
+        layout->addWidget(view);
+        layout->addStretch(1);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        view->setAddress(QUrl(url(path)));
+        QTRY_VERIFY(!view->image().isNull());
+        const int dense = qCeil(200 * std::max<qreal>(view->devicePixelRatioF(), 2));
+        QCOMPARE(view->image().size(), QSize(dense, dense / 2));
+        QTRY_COMPARE(view->height(), 100);
     }
 
     void screenshots()
