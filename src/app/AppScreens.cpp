@@ -6,6 +6,7 @@
 #include "app/ConnectivityViews.h"
 #include "core/Constants.h"
 #include "identity_ui/FakeGeneratorView.h"
+#include "mail_ui/TMailView.h"
 #include "numbers_ui/ChoosePhoneView.h"
 #include "numbers_ui/NumbersEnvironment.h"
 #include "settings_ui/SettingsView.h"
@@ -40,6 +41,11 @@ ContentView::Screens appScreens(ContentView& root)
         return new ChoosePhoneView(numbersEnvironment(root), Binding<QString>::of(searchTerm));
     };
     screens.tabs.profile = [&root] { return new SettingsView(numbersEnvironment(root)); };
+    screens.tabs.tMail = [&root] {
+        return new TMailView({root.tMailAlertVM(), root.mailServiceVM(), root.internetVM(), root.copyVM(),
+                              [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); },
+                              root.appConfigVM()->adContext()});
+    };
     screens.tabs.fakeGenerator = [&root] {
         FakeGeneratorView::Environment env;
         env.requestVM = root.requestVM();

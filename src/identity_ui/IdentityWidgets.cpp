@@ -1,5 +1,7 @@
 #include "identity_ui/IdentityWidgets.h"
 
+#include "ui/ProgressView.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
@@ -28,7 +30,6 @@ qreal density(const QWidget* widget)
     return std::max<qreal>(widget->devicePixelRatioF(), 2);
 }
 
-constexpr int kSpokes = 12;
 
 }  // namespace
 
@@ -52,58 +53,6 @@ const QStringList& LineCache::lines(const QString& text, const QFont& font, int 
     return m_entries.last().lines;
 }
 
-// ---- ActivityIndicator ----
-
-ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_timer.setInterval(1000 / kSpokes);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % kSpokes;
-        update();
-    });
-    a11y::name(this, tr("In progress"));
-}
-
-void ActivityIndicator::setColor(const QColor& color)
-{
-    m_color = color;
-    update();
-}
-
-void ActivityIndicator::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_timer.start();
-}
-
-void ActivityIndicator::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
-void ActivityIndicator::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(width(), height());
-    p.translate(width() / 2.0, height() / 2.0);
-    QPen pen(m_color, side * 0.09, Qt::SolidLine, Qt::RoundCap);
-    for (int i = 0; i < kSpokes; ++i) {
-        // The newest spoke is the brightest; the others fade behind it.
-        const int age = (m_step - i + kSpokes) % kSpokes;
-        QColor c = m_color;
-        c.setAlphaF(m_color.alphaF() * std::max(0.25, 1.0 - age / double(kSpokes)));
-        pen.setColor(c);
-        p.setPen(pen);
-        p.save();
-        p.rotate(i * 360.0 / kSpokes);
-        p.drawLine(QPointF(0, -side * 0.27), QPointF(0, -side * 0.45));
-        p.restore();
-    }
-}
-
 // ---- GradientButton ----
 
 GradientButton::GradientButton(const QString& title, QWidget* parent)
@@ -115,6 +64,7 @@ GradientButton::GradientButton(const QString& title, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     identity_ui::trackFocusReason(this);
     m_spinner = new ActivityIndicator(this);
+    m_spinner->setColor(QColor(Qt::white));
     m_spinner->hide();
     view::followAppearance(this, [this] { refresh(); });
 }

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class ActivityIndicator;
+
 #include <optional>
 
 class QPainter;
@@ -34,27 +36,6 @@ private:
     mutable QFont m_font;
     mutable int m_maxLines = -1;
     mutable QList<Entry> m_entries;
-};
-
-// A spinning wheel of twelve spokes, the platform's activity indicator. It turns while it is
-// visible and stands still otherwise.
-class ActivityIndicator : public QWidget {
-    Q_OBJECT
-public:
-    explicit ActivityIndicator(QWidget* parent = nullptr);
-
-    void setColor(const QColor& color);
-    QSize sizeHint() const override { return {20, 20}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QColor m_color = Qt::white;
-    QTimer m_timer;
-    int m_step = 0;
 };
 
 // A button drawn as a gradient shape: a rounded rectangle (or a capsule, or a circle when square),

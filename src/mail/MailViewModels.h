@@ -8,9 +8,6 @@
 
 #include <optional>
 
-// The user-defaults key of the temporary address the user last confirmed in the address
-// builder. Only the builder writes it.
-
 // The app-wide state of the EMail tab: the inbox list and the current temporary address.
 // The root view makes one instance at launch. Main thread only.
 class MailServiceViewModel : public QObject {
@@ -36,12 +33,20 @@ public:
     // Forgets the loaded address, so the next use reads the user defaults again (tests).
     static void resetSelectedEmailForTesting();
 
+    // The mail the details screen shows: the EMail tab sets it to the tapped row's mail just
+    // before it opens the details, and the details screen reads it each time it appears. Absent
+    // until the first tap, never cleared. A copy taken at the tap, so it keeps the `read` it had
+    // then. Not announced: only the details screen reads it, when it appears.
+    const std::optional<MailInfo>& selectedMail() const { return m_selectedMail; }
+    void setSelectedMail(std::optional<MailInfo> mail) { m_selectedMail = std::move(mail); }
+
 signals:
     // Emitted only when `mails` actually changes.
     void mailsChanged();
 
 private:
     QList<MailInfo> m_mails;
+    std::optional<MailInfo> m_selectedMail;
 };
 
 // The one alert the EMail tab can raise: a show flag with a title and a message.

@@ -193,7 +193,9 @@ CountryListView::CountryListView(NumbersEnvironment env, QWidget* header, std::f
 
     m_pages = new QStackedLayout(this);
 
-    m_loader = new ProgressView(tr("Fetching Available Countries..."));
+    auto* loader = new ProgressView(tr("Fetching Available Countries..."));
+    loader->setLabelStyle(TextStyle::Caption);
+    m_loader = loader;
     m_loaderPage = centredPage(m_loader, kLoaderLift);
     m_pages->addWidget(m_loaderPage);
 

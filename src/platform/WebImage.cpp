@@ -23,13 +23,13 @@ constexpr qsizetype kDefaultCacheBytes = qsizetype(32) * 1024 * 1024;
 
 struct Waiter {
     QPointer<QObject> context;
-    Completion done;
+    FramesCompletion done;
     qreal scale = 1.0;
 };
 
 // A decoded picture: whole, or made smaller than the original to cover what a view shows.
 struct Decoded {
-    QImage image;
+    Frames frames;
     QSize natural;
     bool reduced = false;
 };
@@ -64,11 +64,26 @@ QImage withScale(QImage image, qreal scale)
     return image;
 }
 
-Result<QImage> withScale(const Result<QImage>& image, qreal scale)
+Frames withScale(Frames frames, qreal scale)
 {
-    if (!image)
-        return image;
-    return withScale(image.value(), scale);
+    for (QImage& image : frames.images)
+        image = withScale(image, scale);
+    return frames;
+}
+
+Result<Frames> withScale(const Result<Frames>& frames, qreal scale)
+{
+    if (!frames)
+        return frames;
+    return withScale(frames.value(), scale);
+}
+
+qsizetype costOf(const Frames& frames)
+{
+    qsizetype bytes = 0;
+    for (const QImage& image : frames.images)
+        bytes += image.sizeInBytes();
+    return bytes;
 }
 
 // Pictures up to this many pixels are decoded whole, whatever the size shown: cheap to keep, and
@@ -91,12 +106,18 @@ bool serves(const Decoded& decoded, QSize fill)
     if (!decoded.reduced)
         return true;
     const QSize needed = coverSize(decoded.natural, fill);
-    return needed != decoded.natural && decoded.image.width() >= needed.width() && decoded.image.height() >= needed.height();
+    const QImage first = decoded.frames.first();
+    return needed != decoded.natural && first.width() >= needed.width() && first.height() >= needed.height();
 }
 
-}  // namespace
+// Painted often, decoded once: keep the pixels in the formats the painter draws fastest.
+QImage forPainting(const QImage& image)
+{
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
 
-Result<QImage> decode(const QByteArray& bytes, QSize fill)
+// Any thread: up to `maxFrames` frames of a picture's bytes, within the bounds of the header.
+Result<Decoded> decodeUpTo(const QByteArray& bytes, QSize fill, int maxFrames)
 {
     if (bytes.isEmpty())
         return Error{QStringLiteral("The picture is empty")};
@@ -112,11 +133,47 @@ Result<QImage> decode(const QByteArray& bytes, QSize fill)
     const QSize decodedSize = coverSize(natural, fill);
     if (decodedSize != natural)
         reader.setScaledSize(decodedSize);
-    QImage image = reader.read();
-    if (image.isNull())
+
+    Frames frames;
+    qsizetype kept = 0;
+    while (frames.images.size() < maxFrames) {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        const QImage frame = forPainting(image);
+        // The first frame always counts; later ones only while they fit.
+        if (!frames.images.isEmpty() && kept + frame.sizeInBytes() > kMaxAnimationBytes)
+            break;
+        kept += frame.sizeInBytes();
+        const int delay = reader.nextImageDelay();
+        frames.images.append(frame);
+        frames.durations.append(delay < kShortestFrameMs ? kFrameFallbackMs : delay);
+        if (!reader.supportsAnimation() || !reader.canRead())
+            break;
+    }
+    if (frames.images.isEmpty())
         return Error{QStringLiteral("The data is not a picture")};
-    // Painted often, decoded once: keep the pixels in the formats the painter draws fastest.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QSize first = frames.images.first().size();
+    const bool reduced = natural.isValid() && first != natural;
+    return Decoded{std::move(frames), reduced ? natural : first, reduced};
+}
+
+}  // namespace
+
+Result<QImage> decode(const QByteArray& bytes, QSize fill)
+{
+    Result<Decoded> decoded = decodeUpTo(bytes, fill, 1);
+    if (!decoded)
+        return decoded.error();
+    return decoded->frames.first();
+}
+
+Result<Frames> decodeFrames(const QByteArray& bytes, QSize fill)
+{
+    Result<Decoded> decoded = decodeUpTo(bytes, fill, kMaxFrames);
+    if (!decoded)
+        return decoded.error();
+    return decoded->frames;
 }
 
 namespace {
@@ -127,32 +184,28 @@ Result<Decoded> fetch(const QUrl& url, QSize fill)
     Result<http::Response> response = http::get(url, {.requireSuccess = true});
     if (!response)
         return response.error();
-    Result<QImage> image = decode(response->body, fill);
-    if (!image)
-        return Error{QStringLiteral("The answer from %1 is no picture shown here: %2").arg(url.host(), image.error().message)};
-    QBuffer buffer(&response.value().body);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize natural = QImageReader(&buffer).size();
-    const bool reduced = natural.isValid() && image->size() != natural;
-    return Decoded{image.value(), reduced ? natural : image->size(), reduced};
+    Result<Decoded> decoded = decodeUpTo(response->body, fill, kMaxFrames);
+    if (!decoded)
+        return Error{QStringLiteral("The answer from %1 is no picture shown here: %2").arg(url.host(), decoded.error().message)};
+    return decoded;
 }
 
 // On the main queue: the download is over; keep the picture and answer everyone who waited.
-void finish(const QString& key, const QString& cacheKey, const Result<Decoded>& decoded)
+void finish(const QString& key, const Result<Decoded>& decoded)
 {
     State& s = state();
     const QList<Waiter> waiters = s.pending.take(key);
     if (decoded) {
-        const Decoded* kept = s.cache.object(cacheKey);
+        const Decoded* kept = s.cache.object(key);
         // A whole picture is not replaced by a reduced one.
         if (!kept || kept->reduced)
-            s.cache.insert(cacheKey, new Decoded(decoded.value()), decoded->image.sizeInBytes());
+            s.cache.insert(key, new Decoded(decoded.value()), costOf(decoded->frames));
     }
-    const Result<QImage> image = decoded ? Result<QImage>(decoded->image) : Result<QImage>(decoded.error());
+    const Result<Frames> frames = decoded ? Result<Frames>(decoded->frames) : Result<Frames>(decoded.error());
     for (const Waiter& waiter : waiters) {
         // An earlier completion may have destroyed a later waiter's context.
         if (waiter.context)
-            waiter.done(withScale(image, waiter.scale));
+            waiter.done(withScale(frames, waiter.scale));
     }
 }
 
@@ -173,7 +226,7 @@ bool canLoad(const QUrl& url)
     return http::isWebAddress(url);
 }
 
-void load(const QUrl& url, QObject* context, Completion done, qreal scale, QSize fill)
+void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal scale, QSize fill)
 {
     Q_ASSERT(onMainThread());
     if (!context || !done || !onMainThread())
@@ -189,13 +242,12 @@ void load(const QUrl& url, QObject* context, Completion done, qreal scale, QSize
     }
 
     State& s = state();
-    const QString cacheKey = keyFor(url);
-    if (const Decoded* hit = s.cache.object(cacheKey); hit && serves(*hit, fill)) {
-        dispatch::onMain(guard, [done = std::move(done), image = withScale(hit->image, scale)] { done(image); });
+    // One download per address: requests made meanwhile share it, whatever size they ask for.
+    const QString key = keyFor(url);
+    if (const Decoded* hit = s.cache.object(key); hit && serves(*hit, fill)) {
+        dispatch::onMain(guard, [done = std::move(done), frames = withScale(hit->frames, scale)] { done(frames); });
         return;
     }
-    // One download per address: requests made meanwhile share it, whatever size they ask for.
-    const QString key = cacheKey;
 
     auto waiting = s.pending.find(key);
     if (waiting != s.pending.end()) {
@@ -207,17 +259,38 @@ void load(const QUrl& url, QObject* context, Completion done, qreal scale, QSize
     // away drops only its own request.
     dispatch::async(
         QCoreApplication::instance(), [url, fill] { return fetch(url, fill); },
-        [key, cacheKey](Result<Decoded> decoded) { finish(key, cacheKey, decoded); });
+        [key](Result<Decoded> decoded) { finish(key, decoded); });
+}
+
+void load(const QUrl& url, QObject* context, Completion done, qreal scale, QSize fill)
+{
+    if (!done)
+        return;
+    loadFrames(
+        url, context,
+        [done = std::move(done)](const Result<Frames>& frames) {
+            if (frames)
+                done(frames->first());
+            else
+                done(frames.error());
+        },
+        scale, fill);
 }
 
 QImage cached(const QUrl& url, qreal scale)
 {
+    const std::optional<Frames> frames = cachedFrames(url, scale);
+    return frames ? frames->first() : QImage();
+}
+
+std::optional<Frames> cachedFrames(const QUrl& url, qreal scale)
+{
     Q_ASSERT(onMainThread());
     if (!canLoad(url) || !onMainThread())
-        return {};
+        return std::nullopt;
     if (const Decoded* hit = state().cache.object(keyFor(url)))
-        return withScale(hit->image, scale);
-    return {};
+        return withScale(hit->frames, scale);
+    return std::nullopt;
 }
 
 qsizetype cacheLimit()

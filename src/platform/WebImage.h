@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QObject>
 #include <QString>
@@ -13,7 +14,9 @@
 
 // Pictures by address for the views. A picture is downloaded on the global queue, decoded there
 // (at the size it is shown, when the view says), kept in a memory cache that the whole process
-// shares and handed to the main queue.
+// shares and handed to the main queue. An animated picture (GIF, animated WebP) is decoded frame
+// by frame, up to kMaxFrames frames and kMaxAnimationBytes of pixels; what lies beyond is left
+// out, so an animation plays its first part.
 //
 // - Only absolute http and https addresses are read; anything else (file:, qrc:, data:, a relative
 //   or unparsable text) fails without any read.
@@ -40,6 +43,22 @@ using Completion = std::function<void(const Result<QImage>& image)>;
 // The largest picture decoded: 4096 x 4096 pixels (64 MiB of pixels).
 inline constexpr qint64 kMaxPixels = qint64(4096) * 4096;
 
+// The frames of a picture: one for a still picture, each with how long it stays (milliseconds).
+struct Frames {
+    QList<QImage> images;
+    QList<int> durations;  // one per image
+
+    bool isAnimated() const { return images.size() > 1; }
+    QImage first() const { return images.value(0); }
+};
+using FramesCompletion = std::function<void(const Result<Frames>& frames)>;
+
+inline constexpr int kMaxFrames = 300;
+inline constexpr qsizetype kMaxAnimationBytes = qsizetype(64) * 1024 * 1024;
+// A frame that asks for less than this stays this long (as browsers do with 0 and 10 ms).
+inline constexpr int kShortestFrameMs = 20;
+inline constexpr int kFrameFallbackMs = 100;
+
 // Fetches the picture at `url` (from the cache when it is there) and runs `done` with it on the
 // main queue, never before this call returns, and only while `context` lives. A request whose
 // context is destroyed meanwhile is dropped; the download itself runs on and fills the cache.
@@ -47,13 +66,20 @@ inline constexpr qint64 kMaxPixels = qint64(4096) * 4096;
 // enough to cover it, keeping its proportions; it is never enlarged. Requests made while the
 // address is being downloaded share that download and its decoded size.
 void load(const QUrl& url, QObject* context, Completion done, qreal scale = 1.0, QSize fill = {});
+// The same with every frame of an animated picture. Shares the downloads and the cache of load().
+void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal scale = 1.0, QSize fill = {});
 
 // Decodes a picture's bytes as load() does, refusing one of more than kMaxPixels pixels; with a
 // `fill` size, a large picture is decoded just large enough to cover it. Any thread.
 Result<QImage> decode(const QByteArray& bytes, QSize fill = {});
+// The same with every frame of an animated picture, within the bounds above.
+Result<Frames> decodeFrames(const QByteArray& bytes, QSize fill = {});
 
-// The cached picture for `url` at `scale`, or a null image when it is not in the cache.
+// The cached picture for `url` at `scale` (the first frame of an animation), or a null image when
+// it is not in the cache.
 QImage cached(const QUrl& url, qreal scale = 1.0);
+// All its frames; none when it is not in the cache.
+std::optional<Frames> cachedFrames(const QUrl& url, qreal scale = 1.0);
 
 // The cache holds at most this many bytes of decoded pixels (32 MiB unless changed); the least
 // recently used pictures leave first. A picture larger than the whole cache is delivered but not

@@ -2,6 +2,7 @@
 #include "platform/Http.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 namespace {
@@ -65,8 +67,19 @@ HTMLWebView::HTMLWebView(QString html_string, QWidget* parent) : QWidget(parent)
     m_browser->setAutoFillBackground(false);
     m_browser->viewport()->setAutoFillBackground(false);
     applyColors();
-    view::followAppearance(this, [this] { applyColors(); });
+    view::followAppearance(this, [this] {
+        applyColors();
+        // Links take their colour when the page is read: read it again, where the reader was.
+        const int scrolled = m_browser->verticalScrollBar()->value();
+        refresh();
+        m_browser->verticalScrollBar()->setValue(scrolled);
+    });
     m_browser->document()->setDefaultFont(systemFont(16));
+
+    // Readers meet the page's text as one text, named as a page; the drawing surface under it is
+    // nothing of its own.
+    a11y::name(m_browser, tr("Page"));
+    a11y::hide(m_browser->viewport());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +96,10 @@ void HTMLWebView::applyColors()
     pal.setColor(QPalette::Text, systemColors().label.resolved());
     pal.setColor(QPalette::Link, systemColors().blue.resolved());
     m_browser->setPalette(pal);
+    // The page's reader colours links from the application's palette, not the view's; a default
+    // style sheet gives them the tint of the appearance instead. A link's own colour still wins.
+    m_browser->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(systemColors().blue.resolved().name()));
 }
 
 void HTMLWebView::setHtmlString(const QString& html)

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -147,7 +148,13 @@ NavigationStack::NavigationStack(QWidget* root, std::optional<QString> title, QW
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addSpacing(navigation_detail::kStandardBarHeight);
+    // The standard bar's row: empty, but for a toolbar item the root screen may put there.
+    m_rootBar = new QWidget(header);
+    m_rootBar->setFixedHeight(navigation_detail::kStandardBarHeight);
+    auto* barRow = new QHBoxLayout(m_rootBar);
+    barRow->setContentsMargins(navigation_detail::kSideMargin, 0, navigation_detail::kSideMargin, 0);
+    barRow->addStretch(1);
+    column->addWidget(m_rootBar);
 
     m_largeTitle = new navigation_detail::ElidingLabel(header);
     m_largeTitle->setFont(styleFont(TextStyle::LargeTitle, QFont::Bold));
@@ -173,6 +180,16 @@ void NavigationStack::setTitle(std::optional<QString> title)
     m_title = std::move(title);
     m_stack.first().title = m_title.value_or(QString());
     refresh();
+}
+
+void NavigationStack::setRootTrailingItem(QWidget* item)
+{
+    if (item == m_rootTrailingItem)
+        return;
+    delete m_rootTrailingItem.data();
+    m_rootTrailingItem = item;
+    if (item)
+        m_rootBar->layout()->addWidget(item);
 }
 
 void NavigationStack::refresh()

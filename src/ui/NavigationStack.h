@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,12 @@ public:
     // The root screen's large title, also the back title of the first pushed screen.
     std::optional<QString> title() const { return m_title; }
     void setTitle(std::optional<QString> title);
+
+    // Puts `item` (a screen's toolbar button; the stack takes ownership) at the trailing end of the
+    // root screen's bar, above the large title, in place of the one there (deleted). Null removes
+    // it. Its owner shows and hides it.
+    void setRootTrailingItem(QWidget* item);
+    QWidget* rootTrailingItem() const { return m_rootTrailingItem; }
 
     // Shows `screen` on top (the stack takes ownership), titled `title`, sliding in from the
     // trailing edge.
@@ -78,6 +85,8 @@ private:
     static void letGoOfFocusIn(QWidget* page);
 
     std::optional<QString> m_title;
+    QWidget* m_rootBar = nullptr;
+    QPointer<QWidget> m_rootTrailingItem;
     QLabel* m_largeTitle = nullptr;
     QList<Entry> m_stack;
 };

@@ -1,102 +1,112 @@
 #include "ui/ProgressView.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <numbers>
-
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "ui/Accessibility.h"
-#include "ui/Animation.h"
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
 
 namespace {
 
-constexpr int kSpokes = 12;
-constexpr int kStepMs = 80;
-
-// The twelve spokes, the one at the current step darkest and the ones behind it fading.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(const int* step, QWidget* parent) : QWidget(parent), m_step(step)
-    {
-        setFixedSize(ProgressView::kSpinnerSide, ProgressView::kSpinnerSide);
-        a11y::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        const qreal outer = width() / 2.0;
-        const QColor color = systemColors().secondaryLabel.resolved();
-        for (int i = 0; i < kSpokes; ++i) {
-            const int age = (*m_step - i + kSpokes) % kSpokes;
-            QColor spoke = color;
-            spoke.setAlphaF(float(std::max(0.15, 1.0 - age / double(kSpokes))));
-            p.save();
-            p.rotate(i * 360.0 / kSpokes);
-            p.setPen(QPen(spoke, outer * 0.18, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(0, -outer * 0.5), QPointF(0, -outer * 0.92));
-            p.restore();
-        }
-    }
-
-private:
-    const int* m_step;
-};
+constexpr int kStepMs = 1000 / ActivityIndicator::kSpokes;
 
 }  // namespace
+
+ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(kSide, kSide);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::setRole(this, QAccessible::Animation);
+    a11y::name(this, tr("Loading"));
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kStepMs);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % kSpokes;
+        update();
+    });
+    view::followAppearance(this, [this] { update(); });
+}
+
+void ActivityIndicator::setColor(std::optional<QColor> color)
+{
+    if (color == m_color)
+        return;
+    m_color = std::move(color);
+    update();
+}
+
+bool ActivityIndicator::isSpinning() const
+{
+    return m_timer->isActive();
+}
+
+void ActivityIndicator::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_timer->start();
+}
+
+void ActivityIndicator::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_timer->stop();
+}
+
+void ActivityIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = m_color.value_or(systemColors().secondaryLabel.resolved());
+    const qreal side = std::min(width(), height());
+    const qreal outer = side / 2;
+    const qreal inner = outer * 0.45;
+    const qreal thickness = side * 0.11;
+    p.translate(width() / 2.0, height() / 2.0);
+    for (int i = 0; i < kSpokes; ++i) {
+        // The spoke at the current step is the brightest; those behind it fade out.
+        const int behind = (m_step - i + kSpokes) % kSpokes;
+        QColor spoke = color;
+        spoke.setAlphaF(color.alphaF() * (1.0 - 0.8 * behind / (kSpokes - 1)));
+        QPen pen(spoke, thickness, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        p.save();
+        p.rotate(360.0 * i / kSpokes);
+        p.drawLine(QPointF(0, -inner), QPointF(0, -outer + thickness / 2));
+        p.restore();
+    }
+}
 
 ProgressView::ProgressView(const QString& label, QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    m_spinner = new Spinner(&m_step, this);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    column->setSpacing(kSpacing);
+    column->addStretch(1);
+    m_indicator = new ActivityIndicator(this);
+    column->addWidget(m_indicator, 0, Qt::AlignHCenter);
     m_label = new PlainLabel(label, this);
-    m_label->setFont(styleFont(TextStyle::Caption));
+    m_label->setFont(styleFont(TextStyle::Body));
     m_label->setAlignment(Qt::AlignHCenter);
+    m_label->setWordWrap(true);
     m_label->setVisible(!label.isEmpty());
-    column->addWidget(m_label, 0, Qt::AlignHCenter);
-    a11y::setRole(this, QAccessible::ProgressBar);
-    a11y::name(this, label.isEmpty() ? tr("In progress") : label);
+    column->addWidget(m_label);
+    column->addStretch(1);
     if (!label.isEmpty())
-        a11y::hide(m_label);  // the indicator carries it
-
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kStepMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % kSpokes;
-        m_spinner->update();
-    });
+        a11y::name(m_indicator, label);
     view::followAppearance(this, [this] { refresh(); });
     refresh();
+}
+
+void ProgressView::setLabelStyle(TextStyle style)
+{
+    m_label->setFont(styleFont(style));
 }
 
 void ProgressView::refresh()
 {
     view::setTextColor(m_label, systemColors().secondaryLabel.resolved());
-    m_spinner->update();
-}
-
-void ProgressView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (animation::enabled())
-        m_timer->start();
-}
-
-void ProgressView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
 }

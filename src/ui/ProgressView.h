@@ -1,35 +1,67 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
+
+#include "core/Fonts.h"
 
 class QLabel;
 class QTimer;
 
-// The system's spinning progress indicator, with an optional line of text under it in the
-// caption style: what a screen shows while it waits for something to load. The spinner turns
-// while the view is shown (it stands still while animations are off). Readers meet a progress
-// indicator named by the text.
-class ProgressView : public QWidget {
+// The spinning activity indicator of a phone: eight spokes around a centre, the brightest one
+// stepping round once a second, in the secondary label colour. It turns only while it is shown.
+// Readers meet it as a busy indicator named by its owner (a11y::name), "Loading" otherwise.
+class ActivityIndicator : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSpinnerSide = 22;
+    static constexpr int kSide = 20;
+    static constexpr int kSpokes = 8;
 
-    explicit ProgressView(const QString& label = QString(), QWidget* parent = nullptr);
+    explicit ActivityIndicator(QWidget* parent = nullptr);
 
-    QLabel* label() const { return m_label; }
-    // The step the spinner stands at, 0 to 11.
+    // Whether the spokes are turning now.
+    bool isSpinning() const;
+    // The spoke drawn brightest.
     int step() const { return m_step; }
+    // Draws the spokes in `color` (white on a coloured button, say) instead of the secondary
+    // label colour; none goes back to that.
+    void setColor(std::optional<QColor> color);
+
+    QSize sizeHint() const override { return {kSide, kSide}; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void refresh();
-
-    QLabel* m_label = nullptr;
-    QWidget* m_spinner = nullptr;
     QTimer* m_timer = nullptr;
     int m_step = 0;
+    std::optional<QColor> m_color;
+};
+
+// An indicator with a line of text under it ("Loading", "Checking for mail..."), centred in the
+// frame its owner gives it. The text is plain text, in the body style and the secondary label
+// colour. Readers meet the text; the indicator is named by it.
+class ProgressView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 8;
+
+    explicit ProgressView(const QString& label, QWidget* parent = nullptr);
+
+    ActivityIndicator* indicator() const { return m_indicator; }
+    QLabel* label() const { return m_label; }
+    // The text style of the line (the body style unless set).
+    void setLabelStyle(TextStyle style);
+
+    // Re-applies the colours of the appearance in force.
+    void refresh();
+
+private:
+    ActivityIndicator* m_indicator = nullptr;
+    QLabel* m_label = nullptr;
 };

@@ -13,7 +13,9 @@
 #include "platform/RemoteAddresses.h"
 
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -331,6 +333,44 @@ private slots:
         const platform::Result<http::Response> probe = http::get(QUrl(m_server.urlFor(QStringLiteral("/probe"))));
         QVERIFY(probe.ok());
         QCOMPARE(probe->status, 204);
+    }
+
+    // The mail service's attachment pictures: a still PNG and JPEG, and a looping GIF whose frames
+    // differ and keep their delay; another attachment of the mail is not there.
+    void mailServiceServesAttachmentPictures()
+    {
+        using sandbox::Sandbox;
+        const QString attachments = QStringLiteral("/mail/api/emails/%1/attachments/").arg(QLatin1String(Sandbox::kMailId));
+        struct Expected {
+            const char* id;
+            const char* format;
+            QSize size;
+            int frames;
+        };
+        for (const Expected& e : {Expected{Sandbox::kPhotoAttachmentId, "png", {640, 400}, 1},
+                                  Expected{Sandbox::kScanAttachmentId, "jpeg", {360, 480}, 1},
+                                  Expected{Sandbox::kAnimationAttachmentId, "gif", {96, 96}, 8}}) {
+            QByteArray body = fetch(attachments + QLatin1String(e.id));
+            QBuffer buffer(&body);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QImageReader reader(&buffer);
+            QCOMPARE(reader.format(), QByteArray(e.format));
+            QList<QImage> frames;
+            for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+                frames << frame;
+                if (e.frames > 1)
+                    QCOMPARE(reader.nextImageDelay(), Sandbox::kAnimationFrameCs * 10);
+                if (!reader.canRead())
+                    break;
+            }
+            QCOMPARE(frames.size(), e.frames);
+            QCOMPARE(frames.first().size(), e.size);
+            if (e.frames > 1) {
+                QVERIFY(frames[0] != frames[1]);
+                QCOMPARE(reader.loopCount(), -1);
+            }
+        }
+        fetch(attachments + QStringLiteral("missing-9"), 404);
     }
 
     // Every country the sandbox lists is in the app's own catalogue, on its first-website path.

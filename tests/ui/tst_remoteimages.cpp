@@ -4,6 +4,8 @@
 #include "platform/WebImage.h"
 #include "ui/ImageLoader.h"
 #include "ui/OnlineImageView.h"
+#include "ui/ProgressView.h"
+#include "ui/WebImageView.h"
 #include "core/Theme.h"
 
 #include "Sandbox.h"
@@ -21,6 +23,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <memory>
 
@@ -132,6 +135,20 @@ void settle()
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// `count` frames of `size`, each one colour of a small palette in turn, as a looping GIF.
+QByteArray colourCycleGif(int count, QSize size, int delayCs)
+{
+    const QList<QRgb> palette{kRed.rgb(), kGreen.rgb(), kBlue.rgb()};
+    QList<QImage> frames;
+    for (int i = 0; i < count; ++i) {
+        QImage frame(size, QImage::Format_Indexed8);
+        frame.setColorTable(palette);
+        frame.fill(uint(i % palette.size()));
+        frames << frame;
+    }
+    return sandbox::Sandbox::animatedGif(frames, palette, delayCs);
 }
 
 }  // namespace
@@ -617,6 +634,140 @@ private slots:
     }
 
     // --- how it looks ---
+
+    // --- Animated pictures and WebImageView ---
+
+    // An animated picture keeps its frames and how long each shows; a still one is one frame. The
+    // first frame is what load() and cached() give. Frames past the bound are left out, and a
+    // frame that asks for no time stays the fallback time.
+    void animationsKeepTheirFrames_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("duration");
+        QTest::newRow("still") << encoded(solid(QSize(8, 8), kRed)) << 1 << WebImage::kFrameFallbackMs;
+        QTest::newRow("eight frames") << colourCycleGif(8, QSize(6, 4), 12) << 8 << 120;
+        QTest::newRow("no delay") << colourCycleGif(3, QSize(6, 4), 0) << 3 << WebImage::kFrameFallbackMs;
+        QTest::newRow("past the bound") << colourCycleGif(WebImage::kMaxFrames + 5, QSize(2, 2), 5)
+                                        << WebImage::kMaxFrames << 50;
+    }
+    void animationsKeepTheirFrames()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, frames);
+        QFETCH(int, duration);
+        const QString path = QStringLiteral("/anim/%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        m_server.setPage(path, body, QByteArrayLiteral("image/gif"));
+        const QUrl address(url(path));
+
+        QObject context;
+        std::optional<WebImage::Frames> got;
+        WebImage::loadFrames(address, &context, [&](const platform::Result<WebImage::Frames>& r) {
+            QVERIFY(r.ok());
+            got = r.value();
+        }, 2.0);
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(got->images.size(), frames);
+        QCOMPARE(got->durations.size(), frames);
+        if (frames > 1)
+            QCOMPARE(got->durations.first(), duration);
+        QCOMPARE(got->images.first().devicePixelRatio(), 2.0);
+        QCOMPARE(got->isAnimated(), frames > 1);
+        if (frames > 2)
+            QVERIFY(got->images[0].pixel(0, 0) != got->images[1].pixel(0, 0));
+
+        // The same download serves the still picture and the cache.
+        QImage first;
+        WebImage::load(address, &context, [&](const platform::Result<QImage>& r) { first = r.valueOr(QImage()); });
+        QTRY_VERIFY(!first.isNull());
+        QCOMPARE(first.pixel(0, 0), got->images.first().pixel(0, 0));
+        QCOMPARE(WebImage::cachedFrames(address)->images.size(), frames);
+        QCOMPARE(requestsFor(path), qsizetype(1));
+    }
+
+    // The view: the placeholder with a turning indicator while the download runs, then the
+    // picture at the column's width and its own proportions, played frame by frame while shown.
+    // A failed download leaves the placeholder without the indicator; a new address takes the
+    // place of the old one, whose late answer is ignored.
+    void webImageViewLoadsPlaysAndReplaces()
+    {
+        const QString slow = QStringLiteral("/anim/slow.gif");
+        const QString other = QStringLiteral("/anim/other.png");
+        m_server.setPage(slow, colourCycleGif(3, QSize(40, 20), 5), QByteArrayLiteral("image/gif"));
+        m_server.setDelay(slow, 300);
+        m_server.setPage(other, encoded(solid(QSize(10, 10), kBlue)), QByteArrayLiteral("image/png"));
+
+        QWidget column;
+        column.resize(200, 400);
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new WebImageView(QUrl(url(slow)), &column);
+        view->setPlaceholderColor({kGreen, kGreen});
+        layout->addWidget(view);
+        layout->addStretch(1);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+
+        QVERIFY(view->isLoading());
+        QVERIFY(view->indicator()->isVisible());
+        QVERIFY(view->indicator()->isSpinning());
+        QCOMPARE(view->height(), WebImageView::kDefaultPlaceholderHeight);
+        QVERIFY(near(rendered(view).pixelColor(3, 3), kGreen));
+
+        QTRY_VERIFY(!view->isLoading());
+        QVERIFY(!view->indicator()->isVisible());
+        QCOMPARE(view->frameCount(), 3);
+        QTRY_COMPARE(view->height(), 100);  // 200 wide, 2:1
+        QVERIFY(view->isPlaying());
+        const int shown = view->currentFrame();
+        QTRY_VERIFY(view->currentFrame() != shown);
+        column.hide();
+        QVERIFY(!view->isPlaying());
+        column.show();
+        QVERIFY(view->isPlaying());
+
+        // Replaced while the first is on its way: only the second shows.
+        WebImage::clearCache();
+        view->setAddress(QUrl(url(slow)));
+        view->setAddress(QUrl(url(other)));
+        QTRY_VERIFY(!view->isLoading());
+        QCOMPARE(view->frameCount(), 1);
+        QTest::qWait(400);
+        QCOMPARE(view->frameCount(), 1);
+        QVERIFY(near(view->image().pixelColor(0, 0), kBlue));
+
+        // Failures and no address keep the placeholder.
+        view->setAddress(QUrl(url(QStringLiteral("/anim/missing.png"))));
+        QTRY_VERIFY(!view->isLoading());
+        QVERIFY(view->image().isNull());
+        QVERIFY(!view->indicator()->isVisible());
+        view->setAddress(std::nullopt);
+        QVERIFY(!view->isLoading());
+        QVERIFY(near(rendered(view).pixelColor(3, 3), kGreen));
+        m_server.setDelay(slow, 0);
+    }
+
+    // A large picture is decoded only as wide as the view shows it, at twice the density at least,
+    // keeping its proportions.
+    void webImageViewDecodesALargePictureAtItsWidth()
+    {
+        const QString path = QStringLiteral("/anim/large.png");
+        m_server.setPage(path, encoded(bands(QSize(2400, 1200), Qt::Horizontal)), QByteArrayLiteral("image/png"));
+        QWidget column;
+        column.resize(200, 400);
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new WebImageView(std::nullopt, &column);
+        layout->addWidget(view);
+        layout->addStretch(1);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        view->setAddress(QUrl(url(path)));
+        QTRY_VERIFY(!view->image().isNull());
+        const int dense = qCeil(200 * std::max<qreal>(view->devicePixelRatioF(), 2));
+        QCOMPARE(view->image().size(), QSize(dense, dense / 2));
+        QTRY_COMPARE(view->height(), 100);
+    }
 
     void screenshots()
     {

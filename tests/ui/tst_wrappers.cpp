@@ -200,6 +200,32 @@ private slots:
         QVERIFY(view->plainText().isEmpty());
     }
 
+    // Links take the tint of the appearance in force, and follow a change of it; a link that
+    // names its own colour keeps it.
+    void htmlLinksTakeTheTint()
+    {
+        const auto linkPixels = [](HTMLWebView* view, const QColor& color) {
+            return countPixels(snapshot(view), [&](QRgb c) {
+                const QColor seen(c);
+                return qAbs(seen.red() - color.red()) < 8 && qAbs(seen.green() - color.green()) < 8 &&
+                       qAbs(seen.blue() - color.blue()) < 8;
+            });
+        };
+        QWidget host;
+        host.resize(300, 120);
+        auto* view = new HTMLWebView(QStringLiteral("<p style=\"font-size:40px\"><a href=\"https://example.com\">MMMM</a></p>"),
+                                     &host);
+        view->setGeometry(host.rect());
+        host.show();
+        for (const Appearance a : {Appearance::Light, Appearance::Dark, Appearance::Light}) {
+            setAppearance(a);
+            QVERIFY2(linkPixels(view, systemColors().blue.resolved(a)) > 100, a == Appearance::Dark ? "dark" : "light");
+        }
+        view->setHtmlString(QStringLiteral("<p style=\"font-size:40px\"><a style=\"color:#00c000\" href=\"https://example.com\">MMMM</a></p>"));
+        QVERIFY(linkPixels(view, QColor(0, 0xc0, 0)) > 100);
+        QCOMPARE(linkPixels(view, systemColors().blue.resolved()), 0);
+    }
+
     void htmlReloadsOnEveryUpdate()
     {
         QWidget host;

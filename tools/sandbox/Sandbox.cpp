@@ -9,12 +9,14 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QRadialGradient>
 #include <QStringBuilder>
 
 #include <httplib.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <string_view>
 
@@ -27,6 +29,7 @@ const QByteArray kJson = QByteArrayLiteral("application/json");
 const QByteArray kJpeg = QByteArrayLiteral("image/jpeg");
 const QByteArray kPng = QByteArrayLiteral("image/png");
 const QByteArray kSvg = QByteArrayLiteral("image/svg+xml");
+const QByteArray kGif = QByteArrayLiteral("image/gif");
 const QByteArray kCss = QByteArrayLiteral("text/css; charset=utf-8");
 
 QString esc(const QString& text)
@@ -230,6 +233,167 @@ QByteArray avatarPng()
     return bytes;
 }
 
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// An attached photo: a lake under hills, with the sun in the sky.
+QByteArray landscapePng()
+{
+    QImage image(640, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 260);
+    sky.setColorAt(0, QColor(0x3a, 0x7b, 0xd5));
+    sky.setColorAt(1, QColor(0xf6, 0xc1, 0x8b));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xff, 0xe0, 0x7a));
+    painter.drawEllipse(QPointF(470, 130), 46, 46);
+    painter.setBrush(QColor(0x4f, 0x8a, 0x5b));
+    painter.drawEllipse(QRectF(-120, 200, 520, 260));
+    painter.setBrush(QColor(0x36, 0x6e, 0x47));
+    painter.drawEllipse(QRectF(260, 220, 520, 240));
+    QLinearGradient lake(0, 300, 0, 400);
+    lake.setColorAt(0, QColor(0x5b, 0x9b, 0xd9));
+    lake.setColorAt(1, QColor(0x2c, 0x5a, 0x8f));
+    painter.fillRect(QRect(0, 310, 640, 90), lake);
+    painter.end();
+    return encoded(image, "PNG");
+}
+
+// An attached scan: a till receipt, lines of print and a total bar on white paper.
+QByteArray receiptJpeg()
+{
+    QImage image(360, 480, QImage::Format_RGB32);
+    image.fill(QColor(0xe9, 0xe6, 0xdf));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(40, 24, 280, 432));
+    painter.setBrush(QColor(0x9a, 0x9a, 0xa2));
+    for (int line = 0; line < 12; ++line) {
+        const qreal width = 120 + (line * 37) % 110;
+        painter.drawRoundedRect(QRectF(64, 70 + line * 26, width, 8), 4, 4);
+        painter.drawRoundedRect(QRectF(256, 70 + line * 26, 40, 8), 4, 4);
+    }
+    painter.setBrush(QColor(0x2b, 0x2b, 0x33));
+    painter.drawRoundedRect(QRectF(64, 396, 232, 18), 4, 4);
+    painter.end();
+    return encoded(image, "JPG", 88);
+}
+
+// The frames of a small animation: a dot going round a ring, one eighth of a turn a frame, in
+// four colours.
+QList<QImage> orbitFrames(QList<QRgb>& palette)
+{
+    palette = {qRgb(0xf4, 0xf1, 0xfb), qRgb(0xd9, 0xd0, 0xf2), qRgb(0x7b, 0x4d, 0xe0), qRgb(0xff, 0x8a, 0x3d)};
+    QList<QImage> frames;
+    for (int step = 0; step < 8; ++step) {
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(palette[0]);
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(palette[1]), 8));
+        painter.drawEllipse(QPointF(48, 48), 30, 30);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(palette[2]));
+        painter.drawEllipse(QPointF(48, 48), 10, 10);
+        const double angle = step * M_PI / 4;
+        painter.setBrush(QColor(palette[3]));
+        painter.drawEllipse(QPointF(48 + 30 * std::cos(angle), 48 + 30 * std::sin(angle)), 9, 9);
+        painter.end();
+        frames.append(image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither));
+    }
+    return frames;
+}
+
+}  // namespace
+
+// The pixels are written without compression: every code is one pixel, and a clear code follows
+// before the decoder's table would grow past 9-bit codes.
+QByteArray Sandbox::animatedGif(const QList<QImage>& frames, const QList<QRgb>& palette, int delayCs)
+{
+    QByteArray out("GIF89a");
+    auto word = [&out](int value) {
+        out.append(char(value & 0xff));
+        out.append(char((value >> 8) & 0xff));
+    };
+    const QSize size = frames.first().size();
+    word(size.width());
+    word(size.height());
+    out.append(char(0xf7));  // a global table of 256 colours
+    out.append(char(0));     // background colour
+    out.append(char(0));     // no aspect ratio
+    for (int i = 0; i < 256; ++i) {
+        const QRgb colour = palette.value(i, qRgb(0, 0, 0));
+        out.append(char(qRed(colour)));
+        out.append(char(qGreen(colour)));
+        out.append(char(qBlue(colour)));
+    }
+    out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
+
+    constexpr int kClear = 256;
+    constexpr int kEnd = 257;
+    constexpr int kCodesPerClear = 254;
+    for (const QImage& frame : frames) {
+        out.append("\x21\xf9\x04\x04", 4);  // graphic control: keep the frame in place
+        word(delayCs);
+        out.append(char(0));
+        out.append(char(0));
+        out.append(char(0x2c));  // image descriptor: the whole canvas, no local table
+        word(0);
+        word(0);
+        word(size.width());
+        word(size.height());
+        out.append(char(0));
+        out.append(char(8));  // minimum code size
+
+        QByteArray data;
+        quint32 bits = 0;
+        int count = 0;
+        auto put = [&](int code) {
+            bits |= quint32(code) << count;
+            count += 9;
+            while (count >= 8) {
+                data.append(char(bits & 0xff));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        int sinceClear = kCodesPerClear;
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar* line = frame.constScanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                if (sinceClear == kCodesPerClear) {
+                    put(kClear);
+                    sinceClear = 0;
+                }
+                put(line[x]);
+                ++sinceClear;
+            }
+        }
+        put(kEnd);
+        if (count > 0)
+            data.append(char(bits & 0xff));
+        for (qsizetype at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            out.append(char(block.size()));
+            out.append(block);
+        }
+        out.append(char(0));
+    }
+    out.append(char(0x3b));
+    return out;
+}
+
+namespace {
+
 // A small round sender picture: a radial gradient disc in a colour taken from the name.
 QByteArray iconJpeg(const QString& name)
 {
@@ -278,6 +442,7 @@ Sandbox::Sandbox(Links links)
     renderSecondSite();
     renderConfigFiles();
     renderAppConfig(m_origin);
+    renderMailService();
     putLocked(QStringLiteral("/probe"), {}, {}, 204);
 }
 
@@ -407,6 +572,12 @@ void Sandbox::renderStartPage()
         "  <h2>Fake-name service (<code>/fakename</code>)</h2>\n"
         "  <p><a href=\"/fakename/english-united-states/female\">An identity</a>; every path "
         "<code>/&lt;set&gt;-&lt;country&gt;/&lt;male|female&gt;</code> of an offered pair answers with a new one.</p>\n"
+        "  <h2>Temporary-mail service (<code>/mail</code>)</h2>\n"
+        "  <ul>\n"
+        "    <li><a href=\"/mail/api/emails/mail-0001/attachments/photo-1\">A photo attachment</a> (PNG)</li>\n"
+        "    <li><a href=\"/mail/api/emails/mail-0001/attachments/scan-2\">A scanned receipt</a> (JPEG)</li>\n"
+        "    <li><a href=\"/mail/api/emails/mail-0001/attachments/orbit-3\">An animation</a> (GIF)</li>\n"
+        "  </ul>\n"
         "  <h2>Connectivity probe</h2>\n"
         "  <p><code>/probe</code> answers 204 No Content.</p>\n"
         "</body>\n</html>\n");
@@ -716,6 +887,16 @@ void Sandbox::renderConfigFiles()
                                      {QStringLiteral("format"), c.format}});
     }
     putLocked(QStringLiteral("/config/Pold/Android/tpnsite_countries.json"), QJsonDocument(countries).toJson(), kJson);
+}
+
+void Sandbox::renderMailService()
+{
+    const QString attachments = QStringLiteral("/mail/api/emails/%1/attachments/").arg(kMailId);
+    putLocked(attachments + kPhotoAttachmentId, landscapePng(), kPng);
+    putLocked(attachments + kScanAttachmentId, receiptJpeg(), kJpeg);
+    QList<QRgb> palette;
+    const QList<QImage> frames = orbitFrames(palette);
+    putLocked(attachments + kAnimationAttachmentId, animatedGif(frames, palette, kAnimationFrameCs), kGif);
 }
 
 // ---- route table ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -33,6 +34,9 @@ namespace sandbox {
 //                  "/en/numbers/<digits>" and its "/2" page, "/en/faq", "/static/…")
 //   <base>/site2   the second receive-SMS website ("/", "/<domain>/", "/<domain>/<digits>/page1",
 //                  "/dist/…")
+//   <base>/mail    the temporary-mail service: attachment pictures at
+//                  "/api/emails/<mail id>/attachments/<attachment id>" (a PNG photo, a JPEG scan
+//                  and a looping GIF animation of mail kMailId)
 //   <base>/probe   the connectivity probe (204)
 //   <base>/fakename the fake-name service ("/<set code>-<country slug>/<male|female>": a made-up
 //                  identity as JSON; an unknown pair of set and country is a 404 page)
@@ -53,7 +57,18 @@ public:
         UnderMount,
     };
 
+    // The mail whose attachment pictures the mail service serves, and its attachments.
+    static constexpr const char* kMailId = "mail-0001";
+    static constexpr const char* kPhotoAttachmentId = "photo-1";      // PNG, 640 x 400
+    static constexpr const char* kScanAttachmentId = "scan-2";        // JPEG, 360 x 480
+    static constexpr const char* kAnimationAttachmentId = "orbit-3";  // GIF, 96 x 96, 8 frames
+    static constexpr int kAnimationFrameCs = 12;                      // each frame, in 1/100 s
+
     explicit Sandbox(Links links = Links::FromSiteRoot);
+
+    // A looping GIF of `frames` (all of one size, 8-bit indexed on `palette`, at most 256 colours),
+    // each shown `delayCs` hundredths of a second.
+    static QByteArray animatedGif(const QList<QImage>& frames, const QList<QRgb>& palette, int delayCs);
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
@@ -164,6 +179,7 @@ private:
     void renderAppConfig(const QString& base);  // it names addresses on this server
     // The fake-name service's answer to `path` (below "/fakename"), counting the request.
     Route fakeNameRoute(const QString& path);
+    void renderMailService();
     void putLocked(const QString& path, const QByteArray& body, const QByteArray& contentType, int status = 200);
     Route routeFor(const QString& path) const;
     bool waitOrStop(int milliseconds);

@@ -1,8 +1,8 @@
 // ferrow-sandbox [--port N]: serves the made-up configuration server, both receive-SMS
-// websites, the fake-name service and the connectivity probe on 127.0.0.1, with links a browser
-// can follow from the start page at "/". It prints the environment that points the app at it, logs each request,
-// and every 30 seconds puts a new SMS on one number of the first website so refreshes and
-// notifications can be watched. Ctrl-C stops it.
+// websites, the temporary-mail service's pictures, the fake-name service and the connectivity probe
+// on 127.0.0.1, with links a browser can follow from the start page at "/". It prints the
+// environment that points the app at it, logs each request, and every 30 seconds puts a new SMS on
+// one number of the first website so refreshes and notifications can be watched. Ctrl-C stops it.
 #include "Sandbox.h"
 
 #include <QCommandLineParser>
@@ -71,6 +71,7 @@ int main(int argc, char* argv[])
     printLine(QStringLiteral("  export FERROW_CONFIG_URL=%1/config").arg(base));
     printLine(QStringLiteral("  export FERROW_SITE1_URL=%1/site1").arg(base));
     printLine(QStringLiteral("  export FERROW_SITE2_URL=%1/site2").arg(base));
+    printLine(QStringLiteral("  export FERROW_MAIL_URL=%1/mail").arg(base));
     printLine(QStringLiteral("  export FERROW_PROBE_URL=%1/probe").arg(base));
     printLine(QStringLiteral("  export FERROW_FAKENAME_URL=%1/fakename").arg(base));
 

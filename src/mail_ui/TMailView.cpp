@@ -1,0 +1,439 @@
+#include "mail_ui/TMailView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "ads/PopUpAd.h"
+#include "core/Constants.h"
+#include "core/DefaultsKeys.h"
+#include "core/Fonts.h"
+#include "core/InternetViewModel.h"
+#include "core/Theme.h"
+#include "mail/MailViewModels.h"
+#include "mail_ui/EmailBuilderCardView.h"
+#include "mail_ui/MailAds.h"
+#include "mail_ui/MailDetailsView.h"
+#include "mail_ui/MailItemView.h"
+#include "mail_ui/MailParts.h"
+#include "platform/Dispatch.h"
+#include "platform/Haptics.h"
+#include "platform/UserDefaults.h"
+#include "ui/Accessibility.h"
+#include "ui/Assets.h"
+#include "ui/CopyViewModel.h"
+#include "ui/Extensions.h"
+#include "ui/KeyedRowView.h"
+#include "ui/NavigationStack.h"
+#include "ui/PlainLabel.h"
+#include "ui/prompts/SystemPrompts.h"
+
+namespace tmail_detail {
+
+namespace {
+
+constexpr int kCardHeight = 120;
+constexpr int kEnvelopeSide = 30;
+constexpr int kCardSpacing = 12;
+constexpr int kCopyHintInset = 30 - mailui::kPadding;  // from the card's edges
+constexpr int kEmptyStateTop = 80;
+constexpr int kInboxSpacer = 30;
+constexpr QSize kBarSymbolSize{28, 28};
+
+}  // namespace
+
+// The address on the main gradient (dark at the bottom), an envelope above it and "Tap to copy"
+// in its bottom-leading corner. The address shows lower-cased; a tap copies it as it was built.
+class AddressCardView : public mailui::KeyboardFocusRing<QAbstractButton> {
+public:
+    explicit AddressCardView(QWidget* parent) : KeyboardFocusRing(parent)
+    {
+        setFixedHeight(kCardHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        view::dropShadow(this, Qt::black, 10, QSizeF(0, 10), 0.3f, Keys::cornerRadius);
+        view::followAppearance(this, [this] { update(); });
+    }
+
+    void setAddress(const QString& address)
+    {
+        if (address == text())
+            return;
+        setText(address);
+        a11y::name(this, address, QObject::tr("Tap to copy"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF card(rect());
+        QLinearGradient gradient(card.bottomLeft(), card.topLeft());
+        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
+        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+        QPainterPath shape;
+        shape.addRoundedRect(card, Keys::cornerRadius, Keys::cornerRadius);
+        p.fillPath(shape, gradient);
+        if (isDown())
+            p.fillPath(shape, QColor(0, 0, 0, 30));
+
+        // The envelope over the address, the pair centred.
+        const QFont font = systemFont(20, QFont::DemiBold);
+        const qreal textWidth = card.width() - 2 * mailui::kPadding;
+        const qreal textHeight = std::min<qreal>(mailui::wrappedHeight(text(), font, textWidth, 2),
+                                                 card.height() - kEnvelopeSide - kCardSpacing);
+        const qreal top = (card.height() - kEnvelopeSide - kCardSpacing - textHeight) / 2;
+        const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
+        p.drawPixmap(QPointF((card.width() - kEnvelopeSide) / 2, top),
+                     assets::symbol(QStringLiteral("envelope.fill"), Qt::white, QSize(kEnvelopeSide, kEnvelopeSide), dpr));
+        mailui::drawWrapped(p, QRectF(mailui::kPadding, top + kEnvelopeSide + kCardSpacing, textWidth, textHeight),
+                            text().toLower(), font, Qt::white, 2, Qt::AlignHCenter);
+
+        const QFont caption = styleFont(TextStyle::Caption);
+        p.setFont(caption);
+        p.setPen(withOpacity(Qt::white, 0.5));
+        const qreal hintHeight = QFontMetricsF(caption).height();
+        p.drawText(QRectF(kCopyHintInset, card.height() - kCopyHintInset - hintHeight, card.width() / 2, hintHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QObject::tr("Tap to copy"));
+        if (showsFocusRing())
+            a11y::paintFocusRing(p, card, Keys::cornerRadius, Qt::white);
+    }
+};
+
+// One inbox row with the tab's padding on either side.
+class InboxRow : public QWidget {
+public:
+    InboxRow(const MailInfo& mail, std::function<void(const MailInfo&)> open)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(mailui::kPadding, 0, mailui::kPadding, 0);
+        item = new MailItemView(mail, this);
+        row->addWidget(item);
+        QObject::connect(item, &QAbstractButton::clicked, this, [this, open = std::move(open)] { open(item->mail()); });
+    }
+
+    MailItemView* item = nullptr;
+};
+
+// A bar button drawn as a symbol in the tint colour, dimmed while pressed.
+class BarSymbolButton : public mailui::KeyboardFocusRing<QAbstractButton> {
+public:
+    BarSymbolButton(QString symbol, const QString& name) : m_symbol(std::move(symbol))
+    {
+        setFixedSize(kBarSymbolSize + QSize(8, 8));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        a11y::name(this, name);
+        view::followAppearance(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QColor tint = systemColors().blue.resolved();
+        if (showsFocusRing())
+            a11y::paintFocusRing(p, QRectF(rect()), 6, tint);
+        if (isDown())
+            p.setOpacity(0.3);
+        const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
+        p.drawPixmap(QPointF(4, 4), assets::symbol(m_symbol, tint, kBarSymbolSize, dpr));
+    }
+
+private:
+    QString m_symbol;
+};
+
+}  // namespace tmail_detail
+
+using tmail_detail::AddressCardView;
+using tmail_detail::InboxRow;
+
+TMailView::TMailView(Context context, QWidget* parent)
+    : QWidget(parent),
+      m_c(std::move(context)),
+      m_email(platform::UserDefaults::standard().string(defaults_key::selectedEmail))
+{
+    m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
+    mailui::lastInputWasKeyboard();  // starts watching, for the focus on a change of face
+
+    m_faces = new QStackedLayout(this);
+
+    // The builder, writing the tab's address.
+    m_builder = new EmailBuilderCardView(
+        Binding<std::optional<QString>>([this] { return m_email; },
+                                        [this](const std::optional<QString>& email) { setEmail(email); }),
+        m_c.ads.bannerTapped, [this] { return mailui::makeNativeAdCard(m_c.ads, QStringLiteral("change_email_top")); });
+    m_faces->addWidget(m_builder);
+
+    // The inbox face: the column scrolls under the banner at the bottom edge.
+    m_inbox = new QWidget;
+    auto* inboxGrid = new QGridLayout(m_inbox);
+    inboxGrid->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QWidget;
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(mailui::kSpacing);
+    m_title = new PlainLabel(QStringLiteral("Your Temporary Email Address  "), header);
+    m_title->setFont(styleFont(TextStyle::Body, QFont::Bold));
+    m_title->setContentsMargins(mailui::kPadding, 0, mailui::kPadding, 0);
+    headerColumn->addWidget(m_title);
+    auto* cardRow = new QHBoxLayout;
+    cardRow->setContentsMargins(mailui::kPadding, mailui::kPadding, mailui::kPadding, mailui::kPadding);
+    m_card = new AddressCardView(header);
+    connect(m_card, &QAbstractButton::clicked, this, [this] { copyAddress(); });
+    cardRow->addWidget(m_card);
+    headerColumn->addLayout(cardRow);
+    headerColumn->addWidget(new mailui::Divider(Qt::Horizontal, header));
+    headerColumn->addSpacing(tmail_detail::kInboxSpacer);
+
+    auto* footer = new QWidget;
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->setSpacing(0);
+    m_emptyBlock = new QWidget(footer);
+    auto* emptyColumn = new QVBoxLayout(m_emptyBlock);
+    emptyColumn->setContentsMargins(0, tmail_detail::kEmptyStateTop, 0, 0);
+    m_noMails = new NoMailsFoundView(true, m_emptyBlock);
+    emptyColumn->addWidget(m_noMails);
+    footerColumn->addWidget(m_emptyBlock);
+    m_nativeAdSlot = new QWidget(footer);
+    auto* adColumn = new QVBoxLayout(m_nativeAdSlot);
+    adColumn->setContentsMargins(0, mailui::kPadding, 0, 0);
+    adColumn->addWidget(mailui::makeNativeAdCard(m_c.ads, QStringLiteral("tmail_results")));
+    footerColumn->addWidget(m_nativeAdSlot);
+
+    m_mails = new KeyedListModel<MailInfo>([](const MailInfo& mail) { return mail.id; }, this);
+    m_list = new KeyedRowView<MailInfo, InboxRow>(
+        m_mails, [this](const MailInfo& mail) { return new InboxRow(mail, [this](const MailInfo& m) { openMail(m); }); },
+        [](InboxRow& row, const MailInfo& mail) { row.item->setMail(mail); }, m_inbox);
+    m_list->setAccessibleName(tr("Inbox"));
+    m_list->setSpacing(mailui::kSpacing);
+    m_list->setSectionSpacing(mailui::kSpacing);
+    m_list->setListMargins(QMargins(0, 10, 0, 60));
+    m_list->setHeaderWidget(header);
+    m_list->setFooterWidget(footer);
+    inboxGrid->addWidget(m_list, 0, 0);
+    inboxGrid->addWidget(mailui::makeBanner(m_c.ads), 0, 0, Qt::AlignBottom);
+    m_faces->addWidget(m_inbox);
+
+    // The toolbar button; the navigation stack takes it over once the tab stands in one.
+    m_newAddress = new tmail_detail::BarSymbolButton(QStringLiteral("rectangle.and.pencil.and.ellipsis"), tr("New address"));
+    m_newAddress->setParent(this);
+    m_newAddress->hide();
+    connect(m_newAddress, &QAbstractButton::clicked, this, [this] { changeAddress(); });
+
+    // The offline notice over both faces.
+    if (m_c.noInternetView) {
+        m_offline = m_c.noInternetView(Binding<QUuid>::of(m_tryAgain));
+        if (m_offline) {
+            m_offline->setParent(this);
+            view::fillParent(m_offline);
+            m_offline->raise();
+        }
+    }
+    connect(m_tryAgain, &State::valueChanged, this, [this] { onTryAgain(); });
+
+    if (m_c.mailServiceVM) {
+        connect(m_c.mailServiceVM, &MailServiceViewModel::mailsChanged, this, [this] { refresh(); });
+    }
+    if (m_c.internetVM)
+        connect(m_c.internetVM, &InternetViewModel::isConnectedChanged, this, [this] { refresh(); });
+    if (m_c.tMailAlertVM)
+        connect(m_c.tMailAlertVM, &TMailAlertViewModel::shouldPresentChanged, this, [this](bool flag) { onAlertFlag(flag); });
+
+    view::followAppearance(this, [this] { refresh(); });
+    refresh();
+}
+
+TMailView::~TMailView() = default;
+
+void TMailView::setEmail(std::optional<QString> email)
+{
+    if (email == m_email)
+        return;
+    m_email = std::move(email);
+    // A present address is the tab's current one; clearing it leaves the last one in memory, for
+    // the builder's Cancel.
+    if (m_email)
+        MailServiceViewModel::setSelectedEmail(m_email);
+    refresh();
+}
+
+void TMailView::changeAddress()
+{
+    platform::Haptics::impact(platform::Haptics::Impact::Soft);
+    setEmail(std::nullopt);
+    PopUpAd::shared().showInterstitialIfDue(kInterstitialDelaySeconds);
+}
+
+void TMailView::openMail(const MailInfo& mail)
+{
+    if (!m_c.mailServiceVM)
+        return;
+    m_c.mailServiceVM->setSelectedMail(mail);
+    m_showMailDetails = true;
+    NavigationStack* stack = NavigationStack::enclosing(this);
+    if (stack && !m_details) {
+        m_details = new MailDetailsView(m_c.mailServiceVM, [this] { return mailui::makeBanner(m_c.ads); });
+        stack->push(m_details, mail.subject);
+    }
+    PopUpAd::shared().showInterstitialIfDue(kInterstitialDelaySeconds);
+}
+
+void TMailView::copyAddress()
+{
+    if (m_c.copyVM)
+        m_c.copyVM->copy(m_email.value_or(QString()));
+}
+
+bool TMailView::showsBuilder() const
+{
+    return m_faces->currentWidget() == m_builder;
+}
+
+QAbstractButton* TMailView::addressCard() const
+{
+    return m_card;
+}
+
+QString TMailView::addressText() const
+{
+    return m_card->text().toLower();
+}
+
+MailDetailsView* TMailView::detailsView() const
+{
+    return m_details;
+}
+
+MailItemView* TMailView::row(const QString& mailId) const
+{
+    InboxRow* row = m_list->rowWidget(mailId);
+    return row ? row->item : nullptr;
+}
+
+void TMailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    attachToNavigation();
+    onAppear();
+}
+
+void TMailView::attachToNavigation()
+{
+    if (m_attached)
+        return;
+    NavigationStack* stack = NavigationStack::enclosing(this);
+    if (!stack)
+        return;
+    m_attached = true;
+    stack->setTitle(QStringLiteral("Temp Mail"));
+    stack->setRootTrailingItem(m_newAddress);
+    refresh();
+}
+
+void TMailView::onAppear()
+{
+    m_showMailDetails = false;
+    refresh();
+    if (!m_c.internetVM)
+        return;
+    m_c.internetVM->checkConnection();
+    platform::dispatch::after(std::chrono::milliseconds(kFollowUpMs), this, [this] {
+        if (m_email && m_c.internetVM && m_c.internetVM->isConnected())
+            MailServiceViewModel::setSelectedEmail(m_email);
+    });
+}
+
+void TMailView::onTryAgain()
+{
+    if (!m_c.internetVM)
+        return;
+    m_c.internetVM->checkConnection();
+    if (m_c.internetVM->isConnected() && m_email)
+        MailServiceViewModel::setSelectedEmail(m_email);
+}
+
+void TMailView::onAlertFlag(bool shouldPresent)
+{
+    // Only the rise of the flag opens the alert.
+    if (!shouldPresent || m_presentAlert)
+        return;
+    showAlert();
+}
+
+void TMailView::showAlert()
+{
+    if (!m_c.tMailAlertVM)
+        return;
+    QPointer<TMailAlertViewModel> vm = m_c.tMailAlertVM;
+    auto* alert = new prompts::SystemAlertView(
+        vm->title(), vm->msg(),
+        {{tr("OK"), true, [this, vm] {
+              m_presentAlert = false;
+              if (vm)
+                  vm->dismiss();
+          }}},
+        false);
+    alert->setOnClosed([this] { m_presentAlert = false; });
+    m_presentAlert = alert->presentOver(this);
+}
+
+void TMailView::refresh()
+{
+    const QColor label = themeColors().labelColor.resolved();
+    view::setTextColor(m_title, withOpacity(label, 0.5));
+
+    // The face: the builder while there is no address, starting afresh each time it comes back.
+    const bool builder = !m_email.has_value();
+    if (!m_faceChosen || builder != m_showingBuilder) {
+        const bool first = !m_faceChosen;
+        m_faceChosen = true;
+        m_showingBuilder = builder;
+        if (builder) {
+            m_builder->reset();
+        } else {
+            m_noMails->restart(true);
+            m_list->verticalScrollBar()->setValue(0);
+        }
+        QWidget* face = builder ? static_cast<QWidget*>(m_builder) : m_inbox;
+        mailui::switchPage(m_faces, face);
+        if (!first)
+            mailui::fadeIn(face);
+    }
+    if (m_newAddress)
+        m_newAddress->setVisible(m_attached && !builder);
+    m_card->setAddress(m_email.value_or(QString()));
+
+    const QList<MailInfo> mails = m_c.mailServiceVM ? m_c.mailServiceVM->mails() : QList<MailInfo>{};
+    m_mails->publish(mails);
+    // An inbox that empties shows the empty state as new, spinner first.
+    if (mails.isEmpty() && m_hadMails)
+        m_noMails->restart(true);
+    m_hadMails = !mails.isEmpty();
+    m_emptyBlock->setVisible(mails.isEmpty());
+    // Read from the configuration in force at each refresh.
+    m_nativeAdSlot->setVisible(Constants::appConfiguration().admob.native_ad_enabled);
+
+    const bool offline = m_offline && m_c.internetVM && !m_c.internetVM->isConnected();
+    if (m_offline) {
+        m_offline->setVisible(offline);
+        m_offline->raise();
+    }
+    a11y::setHidden(m_builder, offline);
+    a11y::setHidden(m_inbox, offline);
+}

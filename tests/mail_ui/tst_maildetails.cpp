@@ -1,0 +1,342 @@
+// The mail details: the read time's text, the attachment picture's address (ids kept inside
+// their path segments), which file names open the viewer, the read mark on the inbox and the
+// user defaults, and the screen itself: header, subject, sealed HTML body or "Loading",
+// attachment cards and the picture viewer loading from the mail service.
+#include "MailFixture.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Sandbox.h"
+#include "ads/BannerView.h"
+#include "core/DefaultsKeys.h"
+#include "mail_ui/MailDetailsView.h"
+#include "mail_ui/MailItemView.h"
+#include "platform/Dispatch.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/WebImage.h"
+#include "support/ReaderTree.h"
+#include "support/Screenshot.h"
+#include "ui/HTMLWebView.h"
+#include "ui/ProgressView.h"
+#include "ui/WebImageView.h"
+
+using mailtest::Models;
+using mailtest::Tab;
+using platform::Remote;
+using platform::UserDefaults;
+using platform::dispatch::ManualClock;
+using sandbox::Sandbox;
+
+namespace {
+
+MailAttachment attachment(const QString& id, const QString& fileName, const QString& mailId = QStringLiteral("mail-1"))
+{
+    return MailAttachment{id, mailId, fileName, QStringLiteral("image/png"), QStringLiteral("12 KB"), 12288};
+}
+
+// A mail of the sandbox's mail service, with its three pictures and a file that is none.
+MailInfo serviceMail()
+{
+    MailInfo m = mailtest::mail(QStringLiteral("svc-1"), QStringLiteral("Your holiday photos"));
+    m.sender = Sender{QStringLiteral("s9"), QStringLiteral("Ana Lumen"), QStringLiteral("ana@lumen.example")};
+    const QString mailId = QString::fromLatin1(Sandbox::kMailId);
+    m.attachments = QList<MailAttachment>{
+        attachment(QString::fromLatin1(Sandbox::kPhotoAttachmentId), QStringLiteral("lake.PNG"), mailId),
+        attachment(QString::fromLatin1(Sandbox::kScanAttachmentId), QStringLiteral("receipt.jpeg"), mailId),
+        attachment(QString::fromLatin1(Sandbox::kAnimationAttachmentId), QStringLiteral("orbit.jpg.gif"), mailId),
+        attachment(QStringLiteral("doc-4"), QStringLiteral("itinerary.pdf"), mailId)};
+    m.content = QStringLiteral("<h2>Hello from the lake</h2><p>Here are the pictures, and the "
+                               "<a href=\"https://example.com/receipt\">receipt</a>.</p>"
+                               "<script>document.body.innerHTML = 'changed';</script>");
+    return m;
+}
+
+void settleEvents()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Points the device's time zone at `zone` (a POSIX TZ value) for as long as it lives.
+struct DeviceZone {
+    explicit DeviceZone(const char* zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~DeviceZone()
+    {
+        qputenv("TZ", m_old);
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+};
+
+}  // namespace
+
+class TestMailDetails : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+    Sandbox m_server;
+    QString defaultsPath() { return m_dir.filePath(QStringLiteral("defaults-%1.json").arg(++m_counter)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        QVERIFY(platform::RemoteAddresses::set(Remote::MailService, m_server.urlFor(QStringLiteral("/mail"))));
+    }
+    void init()
+    {
+        setAppearance(Appearance::Light);
+        platform::WebImage::clearCache();
+    }
+    void cleanupTestCase()
+    {
+        MailServiceViewModel::resetSelectedEmailForTesting();
+        platform::RemoteAddresses::reset();
+        m_server.stop();
+    }
+
+    // The read time: date, "T", time to the second and the offset as hours:minutes, "Z" at UTC.
+    void readTimestamp_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTC") << 0 << "2024-03-05T01:05:09Z";
+        QTest::newRow("two hours ahead") << 7200 << "2024-03-05T01:05:09+02:00";
+        QTest::newRow("a quarter past") << 5 * 3600 + 45 * 60 << "2024-03-05T01:05:09+05:45";
+        QTest::newRow("behind") << -(9 * 3600 + 30 * 60) << "2024-03-05T01:05:09-09:30";
+    }
+    void readTimestamp()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, text);
+        const QDateTime moment(QDate(2024, 3, 5), QTime(1, 5, 9), Qt::OffsetFromUTC, offset);
+        QCOMPARE(MailDetailsView::readTimestamp(moment), text);
+    }
+
+    // The plain form is now, in the device's zone.
+    void readTimestampIsInTheDevicesZone()
+    {
+        {
+            const DeviceZone zone("UTC0");
+            QVERIFY(MailDetailsView::readTimestamp().endsWith(u'Z'));
+        }
+        const DeviceZone zone("XYZ-3");  // three hours ahead of UTC
+        const QString text = MailDetailsView::readTimestamp();
+        QVERIFY2(text.endsWith(QStringLiteral("+03:00")), qPrintable(text));
+        const QDateTime read = QDateTime::fromString(text, Qt::ISODate);
+        QVERIFY(qAbs(read.secsTo(QDateTime::currentDateTimeUtc())) < 5);
+    }
+
+    // Which names open the viewer (the test is for the text anywhere in the lower-cased name), and
+    // where the picture is: each id percent-encoded as one path segment; "." and ".." name none.
+    void attachmentPictures_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("mailId");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("path");
+        const QString uuid = QStringLiteral("5f0c2a8e-4b1d-4c57-9a3e-1d2b3c4d5e6f");
+        QTest::newRow("capital extension") << "photo.JPG" << "m1" << "a1" << true << "/mail/api/emails/m1/attachments/a1";
+        QTest::newRow("png in capitals") << "SHOT.PNG" << "m1" << "a2" << true << "/mail/api/emails/m1/attachments/a2";
+        QTest::newRow("jpeg") << "scan.jpeg" << "m1" << "a3" << true << "/mail/api/emails/m1/attachments/a3";
+        QTest::newRow("extension inside the name") << "notes.jpg.txt" << "m1" << "a4" << true
+                                                    << "/mail/api/emails/m1/attachments/a4";
+        QTest::newRow("pdf") << "report.pdf" << "m1" << "a5" << false << "/mail/api/emails/m1/attachments/a5";
+        QTest::newRow("uuids unchanged") << "x.png" << uuid << uuid << true
+                                         << "/mail/api/emails/" + uuid + "/attachments/" + uuid;
+        QTest::newRow("path, query and fragment stay inside") << "x.png" << "m#1" << "../x?y" << true
+                                                              << "/mail/api/emails/m%231/attachments/..%2Fx%3Fy";
+        QTest::newRow("a path step") << "x.png" << "m1" << ".." << true << "";
+        QTest::newRow("the current folder") << "x.png" << "." << "a1" << true << "";
+    }
+    void attachmentPictures()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, mailId);
+        QFETCH(QString, id);
+        QFETCH(bool, picture);
+        QFETCH(QString, path);
+        QCOMPARE(MailDetailsView::isPicture(fileName), picture);
+        const std::optional<QString> link = MailDetailsView::pictureLink(attachment(id, fileName, mailId));
+        QCOMPARE(link.has_value(), !path.isEmpty());
+        if (!link)
+            return;
+        QCOMPARE(*link, m_server.urlFor(path));
+        // The address reaches the service as it was made.
+        const std::optional<QUrl> url = platform::WebImage::parseAddress(*link);
+        QVERIFY(url);
+        QCOMPARE(url->toString(QUrl::FullyEncoded), *link);
+    }
+
+    // The mark: every entry with the mail's id gets a read time, each write published; the user
+    // defaults get one under "<id>_read_at". A mail read already, or none, writes nothing.
+    void markAsRead()
+    {
+        Models models(defaultsPath());
+        QList<MailInfo> inbox = mailtest::sampleInbox();
+        inbox.append(inbox.first());  // the same mail twice
+        models.mailVM->setMails(inbox);
+        QSignalSpy published(models.mailVM.get(), &MailServiceViewModel::mailsChanged);
+
+        MailDetailsView::markAsRead(models.mailVM.get(), inbox.at(1));  // read already
+        MailDetailsView::markAsRead(models.mailVM.get(), std::nullopt);
+        MailDetailsView::markAsRead(nullptr, inbox.at(0));
+        QCOMPARE(published.count(), 0);
+        QVERIFY(!UserDefaults::standard().contains(QStringLiteral("m2_read_at")));
+
+        MailDetailsView::markAsRead(models.mailVM.get(), inbox.at(0));
+        QCOMPARE(published.count(), 2);
+        QVERIFY(models.mailVM->mails().at(0).read);
+        QVERIFY(models.mailVM->mails().at(3).read);
+        QVERIFY(!models.mailVM->mails().at(2).read);
+        QCOMPARE(models.mailVM->mails().at(1).read, inbox.at(1).read);
+        const std::optional<QString> stored = UserDefaults::standard().string(QStringLiteral("m1_read_at"));
+        QVERIFY(stored);
+        QVERIFY(QDateTime::fromString(*stored, Qt::ISODate).isValid());
+        QVERIFY(stored->endsWith(u'Z'));
+    }
+
+    // Opened from the inbox: the sender, the time, the subject as title and line, the body drawn
+    // sealed, the attachment cards; a tap on a picture's card loads it from the mail service, a
+    // second replaces it, a file that is no picture does nothing.
+    void theScreenShowsTheMailAndItsPictures()
+    {
+        ManualClock clock;
+        const QString path = defaultsPath();
+        UserDefaults::setStandardPath(path);
+        UserDefaults::standard().setString(defaults_key::selectedEmail, QStringLiteral("ab@example.com"));
+        Models models(path);
+        Tab tab(models);
+        models.mailVM->setMails({serviceMail()});
+        QTest::mouseClick(tab.view->row(QStringLiteral("svc-1")), Qt::LeftButton);
+        MailDetailsView* details = tab.view->detailsView();
+        QVERIFY(details);
+        QVERIFY(details->content()->isVisible());
+        QCOMPARE(details->title(), QStringLiteral("Your holiday photos"));
+        QCOMPARE(tab.stack->screenTitleLabel()->text(), QStringLiteral("Your holiday photos"));
+        QCOMPARE(details->nameLabel()->text(), QStringLiteral("Ana Lumen"));
+        QCOMPARE(details->addressLabel()->text(), QStringLiteral("ana@lumen.example"));
+        QCOMPARE(details->timeLabel()->text(), QStringLiteral("07:03"));
+        QCOMPARE(details->subjectLabel()->text(), QStringLiteral("Your holiday photos"));
+        QVERIFY(details->body()->isVisible());
+        QVERIFY(!details->loading()->isVisible());
+        QVERIFY(details->body()->plainText().contains(QStringLiteral("Hello from the lake")));
+        QVERIFY(!details->body()->plainText().contains(QStringLiteral("changed")));
+        QCOMPARE(details->body()->height(), qCeil(PhoneWindow::kPhoneSize.height() * 0.7));
+        QCOMPARE(details->attachmentCards().size(), 4);
+        // The banner slot under the content.
+        auto* banner = details->findChild<BannerView*>();
+        QVERIFY(banner);
+        QVERIFY(!details->scrollArea()->isAncestorOf(banner));
+        QCOMPARE(details->attachmentCards().first()->width(), AttachmentCardView::kWidth);
+        QVERIFY(!details->pictureViewer()->isVisible());
+        settleEvents();
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-details"));
+        setAppearance(Appearance::Dark);
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-details-dark"));
+        setAppearance(Appearance::Light);
+        QCOMPARE(reader::problems(tab.window.get()), QStringList());
+
+        // Not a picture: nothing.
+        QTest::mouseClick(details->attachmentCards().at(3), Qt::LeftButton);
+        QVERIFY(!details->imageToShowLink());
+        QVERIFY(!details->pictureViewer()->isVisible());
+
+        const QString attachments = QStringLiteral("/mail/api/emails/%1/attachments/").arg(QLatin1String(Sandbox::kMailId));
+        QTest::mouseClick(details->attachmentCards().at(0), Qt::LeftButton);
+        QCOMPARE(details->imageToShowLink(),
+                 std::optional<QString>(m_server.urlFor(attachments + QLatin1String(Sandbox::kPhotoAttachmentId))));
+        QVERIFY(details->pictureViewer()->isVisible());
+        QTRY_VERIFY(!details->pictureViewer()->image().isNull());
+        QCOMPARE(details->pictureViewer()->image().size(), QSize(640, 400));
+        settleEvents();
+        details->scrollArea()->ensureWidgetVisible(details->pictureViewer());
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-details-picture"));
+        setAppearance(Appearance::Dark);
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-details-picture-dark"));
+        setAppearance(Appearance::Light);
+
+        // The animation replaces the photo and plays.
+        QTest::mouseClick(details->attachmentCards().at(2), Qt::LeftButton);
+        QTRY_COMPARE(details->pictureViewer()->frameCount(), 8);
+        QVERIFY(details->pictureViewer()->isPlaying());
+        QVERIFY(m_server.requests().contains(attachments + QLatin1String(Sandbox::kAnimationAttachmentId)));
+    }
+
+    // Ids that would lead elsewhere reach the service inside their segment, or not at all.
+    void oddIdsStayInTheirSegment()
+    {
+        Models models(defaultsPath());
+        MailInfo m = mailtest::mail(QStringLiteral("odd"), QStringLiteral("Odd"));
+        m.attachments = QList<MailAttachment>{attachment(QStringLiteral("../x?y"), QStringLiteral("a.png"), QStringLiteral("m#1")),
+                                              attachment(QStringLiteral(".."), QStringLiteral("b.png"))};
+        models.mailVM->setSelectedMail(m);
+        MailDetailsView details(models.mailVM.get());
+        details.resize(PhoneWindow::kPhoneSize);
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        m_server.clearRequests();
+
+        QTest::mouseClick(details.attachmentCards().at(0), Qt::LeftButton);
+        QTRY_VERIFY(!details.pictureViewer()->isLoading());
+        QCOMPARE(m_server.requests(), QStringList{QStringLiteral("/mail/api/emails/m%231/attachments/..%2Fx%3Fy")});
+
+        // No address: the grey placeholder, no request.
+        QTest::mouseClick(details.attachmentCards().at(1), Qt::LeftButton);
+        QCOMPARE(details.imageToShowLink(), std::optional<QString>(QString()));
+        QVERIFY(details.pictureViewer()->isVisible());
+        QVERIFY(!details.pictureViewer()->isLoading());
+        QVERIFY(details.pictureViewer()->image().isNull());
+        QCOMPARE(m_server.requests().size(), 1);
+    }
+
+    // A mail without a body shows "Loading" in its place; absent and empty attachment lists show
+    // no cards; outside text is plain text; no selected mail leaves only the background.
+    void bodylessMailsAndPlainText()
+    {
+        Models models(defaultsPath());
+        {
+            MailDetailsView details(models.mailVM.get());
+            details.show();
+            QVERIFY(!details.content()->isVisible());
+            QCOMPARE(details.title(), QString());
+        }
+        for (const bool emptyList : {false, true}) {
+            MailInfo m = mailtest::mail(QStringLiteral("p"), QStringLiteral("<b>Bold</b> & more"));
+            m.sender.display_name = QStringLiteral("<i>Ana</i>");
+            m.content.reset();
+            if (emptyList)
+                m.attachments = QList<MailAttachment>{};
+            models.mailVM->setSelectedMail(m);
+            MailDetailsView details(models.mailVM.get());
+            details.resize(PhoneWindow::kPhoneSize);
+            details.show();
+            QVERIFY(details.loading()->isVisible());
+            QCOMPARE(details.loading()->label()->text(), QStringLiteral("Loading"));
+            QVERIFY(!details.body()->isVisible());
+            QVERIFY(details.attachmentCards().isEmpty());
+            QCOMPARE(details.subjectLabel()->textFormat(), Qt::PlainText);
+            QCOMPARE(details.nameLabel()->textFormat(), Qt::PlainText);
+            QCOMPARE(details.subjectLabel()->text(), QStringLiteral("<b>Bold</b> & more"));
+        }
+    }
+};
+
+QTEST_MAIN(TestMailDetails)
+#include "tst_maildetails.moc"
