@@ -31,7 +31,7 @@
 #include "ui/CopyViewModel.h"
 #include "ui/LottieView.h"
 
-#include "WidgetBench.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,9 +46,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using widgetbench::drain;
-using widgetbench::perIteration;
-using widgetbench::settleLayouts;
+using bench::drain;
+using bench::perIteration;
+using bench::settleLayouts;
 
 sandbox::Sandbox& server()
 {

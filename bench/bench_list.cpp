@@ -16,7 +16,7 @@
 #include "ui/KeyedListModel.h"
 #include "ui/KeyedRowView.h"
 
-#include "WidgetBench.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +32,9 @@
 
 namespace {
 
-using widgetbench::drain;
-using widgetbench::perIteration;
-using widgetbench::settleLayouts;
+using bench::drain;
+using bench::perIteration;
+using bench::settleLayouts;
 
 struct MessageItem {
     QString id;
