@@ -8,6 +8,7 @@
 #include "core/Theme.h"
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
@@ -125,6 +126,9 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
 {
     setObjectName(QStringLiteral("fullScreenNativeAd"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::setHidden(this, true);
+    a11y::setModalEngaged(this, false);
+    a11y::makeModal(this);
     m_tick = new ads::RepeatingTick(milliseconds(kTickMilliseconds), [this] { onTimerTick(); }, this);
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     m_context.configuration.watch(this, [this] { refresh(); });
@@ -314,13 +318,12 @@ void NativeAdView_XMARK::updateInput()
     if (taking == m_wasTakingInput)
         return;
     m_wasTakingInput = taking;
-    if (taking) {
-        // Modal while it shows its ad: the keyboard starts at the close mark.
-        if (m_closeMark && isVisible())
-            m_closeMark->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
-        focus->clearFocus();
-    }
+    // Modal for the keyboard and for readers only while it shows its ad, the keyboard starting at
+    // the close mark; otherwise readers meet the tabs under it and not the overlay.
+    if (m_closeMark)
+        a11y::setPreferredFocus(m_closeMark);
+    a11y::setHidden(this, !taking);
+    a11y::setModalEngaged(this, taking);
 }
 
 void NativeAdView_XMARK::updatePolling()

@@ -19,6 +19,7 @@ constexpr char kHidden[] = "_ferrow_a11y_hidden";
 constexpr char kSelected[] = "_ferrow_a11y_selected";
 constexpr char kPreferredFocus[] = "_ferrow_a11y_preferredFocus";
 constexpr char kModal[] = "_ferrow_a11y_modal";
+constexpr char kModalDisengaged[] = "_ferrow_a11y_modalDisengaged";
 
 // Whether `widget` needs our interface whatever its class.
 bool hasOverride(const QWidget* widget)
@@ -83,12 +84,22 @@ public:
         overlay->installEventFilter(this);
         // Emitted before the overlay's children go: the focus can still be handed back then.
         connect(overlay, &QObject::destroyed, this, [this] { deactivate(false); });
-        if (overlay->isVisible())
+        if (overlay->isVisible() && isEngaged())
             activate();
     }
     ~ModalScope() override { scopes().removeAll(this); }
 
     bool isActive() const { return m_active; }
+    bool isEngaged() const { return !m_overlay->property(kModalDisengaged).toBool(); }
+
+    // Follows a change of the overlay's engagement (setModalEngaged).
+    void engagementChanged()
+    {
+        if (isEngaged() && m_overlay->isVisible())
+            activate();
+        else if (!isEngaged())
+            deactivate(true);
+    }
     quint64 order() const { return m_order; }
     QWidget* overlay() const { return m_overlay; }
 
@@ -96,7 +107,7 @@ public:
     {
         // A minimised window hides its children spontaneously; they stay shown for the app.
         if (watched == m_overlay && !event->spontaneous()) {
-            if (event->type() == QEvent::Show)
+            if (event->type() == QEvent::Show && isEngaged())
                 activate();
             else if (event->type() == QEvent::Hide)
                 deactivate(true);
@@ -481,6 +492,17 @@ void makeModal(QWidget* overlay)
     if (!overlay->property(kRole).isValid())
         setRole(overlay, QAccessible::Dialog);
     new ModalScope(overlay);
+}
+
+void setModalEngaged(QWidget* overlay, bool engaged)
+{
+    if (!overlay || overlay->property(kModalDisengaged).toBool() == !engaged)
+        return;
+    overlay->setProperty(kModalDisengaged, !engaged);
+    for (ModalScope* scope : std::as_const(scopes())) {
+        if (scope->overlay() == overlay)
+            scope->engagementChanged();
+    }
 }
 
 void setPreferredFocus(QWidget* target)

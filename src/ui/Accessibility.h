@@ -64,6 +64,10 @@ void setSelected(QWidget* widget, bool selected);
 // overlay presented or shown through them gets it. An overlay without a role of its own becomes a
 // dialog; one without a name is named by the first text it shows.
 void makeModal(QWidget* overlay);
+// For an overlay that stays shown but is modal only at times (one that lets clicks through to what
+// lies under it while it waits): whether it is modal now. An overlay is engaged unless told
+// otherwise; set it before makeModal() to start disengaged.
+void setModalEngaged(QWidget* overlay, bool engaged);
 void setPreferredFocus(QWidget* target);
 // The overlay in force in `widget`'s window, or null.
 QWidget* activeOverlay(const QWidget* widget);

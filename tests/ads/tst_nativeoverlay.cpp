@@ -5,6 +5,7 @@
 #include "AdViewFixture.h"
 
 #include "ads/NativeAdView_XMARK.h"
+#include "ui/Accessibility.h"
 #include "support/Screenshot.h"
 #include "platform/Haptics.h"
 #include "ui/Extensions.h"
@@ -113,6 +114,9 @@ private slots:
         f.advance(2999ms);
         QVERIFY(overlay->hideNativeAd());
         QVERIFY(stage.clickReachesTheTab());
+        // Waiting, it is nothing to readers: they meet the tabs.
+        QCOMPARE(a11y::activeOverlay(&f.window), nullptr);
+        QVERIFY(a11y::isHidden(overlay));
 
         f.advance(1ms);  // revealed
         QVERIFY(!overlay->hideNativeAd());
@@ -127,6 +131,9 @@ private slots:
         QVERIFY(overlay->isTakingInput());
         QVERIFY(!stage.clickReachesTheTab());  // modal while it shows its ad
         QCOMPARE(QApplication::focusWidget(), overlay->closeMark());
+        // ... for readers too: the overlay is their dialog and what lies under it is covered.
+        QCOMPARE(a11y::activeOverlay(&f.window), overlay);
+        QVERIFY(!a11y::isHidden(overlay));
         screenshot::save(&f.window, QStringLiteral("ad_overlay_revealed"));
 
         f.advance(3999ms);
@@ -148,6 +155,7 @@ private slots:
         QVERIFY(!overlay->showXMark());
         QVERIFY(overlay->displayNativeAd());
         QVERIFY(stage.clickReachesTheTab());  // fading out: clicks go through again
+        QCOMPARE(a11y::activeOverlay(&f.window), nullptr);
         // A fresh app-open ad is ready for the offer.
         ads::script::queueLoad(ads::units::appOpen(), LoadOutcome{LoadOutcome::Kind::Fill, {}, 0ms, {}});
         OpenAd::shared().loadAd();
@@ -214,6 +222,7 @@ private slots:
         QVERIFY(!overlay->dismissButton()->isVisible());
         QVERIFY(!overlay->isTakingInput());
         QVERIFY(stage.clickReachesTheTab());
+        QCOMPARE(a11y::activeOverlay(&f.window), nullptr);
         QVERIFY(!overlay->isPolling());
     }
 
