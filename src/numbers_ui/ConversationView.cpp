@@ -275,10 +275,12 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     m_list->setFooterWidget(m_trailing);
     m_pages->addWidget(m_list);
 
+    // The bars' blurs, under the bars' contents.
+    m_headerBlur = new VisualEffectView(BlurStyle::Regular, this);
+    m_inputBlur = new VisualEffectView(BlurStyle::Regular, this);
+
     // The header.
     m_header = new QWidget(this);
-    m_headerBlur = new VisualEffectView(BlurStyle::Regular, m_header);
-    view::fillParent(m_headerBlur);
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(int(horizontalPadding), 0, int(horizontalPadding), 0);
     header->setSpacing(8);
@@ -294,6 +296,7 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->setContentsMargins(0, 0, 0, 0);
+    titles->addStretch(1);
     m_name = new PlainLabel;
     m_name->setFont(systemFont(16, QFont::DemiBold));
     titles->addWidget(m_name);
@@ -306,12 +309,11 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     m_online->setFont(systemFont(12));
     status->addWidget(m_online, 1);
     titles->addWidget(m_status);
+    titles->addStretch(1);
     header->addLayout(titles, 1);
 
     // The input bar: the dimmed row that sends nothing, and the banner.
     m_inputBar = new QWidget(this);
-    m_inputBlur = new VisualEffectView(BlurStyle::Regular, m_inputBar);
-    view::fillParent(m_inputBlur);
     auto* bar = new QVBoxLayout(m_inputBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(8);
@@ -407,6 +409,9 @@ void ConversationView::refresh()
     palette.setColor(QPalette::Text, label);
     palette.setColor(QPalette::PlaceholderText, withOpacity(label, 0.5));
     m_field->setPalette(palette);
+    // The bars blur what lies behind them in the look in force.
+    m_headerBlur->refresh();
+    m_inputBlur->refresh();
 }
 
 void ConversationView::present()
@@ -517,8 +522,10 @@ void ConversationView::resizeEvent(QResizeEvent* event)
 void ConversationView::placeOverlays()
 {
     m_header->setGeometry(0, 0, width(), kHeaderHeight);
+    m_headerBlur->setGeometry(m_header->geometry());
     const int barHeight = m_inputBar->sizeHint().height();
     m_inputBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    m_inputBlur->setGeometry(m_inputBar->geometry());
     // The field's capsule inset on both sides, the send button over its trailing cut-out.
     const int inset = int(horizontalPadding);
     const int rowWidth = std::max(0, width() - 2 * inset);
@@ -533,6 +540,8 @@ void ConversationView::placeOverlays()
         m_inlineBanner->setFixedSize(bannerWidth, kInlineBannerHeight);
         ads::roundCorners(m_inlineBanner, kBannerCorners, 30);
     }
+    m_headerBlur->raise();
+    m_inputBlur->raise();
     m_header->raise();
     m_inputBar->raise();
     m_copied->raise();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "MessageSamples.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
 #include "numbers_ui/ChatMessageCardView.h"
@@ -33,23 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-Message message(const QString& sender, const QString& content, std::optional<QString> time)
-{
-    Message m;
-    m.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m.content = content;
-    m.time = std::move(time);
-    m.sender.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m.sender.name = sender;
-    return m;
-}
-
-// A moment as the first website writes it.
-QString websiteTime(const QDateTime& moment)
-{
-    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'"));
-}
 
 // What a QR decoder reads in a picture of dark modules on a light ground.
 QStringList decodeQR(const QImage& picture)
@@ -120,9 +104,9 @@ private slots:
 
         CopyViewModel copy;
         MessageCardView card(&copy);
-        card.setMessage(message(QStringLiteral("Bank"), text, std::nullopt));
+        card.setMessage(sampleMessage(QStringLiteral("Bank"), text, std::nullopt));
         ChatMessageCardView bubble(&copy);
-        bubble.setMessage(message(QStringLiteral("Bank"), text, std::nullopt));
+        bubble.setMessage(sampleMessage(QStringLiteral("Bank"), text, std::nullopt));
         for (ExportRow* row : {card.exportRow(), bubble.exportRow()}) {
             QCOMPARE(row->exports(), chips);
             QCOMPARE(row->chips().size(), chips.size());
@@ -176,7 +160,7 @@ private slots:
         SMSSender sender;
         sender.name = QStringLiteral("Bank");
         for (int i = 0; i < std::max(unread, 3); ++i) {
-            Message m = message(sender.name, QStringLiteral("Code %1").arg(i), std::nullopt);
+            Message m = sampleMessage(sender.name, QStringLiteral("Code %1").arg(i), std::nullopt);
             m.seen = i >= unread;
             sender.messages.append(m);
         }
@@ -195,8 +179,8 @@ private slots:
         platform::UserDefaults::standard().clear();
         SMSSender sender;
         sender.name = QStringLiteral("Bank");
-        sender.messages = {message(sender.name, QStringLiteral("Newest"), QStringLiteral("2024-03-05T10:20:30.123456Z")),
-                           message(sender.name, QStringLiteral("Oldest"), QStringLiteral("2024-03-04T08:00:00.000000Z"))};
+        sender.messages = {sampleMessage(sender.name, QStringLiteral("Newest"), QStringLiteral("2024-03-05T10:20:30.123456Z")),
+                           sampleMessage(sender.name, QStringLiteral("Oldest"), QStringLiteral("2024-03-04T08:00:00.000000Z"))};
         ConversationCardView card;
         card.setSender(sender);
         QCOMPARE(card.messageText(), QStringLiteral("Newest"));
@@ -227,7 +211,7 @@ private slots:
         QFETCH(QByteArray, zone);
         const QByteArray before = qgetenv("TZ");
         setTimeZone(zone);
-        Message m = message(QStringLiteral("Bank"), QStringLiteral("Code"), QStringLiteral("2024-03-05T10:20:30.123456Z"));
+        Message m = sampleMessage(QStringLiteral("Bank"), QStringLiteral("Code"), QStringLiteral("2024-03-05T10:20:30.123456Z"));
         QCOMPARE(messageClockText(m), std::optional<QString>(QStringLiteral("10:20")));
         ChatMessageCardView bubble(nullptr);
         bubble.setMessage(m);
@@ -254,7 +238,7 @@ private slots:
         const QDateTime sent = QDateTime::currentDateTimeUtc().addSecs(-20);
         CopyViewModel copy;
         MessageCardView card(&copy);
-        card.setMessage(message(QStringLiteral("Bank"), QStringLiteral("Line one\u2028line two"), websiteTime(sent)));
+        card.setMessage(sampleMessage(QStringLiteral("Bank"), QStringLiteral("Line one\u2028line two"), websiteTime(sent)));
         card.resize(358, card.heightForWidth(358));
         card.show();
         const double shown = card.shownTime();
@@ -269,7 +253,7 @@ private slots:
 
         const double before = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
         MessageCardView untimed(&copy);
-        untimed.setMessage(message(QStringLiteral("Bank"), QStringLiteral("No time"), std::nullopt));
+        untimed.setMessage(sampleMessage(QStringLiteral("Bank"), QStringLiteral("No time"), std::nullopt));
         QVERIFY(qAbs(untimed.shownTime() - (before - MessageCardView::kUnknownAgeSeconds)) < 5);
     }
 
@@ -279,14 +263,14 @@ private slots:
     {
         ChatMessageCardView bubble(nullptr);
         const QString longText = QStringLiteral("word ").repeated(60) + QChar(0x2028) + QStringLiteral("end");
-        bubble.setMessage(message(QStringLiteral("Bank"), longText, std::nullopt));
+        bubble.setMessage(sampleMessage(QStringLiteral("Bank"), longText, std::nullopt));
         const int width = 358;  // a 390-point page inset 16 on both sides
         QVERIFY(!bubble.isOutgoing());
         QCOMPARE(bubble.bubbleRect(width).left(), 0);
         QVERIFY(bubble.bubbleRect(width).width() <= int(0.55 * 390));
         QVERIFY(bubble.textLabel()->text().contains(QChar(0x2028)));
 
-        bubble.setMessage(message(ChatMessageCardView::kOwnSender, QStringLiteral("Hi"), std::nullopt));
+        bubble.setMessage(sampleMessage(ChatMessageCardView::kOwnSender, QStringLiteral("Hi"), std::nullopt));
         QVERIFY(bubble.isOutgoing());
         QCOMPARE(bubble.bubbleRect(width).right(), width - 1);
     }
