@@ -225,6 +225,61 @@ private:
     PlainLabel* m_subtitle = nullptr;
 };
 
+// What closes the list: the inline banner's frame, three quarters of the page wide at the leading
+// side with its top leading corner square, or nothing. It places the banner itself, again whenever
+// the banner asks for another size (its slot sizes itself when the ad switches change).
+class TrailingItem : public QWidget {
+public:
+    explicit TrailingItem(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(0); }
+
+    InlineBannerView* banner() const { return m_banner; }
+    void setBanner(InlineBannerView* banner)
+    {
+        delete m_banner;
+        m_banner = banner;
+        if (banner) {
+            banner->setParent(this);
+            banner->show();
+        }
+        setFixedHeight(banner ? ConversationView::kInlineBannerHeight : 0);
+        place();
+    }
+    void setPageWidth(int width)
+    {
+        if (width == m_pageWidth)
+            return;
+        m_pageWidth = width;
+        place();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+
+private:
+    void place()
+    {
+        if (!m_banner)
+            return;
+        if (m_banner->isEmptySlot()) {
+            m_banner->setGeometry(0, 0, 0, 0);
+            return;
+        }
+        const QRect frame(0, 0, int(0.75 * m_pageWidth), ConversationView::kInlineBannerHeight);
+        if (m_banner->geometry() == frame)
+            return;
+        m_banner->setGeometry(frame);
+        ads::roundCorners(m_banner, kBannerCorners, 30);
+    }
+
+    QPointer<InlineBannerView> m_banner;
+    int m_pageWidth = 0;
+};
+
 bool sameMessages(const QList<Message>& a, const QList<Message>& b)
 {
     if (a.size() != b.size())
@@ -267,11 +322,8 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     m_list->setListMargins(QMargins(int(horizontalPadding), kListTop, int(horizontalPadding), kListBottom));
     m_list->setEstimatedRowHeight(90);
     m_list->setHeaderWidget(new Divider);
-    m_trailing = new QWidget;
+    m_trailing = new TrailingItem;
     m_trailing->setObjectName(QStringLiteral("lastItem"));
-    auto* trailing = new QHBoxLayout(m_trailing);
-    trailing->setContentsMargins(0, 0, 0, 0);
-    trailing->addStretch(1);
     m_list->setFooterWidget(m_trailing);
     m_pages->addWidget(m_list);
 
@@ -365,6 +417,11 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
 }
 
 ConversationView::~ConversationView() = default;
+
+QWidget* ConversationView::inlineBanner() const
+{
+    return static_cast<TrailingItem*>(m_trailing)->banner();
+}
 
 QString ConversationView::messageText() const
 {
@@ -483,19 +540,13 @@ void ConversationView::applyMessages()
 
 void ConversationView::applyTrailingItem()
 {
+    auto* trailing = static_cast<TrailingItem*>(m_trailing);
     const bool ads = nativeAdsOn();
-    if (ads == bool(m_inlineBanner))
+    if (ads == bool(trailing->banner()))
         return;
-    if (ads) {
-        auto* banner = new InlineBannerView(m_env.ads, ads::units::conversationBanner(), kInlineBannerHeight,
-                                            [](bool) {});
-        m_inlineBanner = banner;
-        static_cast<QHBoxLayout*>(m_trailing->layout())->insertWidget(0, banner);
-    } else {
-        delete m_inlineBanner;
-    }
-    m_trailing->setFixedHeight(ads ? kInlineBannerHeight : 0);
-    placeOverlays();
+    trailing->setBanner(ads ? new InlineBannerView(m_env.ads, ads::units::conversationBanner(), kInlineBannerHeight,
+                                                   [](bool) {})
+                            : nullptr);
 }
 
 void ConversationView::scrollToLastItem(bool animated)
@@ -534,12 +585,7 @@ void ConversationView::placeOverlays()
         m_field->setGeometry(inset, 0, std::max(0, rowWidth - inset - kCutOut), kFieldHeight);
     }
     m_send->move(inset + rowWidth - kSendSide, (kInputHeight - kSendSide) / 2);
-    if (m_inlineBanner) {
-        // Three quarters of the page wide, at the leading side, with the top leading corner square.
-        const int bannerWidth = int(0.75 * width());
-        m_inlineBanner->setFixedSize(bannerWidth, kInlineBannerHeight);
-        ads::roundCorners(m_inlineBanner, kBannerCorners, 30);
-    }
+    static_cast<TrailingItem*>(m_trailing)->setPageWidth(width());
     m_headerBlur->raise();
     m_inputBlur->raise();
     m_header->raise();

@@ -61,7 +61,7 @@ public:
     bool showsEmptyState() const;
     // The item that closes the list: the inline banner's frame, or an empty spacer.
     QWidget* trailingItem() const { return m_trailing; }
-    QWidget* inlineBanner() const { return m_inlineBanner; }
+    QWidget* inlineBanner() const;
     QWidget* emptyState() const { return m_empty; }
     QAbstractButton* backButton() const { return m_back; }
     QAbstractButton* sendButton() const { return m_send; }
@@ -106,7 +106,6 @@ private:
     KeyedListModel<Message>* m_model = nullptr;
     KeyedRowView<Message, ChatMessageCardView>* m_list = nullptr;
     QWidget* m_trailing = nullptr;
-    QPointer<QWidget> m_inlineBanner;
     QWidget* m_header = nullptr;
     VisualEffectView* m_headerBlur = nullptr;
     QAbstractButton* m_back = nullptr;

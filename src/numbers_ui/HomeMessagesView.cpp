@@ -218,14 +218,6 @@ void HomeMessagesView::refresh()
     applySuggestions();
 }
 
-void HomeMessagesView::refreshSeen()
-{
-    for (int row = 0; row < m_senders->count(); ++row) {
-        if (auto* widget = qobject_cast<ConversationRow*>(m_senderList->rowWidget(row)))
-            widget->card()->refreshSeen();
-    }
-}
-
 void HomeMessagesView::applyLayout()
 {
     QWidget* list = m_stackType.get() == MessageStackType::RECENT ? static_cast<QWidget*>(m_recentList)

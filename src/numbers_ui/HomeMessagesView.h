@@ -98,8 +98,6 @@ public:
 
     // Re-applies the hub's lists, the layout and the ad rows.
     void refresh();
-    // Reads the seen marks again on every made sender card.
-    void refreshSeen();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -224,6 +224,28 @@ private slots:
 
     // The conversation as a user sees it: incoming bubbles with their times and chips, the
     // sender's initials and name, and the inline banner after the newest bubble.
+    // The page is made at launch, before ads may load: once they may, its inline banner loads and
+    // takes its frame, three quarters of the page wide, after the newest bubble.
+    void inlineBannerWhenAdsComeLater()
+    {
+        HomeFixture f;
+        ads::script::reset();
+        platform::dispatch::ManualClock clock;
+        f.hub->groupMessages({sampleMessage(QStringLiteral("Brindle Bank"), QStringLiteral("Welcome"), at(2))});
+        Page page(f);
+        f.ads.setCanLoadAd(true);
+        f.publishConfiguration(true);
+        page.open(f, QStringLiteral("Brindle Bank"));
+        clock.advance(ads::kLoadDelay);
+        auto* banner = qobject_cast<InlineBannerView*>(page.view->inlineBanner());
+        QVERIFY(banner);
+        QCOMPARE(banner->status(), AdStatus::loaded);
+        QCOMPARE(banner->geometry(), QRect(0, 0, int(0.75 * page.view->width()), ConversationView::kInlineBannerHeight));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(page.view->trailingItem()->height(), ConversationView::kInlineBannerHeight);
+        ads::script::reset();
+    }
+
     void looks()
     {
         HomeFixture f;

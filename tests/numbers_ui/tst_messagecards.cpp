@@ -11,6 +11,7 @@
 
 #include <zbar.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -242,7 +243,7 @@ private slots:
         card.resize(358, card.heightForWidth(358));
         card.show();
         const double shown = card.shownTime();
-        QCOMPARE(qRound64(shown), sent.toSecsSinceEpoch());
+        QCOMPARE(qint64(std::floor(shown)), sent.toSecsSinceEpoch());
         for (int tick = 0; tick < 6; ++tick)
             clock.advance(10s);
         QCOMPARE(card.shownTime(), shown);
@@ -273,6 +274,16 @@ private slots:
         bubble.setMessage(sampleMessage(ChatMessageCardView::kOwnSender, QStringLiteral("Hi"), std::nullopt));
         QVERIFY(bubble.isOutgoing());
         QCOMPARE(bubble.bubbleRect(width).right(), width - 1);
+
+        // Markup in an SMS is text.
+        const QString markup = QStringLiteral("<b>Bold</b> & <a href='https://x.example'>link</a>");
+        bubble.setMessage(sampleMessage(QStringLiteral("<i>Bank</i>"), markup, std::nullopt));
+        QCOMPARE(bubble.textLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(bubble.textLabel()->text(), markup);
+        MessageCardView card(nullptr);
+        card.setMessage(sampleMessage(QStringLiteral("<i>Bank</i>"), markup, std::nullopt));
+        QCOMPARE(card.senderLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(card.senderLabel()->text(), QStringLiteral("<i>Bank</i>  \u25B8"));
     }
 
     // The code is cut 64 points square out of the middle of a 70-point card with corners of 4, and
