@@ -186,6 +186,11 @@ bool Message::operator==(const Message& o) const
            seen == o.seen && sender == o.sender;
 }
 
+bool Message::sameText(const Message& o) const
+{
+    return content == o.content && time == o.time && timeDateForTPN == o.timeDateForTPN && sender.name == o.sender.name;
+}
+
 QString Message::seenKey() const
 {
     return sender.name + QLatin1Char('_') + time.value_or(QString());

@@ -109,6 +109,9 @@ struct Message {
     SMSSender sender;
 
     bool operator==(const Message& other) const;
+    // Whether both are the same SMS as a reader sees it: the same text, time texts and sender
+    // name. Ids (new at every read), seen marks and the sender's avatar are not compared.
+    bool sameText(const Message& other) const;
 
     // The user-defaults key of this message's seen flag: sender name, "_", time text.
     QString seenKey() const;

@@ -380,25 +380,39 @@ void RequestViewModel::fetchPhoneNumbers(const Country& country, QObject* contex
             }
             return numbers;
         },
-        [this, deliver, name = country.name](platform::Result<QList<PhoneNumber>> result) {
+        [this, deliver, country](platform::Result<QList<PhoneNumber>> result) {
             if (!result) {
                 deliver({});
                 print(QStringLiteral("Failed to fetch phone numbers: ") + result.error().localizedDescription());
                 return;
             }
             const QList<PhoneNumber> numbers = result.value();
-            publish(m_currentCountryNumbers, numbers, &RequestViewModel::currentCountryNumbersChanged);
+            // Only the current country's numbers are offered as its suggestions: a list read for
+            // another country (the picker's, before a choice) would pair them with the wrong one.
+            if (m_currentCountry && m_currentCountry->name == country.name)
+                setCurrentCountryNumbers(numbers, country);
             deliver(numbers);
             // The second website's country is looked up now, after the read: a list that
             // arrived meanwhile (at launch, say) counts.
             const auto tpnCountry = std::find_if(m_tpnCountriesList.cbegin(), m_tpnCountriesList.cend(),
-                                                 [&name](const Country& c) { return c.name == name; });
+                                                 [&country](const Country& c) { return c.name == country.name; });
             if (tpnCountry == m_tpnCountriesList.cend())
                 return;
             TPNService::shared().fetchNumbers(tpnCountry->domain, this, [this, deliver, numbers](const QList<PhoneNumber>& more) {
                 dispatch::onMain(this, [deliver, all = numbers + more] { deliver(all); });
             });
         });
+}
+
+void RequestViewModel::setCurrentCountryNumbers(QList<PhoneNumber> numbers, std::optional<Country> country)
+{
+    if (numbers.isEmpty())
+        country.reset();
+    if (numbers == m_currentCountryNumbers && country == m_currentCountryNumbersCountry)
+        return;
+    m_currentCountryNumbers = std::move(numbers);
+    m_currentCountryNumbersCountry = std::move(country);
+    Q_EMIT currentCountryNumbersChanged();
 }
 
 // --- messages ---
@@ -420,6 +434,54 @@ Message RequestViewModel::nativeAdMessage()
     m.sender.id = QStringLiteral("NativeAd");
     m.sender.name = QStringLiteral("NativeAd");
     return m;
+}
+
+bool RequestViewModel::isNativeAdRow(const SMSSender& sender)
+{
+    return sender.name == QLatin1String("native_ad") && sender.id.startsWith(QLatin1String("inside_chat_"));
+}
+
+bool RequestViewModel::isNativeAdMessage(const Message& message)
+{
+    return message.content == QLatin1String("NativeAd") && message.sender.id == QLatin1String("NativeAd") &&
+           message.sender.name == QLatin1String("NativeAd");
+}
+
+bool RequestViewModel::sameSenders(const QList<SMSSender>& a, const QList<SMSSender>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const SMSSender& x = a.at(i);
+        const SMSSender& y = b.at(i);
+        // Placeholder rows carry their place in their id; real rows a new UUID at every read.
+        if (isNativeAdRow(x) != isNativeAdRow(y) || (isNativeAdRow(x) && x.id != y.id))
+            return false;
+        if (x.name != y.name || x.icon != y.icon || x.light != y.light || x.dark != y.dark ||
+            x.iconText != y.iconText || x.messages.size() != y.messages.size())
+            return false;
+        for (qsizetype m = 0; m < x.messages.size(); ++m) {
+            if (!x.messages.at(m).sameText(y.messages.at(m)) || x.messages.at(m).seen != y.messages.at(m).seen)
+                return false;
+        }
+    }
+    return true;
+}
+
+void RequestViewModel::markSelectedSenderFirstMessageSeen()
+{
+    if (!m_selectedConversation)
+        return;
+    const QString& name = m_selectedConversation->name;
+    for (qsizetype i = 0; i < m_senders.size(); ++i) {
+        if (m_senders.at(i).name != name)
+            continue;
+        if (m_senders.at(i).messages.isEmpty() || m_senders.at(i).messages.first().seen == std::optional(true))
+            return;
+        m_senders[i].messages[0].seen = true;
+        Q_EMIT sendersChanged();
+        return;
+    }
 }
 
 SMSSender RequestViewModel::decorateSender(SMSSender sender)
@@ -614,7 +676,11 @@ void RequestViewModel::groupMessages(const QList<Message>& list)
         rowOf.emplace(row.name, rows.size());
         rows.append(std::move(row));
     }
-    publish(m_senders, std::move(rows), &RequestViewModel::sendersChanged);
+    // Every read makes new ids: a list that shows the same is no change.
+    if (sameSenders(rows, m_senders))
+        return;
+    m_senders = std::move(rows);
+    Q_EMIT sendersChanged();
 }
 
 void RequestViewModel::checkNewMessages(const QList<Message>& list)
@@ -692,6 +758,10 @@ void RequestViewModel::chooseNumber(const Country& country, const PhoneNumber& n
     m_allowNotifications = false;
     writeStoredRecord(defaults_key::chosenCountry, country);
     writeStoredRecord(defaults_key::chosenPhoneNumber, number);
+    // Another country's numbers are no suggestions for this one: they go before the country
+    // changes, so whoever watches the country finds the list empty and reads it again.
+    if (m_currentCountryNumbersCountry && m_currentCountryNumbersCountry->name != country.name)
+        setCurrentCountryNumbers({}, std::nullopt);
     publish(m_currentCountry, std::optional(country), &RequestViewModel::currentCountryChanged);
     publish(m_currentNumber, std::optional(number), &RequestViewModel::currentNumberChanged);
 

@@ -31,6 +31,7 @@ class RequestViewModel : public QObject {
     Q_PROPERTY(QList<Country> countries READ countries NOTIFY countriesChanged)
     Q_PROPERTY(QList<Country> tpnCountriesList READ tpnCountriesList NOTIFY tpnCountriesListChanged)
     Q_PROPERTY(QList<PhoneNumber> currentCountryNumbers READ currentCountryNumbers NOTIFY currentCountryNumbersChanged)
+    Q_PROPERTY(std::optional<Country> currentCountryNumbersCountry READ currentCountryNumbersCountry NOTIFY currentCountryNumbersChanged)
     Q_PROPERTY(std::optional<Country> currentCountry READ currentCountry NOTIFY currentCountryChanged)
     Q_PROPERTY(std::optional<PhoneNumber> currentNumber READ currentNumber NOTIFY currentNumberChanged)
     Q_PROPERTY(QList<Message> messages READ messages WRITE setMessages NOTIFY messagesChanged)
@@ -64,7 +65,11 @@ public:
     const QList<Country>& localCountries() const { return m_localCountries; }
     const QList<Country>& countries() const { return m_countries; }
     const QList<Country>& tpnCountriesList() const { return m_tpnCountriesList; }
+    // The first website's numbers of the current country, as last read; emptied when another
+    // country becomes current. Numbers read for any other country are never published here.
     const QList<PhoneNumber>& currentCountryNumbers() const { return m_currentCountryNumbers; }
+    // The country those numbers were read for; none while there are none.
+    const std::optional<Country>& currentCountryNumbersCountry() const { return m_currentCountryNumbersCountry; }
     const std::optional<Country>& currentCountry() const { return m_currentCountry; }
     const std::optional<PhoneNumber>& currentNumber() const { return m_currentNumber; }
     const QList<Message>& messages() const { return m_messages; }
@@ -96,7 +101,8 @@ public:
     // address, countries already in), else once the read is over, whatever it found.
     void fetchCountries();
     void fetchTPNCountries();
-    // Calls `completion` on the main thread with the first website's numbers, and again with
+    // Calls `completion` on the main thread with the first website's numbers (which also become
+    // `currentCountryNumbers` when `country` is the current country), and again with
     // the second website's appended when that site lists a country of the same name (looked up
     // once the first website's page has been read). A country without a usable page address
     // completes with the empty list. Completions are dropped once `context` is gone; without
@@ -110,8 +116,13 @@ public:
     void fetchMessages(bool force = false);
     // The read itself, started at once: the step fetchMessages runs after its delay.
     void dispatchMessageFetch(bool force = false);
-    // Rebuilds `senders` from a non-empty list, with native-ad rows while native ads are on.
+    // Rebuilds `senders` from a non-empty list, with native-ad rows while native ads are on. A
+    // list that groups into the rows in place (new ids aside) changes nothing.
     void groupMessages(const QList<Message>& list);
+    // Marks the first message of the first sender row named as `selectedConversation` seen, in
+    // `senders`; nothing changes (or signals) when there is no such row, no message, or the mark
+    // is there already.
+    void markSelectedSenderFirstMessageSeen();
     // The sender with avatar colours and initials; advances the gradient index. Thread-safe.
     SMSSender decorateSender(SMSSender sender);
     // The new-SMS check: notifies each message newer than the one recorded last time.
@@ -130,6 +141,15 @@ public:
     // The placeholders that stand for native ads in `senders` and `messages`.
     static SMSSender nativeAdRow(qsizetype position);
     static Message nativeAdMessage();
+    // Whether a row or a message is one of those placeholders (and not an SMS that happens to
+    // speak of native ads): a row named "native_ad" whose id starts with "inside_chat_"; a message
+    // whose text, sender id and sender name are all "NativeAd".
+    static bool isNativeAdRow(const SMSSender& sender);
+    static bool isNativeAdMessage(const Message& message);
+    // Whether two sender lists show the same: the same rows in the same order, with the same
+    // names, avatars and messages (by their text, times, sender and seen mark); the ids of
+    // rows and messages, new at every read, are not compared.
+    static bool sameSenders(const QList<SMSSender>& a, const QList<SMSSender>& b);
     // The body of the notification that counts the new messages not notified one by one.
     static QString moreMessagesText(qsizetype count);
     // Whether a number text is one: an optional "+" and 9 to 15 digits, blanks, "-", "(" or ")".
@@ -169,6 +189,7 @@ private:
     bool isCurrent(const PhoneNumber& number) const;
     void countryReadStarted();
     void countryReadEnded();
+    void setCurrentCountryNumbers(QList<PhoneNumber> numbers, std::optional<Country> country);
 
     template <class T>
     bool publish(T& field, T value, void (RequestViewModel::*changed)());
@@ -177,6 +198,7 @@ private:
     QList<Country> m_countries;
     QList<Country> m_tpnCountriesList;
     QList<PhoneNumber> m_currentCountryNumbers;
+    std::optional<Country> m_currentCountryNumbersCountry;
     std::optional<Country> m_currentCountry;
     std::optional<PhoneNumber> m_currentNumber;
     QList<Message> m_messages;

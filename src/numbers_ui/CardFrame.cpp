@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 
+#include "core/Theme.h"
 #include "ui/Extensions.h"
 
 QPixmap cachedPixmap(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw)
@@ -43,4 +44,12 @@ void CardFrame::paint(QPainter& painter, QSize size) const
         p.strokePath(edge, QPen(stroke, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     });
     painter.drawPixmap(QPointF(0, 0), frame);
+}
+
+QLinearGradient mainGradient(QPointF dark, QPointF light)
+{
+    QLinearGradient gradient(dark, light);
+    gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
+    gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+    return gradient;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QLinearGradient>
+#include <QPointF>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -29,3 +31,7 @@ struct CardFrame {
     // Paints the frame over the rectangle (0, 0, size).
     void paint(QPainter& painter, QSize size) const;
 };
+
+// The app's main gradient in the appearance in force, running from its dark colour at `dark` to its
+// light colour at `light`.
+QLinearGradient mainGradient(QPointF dark, QPointF light);

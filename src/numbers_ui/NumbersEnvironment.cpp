@@ -31,3 +31,9 @@ void NumbersEnvironment::rewardedAd() const
     if (showRewardedAd)
         showRewardedAd();
 }
+
+void NumbersEnvironment::reviewIfNeeded() const
+{
+    if (requestReview)
+        requestReview();
+}

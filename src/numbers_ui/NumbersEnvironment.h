@@ -5,18 +5,25 @@
 
 #include <functional>
 
+#include "ads/AdContext.h"
 #include "ui/Binding.h"
 
+class CopyViewModel;
 class InternetViewModel;
 class QWidget;
 class RequestViewModel;
 
-// What the number screens take from the app: the numbers hub, the connectivity check, the app's
-// offline and error notices, the banner slot and the full-screen ads. The app fills it in; a test
-// fills it with its own. Every screen of this folder is built with a copy.
+// What the number screens take from the app: the numbers hub, the connectivity check, the copy
+// action, the app's offline and error notices, the ad views' context, the banner slot, the
+// full-screen ads and the store-review count. The app fills it in; a test fills it with its own.
+// Every screen of this folder is built with a copy.
 struct NumbersEnvironment {
     RequestViewModel* requestVM = nullptr;
     InternetViewModel* internetVM = nullptr;
+    CopyViewModel* copyVM = nullptr;
+    // What the ad views in the screens (native-ad rows, the house-ad card, the inline banner) need;
+    // the default one has no configuration and never lets ads load.
+    AdContext ads;
 
     // The offline notice laid over a screen; a new token in `tryAgainTapped` asks for a retry.
     std::function<QWidget*(Binding<QUuid> tryAgainTapped)> offlineView;
@@ -32,6 +39,8 @@ struct NumbersEnvironment {
     // at once when no video is ready).
     std::function<void(int delaySeconds)> showInterstitialIfDue;
     std::function<void()> showRewardedAd;
+    // Counts one showing of the Messages tab towards the store-review prompt.
+    std::function<void()> requestReview;
 
     // The factories' products, or an empty widget where a factory is missing.
     QWidget* makeOfflineView(Binding<QUuid> tryAgainTapped) const;
@@ -41,4 +50,5 @@ struct NumbersEnvironment {
     QWidget* makeBanner() const;
     void interstitialIfDue(int delaySeconds) const;
     void rewardedAd() const;
+    void reviewIfNeeded() const;
 };

@@ -62,6 +62,15 @@ void blur(QImage& img, int r)
     }
 }
 
+// A widget drawn on its own paints the window colour under itself only where it would on screen:
+// the window, and a widget that fills its background. A plain container shows what lies under it.
+QWidget::RenderFlags backgroundOf(const QWidget* widget, const QWidget* window)
+{
+    if (widget == window || widget->autoFillBackground())
+        return QWidget::DrawWindowBackground;
+    return {};
+}
+
 }  // namespace
 
 VisualEffectView::VisualEffectView(std::optional<BlurStyle> style, QWidget* parent) : QWidget(parent), m_style(style)
@@ -138,8 +147,7 @@ QImage VisualEffectView::grabBehind(int margin, qreal scale, QRect* pane) const
         const QRect inLevel = area.translated(-levelOrigin) & level->rect();
         if (inLevel.isEmpty())
             continue;
-        level->render(&p, levelOrigin + inLevel.topLeft() - area.topLeft(), QRegion(inLevel),
-                      QWidget::DrawWindowBackground);
+        level->render(&p, levelOrigin + inLevel.topLeft() - area.topLeft(), QRegion(inLevel), backgroundOf(level, top));
         for (QObject* object : level->children()) {
             if (object == next)
                 break;
@@ -150,7 +158,7 @@ QImage VisualEffectView::grabBehind(int margin, qreal scale, QRect* pane) const
             if (inChild.isEmpty())
                 continue;
             child->render(&p, levelOrigin + child->pos() + inChild.topLeft() - area.topLeft(), QRegion(inChild),
-                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                          backgroundOf(child, top) | QWidget::DrawChildren);
         }
     }
     return img;

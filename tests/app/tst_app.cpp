@@ -41,7 +41,12 @@
 #include "ui/LottieView.h"
 #include "ui/PhoneWindow.h"
 #include "core/ChosenNumbers.h"
+#include "core/NotificationManager.h"
 #include "numbers_ui/ChoosePhoneView.h"
+#include "numbers_ui/ConversationCardView.h"
+#include "numbers_ui/ConversationView.h"
+#include "numbers_ui/HomeMessagesView.h"
+#include "numbers_ui/HomeView.h"
 #include "numbers_ui/CountryCardView.h"
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/NumberCardView.h"
@@ -512,6 +517,96 @@ private slots:
         QTRY_VERIFY(history->row(0));
         QCOMPARE(history->row(0)->entry().phoneNumber, std::optional(taken));
         screenshot::save(again.window(), "journey_history");
+    }
+
+    // A returning user reads SMS, against the sandbox and on the test clock: the tab lists the
+    // chosen number's SMS by sender; an SMS that arrives shows at the top after the next tick, with
+    // one notification and an unread badge; opening its conversation marks it seen and the badge
+    // goes. After a restart the marks are still there.
+    void messagesJourney()
+    {
+        const QString busiest = QStringLiteral("+1 555 010 0001");
+        const QString newest = QStringLiteral("Zephyr: 771204 is your code.");
+        {
+            RequestViewModel probe;
+            QTRY_VERIFY(!probe.localCountries().isEmpty());
+            Country us;
+            for (const Country& c : probe.localCountries())
+                if (c.name == QStringLiteral("United States"))
+                    us = c;
+            platform::UserDefaults::standard().setData(defaults_key::chosenCountry,
+                                                       QJsonDocument(us.toJson()).toJson(QJsonDocument::Compact));
+            platform::UserDefaults::standard().setData(
+                defaults_key::chosenPhoneNumber, QJsonDocument(PhoneNumber(busiest).toJson()).toJson(QJsonDocument::Compact));
+        }
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        const qsizetype notifiedBefore = NotificationManager::shared().recorded().size();
+
+        const auto tabOf = [](FerrowApp& app) {
+            auto* tabs = qobject_cast<MainView*>(app.contentView()->rootContent());
+            return tabs ? qobject_cast<HomeView*>(tabs->screen(Tab::home)) : nullptr;
+        };
+        const auto start = [](FerrowApp& app, platform::dispatch::ManualClock& clock) {
+            app.show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+            clock.advance(1500ms);  // the splash, and the tab's first read 0.1 s after it appeared
+            clock.advance(1000ms);
+        };
+        {
+            platform::dispatch::ManualClock clock;
+            FerrowApp app;
+            start(app, clock);
+            HomeView* home = tabOf(app);
+            QVERIFY(home);
+            RequestViewModel* hub = app.contentView()->requestVM();
+            QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+            HomeMessagesView* lists = home->messagesView();
+            QTRY_VERIFY_WITH_TIMEOUT(lists->senderCard(QStringLiteral("Orbix")), 5000);
+            QCOMPARE(lists->senderCard(QStringLiteral("Orbix"))->sender().messages.size(), 2);
+            QCOMPARE(lists->senderCard(QStringLiteral("Orbix"))->badgeText(), std::optional<QString>(QStringLiteral("2")));
+            QVERIFY(!lists->senderCard(QStringLiteral("Zephyr")));
+            screenshot::save(app.window(), "journey_messages");
+
+            QVERIFY(m_server.addMessage(QStringLiteral("15550100001"), QStringLiteral("Zephyr"), newest));
+            clock.advance(10s);  // the tick, and its read 0.1 s later
+            QTRY_COMPARE_WITH_TIMEOUT(hub->messages().first().content, newest, 5000);
+            // The full-screen native ad has come over the tabs meanwhile: the user closes it.
+            if (auto* overlay = app.contentView()->findChild<NativeAdView_XMARK*>(); overlay && overlay->showXMark())
+                overlay->dismissButton()->click();
+            QTRY_COMPARE_WITH_TIMEOUT(NotificationManager::shared().recorded().size(), notifiedBefore + 1, 5000);
+            const LocalNotification notified = NotificationManager::shared().recorded().last();
+            QCOMPARE(notified.title, QStringLiteral("Zephyr"));
+            QCOMPARE(notified.body, QStringLiteral("New message...!"));
+            QCOMPARE(lists->recentList()->model()->at(0).content, newest);
+            ConversationCardView* zephyr = lists->senderCard(QStringLiteral("Zephyr"));
+            QVERIFY(zephyr);
+            QCOMPARE(zephyr->badgeText(), std::optional<QString>(QStringLiteral("1")));
+            QCOMPARE(zephyr->messageText(), newest);
+            screenshot::save(app.window(), "journey_new_sms");
+
+            zephyr->click();
+            QVERIFY(hub->conversation_isPresented());
+            auto* conversation = app.contentView()->findChild<ConversationView*>();
+            QVERIFY(conversation);
+            QCOMPARE(conversation->messages().size(), 1);
+            QCOMPARE(conversation->messages().first().content, newest);
+            QTRY_COMPARE(zephyr->badgeText(), std::optional<QString>());
+            screenshot::save(app.window(), "journey_conversation");
+            conversation->backButton()->click();
+            QVERIFY(!hub->conversation_isPresented());
+        }
+
+        // A restart, with the store read back from its file.
+        platform::UserDefaults::setStandardPath(platform::UserDefaults::standardPath());
+        platform::dispatch::ManualClock clock;
+        FerrowApp again;
+        start(again, clock);
+        HomeView* home = tabOf(again);
+        QVERIFY(home);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Zephyr")), 5000);
+        QCOMPARE(home->messagesView()->senderCard(QStringLiteral("Zephyr"))->badgeText(), std::optional<QString>());
+        QCOMPARE(home->messagesView()->senderCard(QStringLiteral("Orbix"))->badgeText(),
+                 std::optional<QString>(QStringLiteral("2")));
     }
 
     // The desktop's colour scheme, as its portal announces it, sets the appearance, and the

@@ -286,21 +286,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("countryName");
         QTest::addColumn<QString>("domain");  // empty: the site's link
+        QTest::addColumn<QString>("current");   // the current country while reading
         QTest::addColumn<QList<int>>("sizes");  // list size of each completion
         QTest::addColumn<int>("shown");         // currentCountryNumbers afterwards
 
-        QTest::newRow("both websites") << "United States" << "" << QList<int>{3, 5} << 3;
-        QTest::newRow("first website only") << "Canada" << "" << QList<int>{2} << 2;
-        QTest::newRow("other host") << "United States" << "//evil.example/x" << QList<int>{0} << 0;
+        QTest::newRow("both websites") << "United States" << "" << "United States" << QList<int>{3, 5} << 3;
+        QTest::newRow("first website only") << "Canada" << "" << "Canada" << QList<int>{2} << 2;
+        QTest::newRow("other host") << "United States" << "//evil.example/x" << "United States" << QList<int>{0} << 0;
+        // Another country's numbers reach the caller but are no suggestions for the current one.
+        QTest::newRow("not the current country") << "Canada" << "" << "United States" << QList<int>{2} << 0;
+        QTest::newRow("no current country") << "Canada" << "" << "" << QList<int>{2} << 0;
     }
     void fetchPhoneNumbers()
     {
         QFETCH(QString, countryName);
         QFETCH(QString, domain);
+        QFETCH(QString, current);
         QFETCH(QList<int>, sizes);
         QFETCH(int, shown);
 
         RequestViewModel& vm = readyHub();
+        if (!current.isEmpty())
+            vm.chooseNumber(country(current), PhoneNumber(QStringLiteral("+1 555 010 0009")), false);
         Country c = country(countryName);
         if (!domain.isEmpty())
             c.domain = domain;
@@ -314,6 +321,9 @@ private Q_SLOTS:
             QCOMPARE(calls.at(i).size(), sizes.at(i));
 
         QCOMPARE(vm.currentCountryNumbers().size(), shown);
+        QCOMPARE(vm.currentCountryNumbersCountry().has_value(), shown > 0);
+        if (shown > 0)
+            QCOMPARE(vm.currentCountryNumbersCountry()->name, countryName);
         for (const PhoneNumber& n : vm.currentCountryNumbers())
             QCOMPARE(n.website, std::optional(WebsiteService::SMS24));
         if (sizes.size() == 2) {
@@ -325,6 +335,105 @@ private Q_SLOTS:
         }
         for (const QString& r : m_sandbox->requests())
             QVERIFY2(!r.contains(QStringLiteral("evil")), qPrintable(r));
+    }
+
+    // Suggestions belong to the current country: choosing a number of another country empties
+    // them before the country changes (so whoever watches the country finds none and reads them
+    // again); another number of the same country keeps them.
+    void anotherCountryEmptiesTheSuggestions()
+    {
+        RequestViewModel& vm = readyHub();
+        vm.chooseNumber(country(QStringLiteral("United States")), PhoneNumber(QStringLiteral("+1 555 010 0009")), false);
+        int answers = 0;
+        vm.fetchPhoneNumbers(country(QStringLiteral("United States")), [&answers](const QList<PhoneNumber>&) { ++answers; });
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 2, kWait);
+        QCOMPARE(vm.currentCountryNumbers().size(), 3);
+
+        QSignalSpy changed(&vm, &RequestViewModel::currentCountryNumbersChanged);
+        vm.chooseNumber(country(QStringLiteral("United States")), vm.currentCountryNumbers().at(1), false);
+        QCOMPARE(changed.count(), 0);
+
+        QList<qsizetype> shownWhenTheCountryChanged;
+        connect(&vm, &RequestViewModel::currentCountryChanged, &vm,
+                [&] { shownWhenTheCountryChanged << vm.currentCountryNumbers().size(); });
+        vm.chooseNumber(country(QStringLiteral("Canada")), PhoneNumber(QStringLiteral("+1 555 020 0001")), false);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(shownWhenTheCountryChanged, QList<qsizetype>{0});
+        QVERIFY(!vm.currentCountryNumbersCountry());
+    }
+
+    // Only the hub's own placeholders are ads: an SMS whose text (or sender) speaks of native ads,
+    // and a sender named like the ad rows, are real.
+    void placeholdersAreTheHubsOwn()
+    {
+        QVERIFY(RequestViewModel::isNativeAdMessage(RequestViewModel::nativeAdMessage()));
+        QVERIFY(RequestViewModel::isNativeAdRow(RequestViewModel::nativeAdRow(5)));
+
+        Message sms;
+        sms.id = json::uuidText(QUuid::createUuid());
+        sms.content = QStringLiteral("my nativead code 123");
+        sms.sender.id = json::uuidText(QUuid::createUuid());
+        sms.sender.name = QStringLiteral("NativeAd");
+        QVERIFY(!RequestViewModel::isNativeAdMessage(sms));
+        sms.content = QStringLiteral("NativeAd");
+        QVERIFY(!RequestViewModel::isNativeAdMessage(sms));  // a sender of that name, not the hub's
+
+        SMSSender named;
+        named.id = json::uuidText(QUuid::createUuid());
+        named.name = QStringLiteral("native_ad");
+        QVERIFY(!RequestViewModel::isNativeAdRow(named));
+    }
+
+    // A read that groups into the rows in place (every id new) changes nothing; the seen mark of
+    // the selected sender's first message is written once, and the next read's rows replace it.
+    void senderRowsChangeOnlyWithWhatTheyShow()
+    {
+        RequestViewModel& vm = readyHub();
+        const auto message = [](const QString& sender, const QString& content, const QString& time) {
+            Message m;
+            m.id = json::uuidText(QUuid::createUuid());
+            m.content = content;
+            m.time = time;
+            m.sender.id = json::uuidText(QUuid::createUuid());
+            m.sender.name = sender;
+            return m;
+        };
+        const auto read = [&] {
+            return QList<Message>{message(QStringLiteral("Bank"), QStringLiteral("Code 111111"),
+                                          QStringLiteral("2024-05-01T10:00:03.000000Z")),
+                                  message(QStringLiteral("Shop"), QStringLiteral("Order sent"),
+                                          QStringLiteral("2024-05-01T10:00:02.000000Z")),
+                                  message(QStringLiteral("Bank"), QStringLiteral("Code 222222"),
+                                          QStringLiteral("2024-05-01T10:00:01.000000Z"))};
+        };
+        vm.groupMessages(read());
+        QSignalSpy changed(&vm, &RequestViewModel::sendersChanged);
+        vm.groupMessages(read());
+        QCOMPARE(changed.count(), 0);
+
+        const auto bank = [&vm]() -> const SMSSender& {
+            for (const SMSSender& s : vm.senders())
+                if (s.name == QStringLiteral("Bank"))
+                    return s;
+            qFatal("no Bank");
+        };
+        vm.markSelectedSenderFirstMessageSeen();  // nothing selected
+        QCOMPARE(changed.count(), 0);
+        vm.setSelectedConversation(bank());
+        vm.markSelectedSenderFirstMessageSeen();
+        vm.markSelectedSenderFirstMessageSeen();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(bank().messages.at(0).seen, std::optional(true));
+        QCOMPARE(bank().messages.at(1).seen, std::optional<bool>());
+
+        vm.groupMessages(read());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(bank().messages.at(0).seen, std::optional<bool>());
+        QList<Message> more = read();
+        more.prepend(message(QStringLiteral("Bank"), QStringLiteral("Code 333333"), QStringLiteral("2024-05-01T10:00:04.000000Z")));
+        vm.groupMessages(more);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(bank().messages.size(), 3);
     }
 
     // The second website's list is looked up once the country page has been read: a list that

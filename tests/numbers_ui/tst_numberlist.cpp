@@ -351,6 +351,9 @@ private slots:
     {
         NumbersFixture f;
         QVERIFY(f.waitForCountries());
+        // The country is the current one, so the hub publishes what the read finds.
+        f.hub->chooseNumber(f.country(QStringLiteral("United States")), PhoneNumber(QStringLiteral("+1 555 010 0009")),
+                            false);
         f.server.setDelay(QStringLiteral("/site1/en/countries/united-states"), 300);
         NumberList list(f, f.country(QStringLiteral("United States")), false);
         QPointer<PhoneNumberView> view = list.view;

@@ -600,6 +600,33 @@ private slots:
         QCOMPARE(snapshot(none), snapshot(regular));
     }
 
+    // A pane inside plain containers (a bar's row, a screen's column) shows what lies under them,
+    // not the window colour they do not paint; a container that fills its background hides it.
+    void blurSeesThroughPlainContainers()
+    {
+        QWidget host;
+        host.resize(200, 200);
+        (new Fill(Qt::red, &host))->setGeometry(host.rect());
+        auto* column = new QWidget(&host);
+        column->setGeometry(host.rect());
+        auto* bar = new QWidget(column);
+        bar->setGeometry(40, 40, 120, 120);
+        auto* pane = new VisualEffectView(BlurStyle::Light, bar);
+        pane->setGeometry(bar->rect());
+        host.show();
+        pane->refresh();
+        QColor middle = snapshot(pane).pixelColor(60, 60);
+        QVERIFY2(middle.red() > middle.blue() + 60 && middle.red() > middle.green() + 60, qPrintable(middle.name()));
+
+        QPalette filled = column->palette();
+        filled.setColor(QPalette::Window, Qt::blue);
+        column->setPalette(filled);
+        column->setAutoFillBackground(true);
+        pane->refresh();
+        middle = snapshot(pane).pixelColor(60, 60);
+        QVERIFY2(middle.blue() > middle.red() + 60, qPrintable(middle.name()));
+    }
+
     // A pane shown for a while follows what changes behind it at its next round.
     void blurFollowsAChangeBehind()
     {

@@ -1,0 +1,378 @@
+// The Messages tab and the conversation on the GUI thread, in a phone-sized window offscreen, with
+// the numbers hub reading a first-website number of 100 SMS on page one (and 3 on "/2") from the
+// loopback sandbox:
+//
+//   bench_messages --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// BM_UnchangedRefresh     what the main thread does with a refresh's messages once they have been
+//                         read and parsed, when nothing has changed: the grouping into senders,
+//                         the check for new SMS, and whatever the screens do about it (nothing).
+//                         The target is 0.5 ms and no widget made ("widgets_made").
+// BM_RefreshMainThreadCpu a whole refresh started the way the tab's timer starts it, with the CPU
+//                         time the main thread spends on it (the reads and the parsing run on other
+//                         threads; the main thread sleeps between its steps). It includes the
+//                         delivery of the results and a poll every 2 ms for the end of the check.
+// BM_NewSms               one new SMS from a new sender: the grouping, the publish, the screens'
+//                         rows made and placed (arg 0: the senders shown; arg 1: the recent list).
+//                         The target is 2 ms.
+// BM_OpenConversation     a sender of 300 messages opened: from the presentation flag to the
+//                         page's first frame painted (rows made near the end, placed, scrolled,
+//                         painted). The target is 30 ms.
+// BM_IdleTab              the tab left alone for 30 seconds with its 10-second timer reading the
+//                         unchanged number: the process's CPU time over the wall time
+//                         ("cpu_percent", the in-process sandbox's share included). The target
+//                         is 1 % of a core.
+
+#include "BenchSupport.h"
+#include "Sandbox.h"
+
+#include "core/Constants.h"
+#include "core/InternetViewModel.h"
+#include "numbers/RequestViewModel.h"
+#include "numbers_ui/ConversationView.h"
+#include "numbers_ui/HomeMessagesView.h"
+#include "numbers_ui/HomeView.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/UserDefaults.h"
+#include "ui/Animation.h"
+#include "ui/CopyViewModel.h"
+#include "ui/PhoneWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <memory>
+
+using platform::Remote;
+
+using bench::drain;
+using bench::settleLayouts;
+using bench::spinUntil;
+
+namespace {
+
+const QString kNumberPath = QStringLiteral("/site1/en/numbers/15550100001");
+const QString kNumber = QStringLiteral("+1 555 010 0001");
+constexpr int kTimeoutMs = 10'000;
+
+// 100 messages for page one and 3 older ones for "/2", newest first, from a dozen senders.
+QList<sandbox::Sandbox::Message> benchMessages()
+{
+    static const char* const kSenders[] = {"Bankly", "Parcelo", "SMS24", "Pixelu", "Rideo", "Chatterly", "Shopsy",
+                                           "Mailbox", "Streamo", "Taxigo", "Foodly", "Travelio"};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<sandbox::Sandbox::Message> messages;
+    for (int i = 0; i < 103; ++i) {
+        const int minutes = i < 100 ? 1 + i : 200 + (i - 100);
+        const QString sender = QString::fromLatin1(kSenders[i % int(std::size(kSenders))]);
+        const QString content = QStringLiteral("%1: your verification code is %2. It expires in 10 minutes. "
+                                               "Visit https://%3.example/verify to confirm.")
+                                    .arg(sender)
+                                    .arg(100000 + (minutes * 7919) % 900000)
+                                    .arg(sender.toLower());
+        messages.append({sender, content, now.addSecs(-60LL * minutes)});
+    }
+    return messages;
+}
+
+Message message(const QString& sender, const QString& content, const QDateTime& at)
+{
+    Message m;
+    m.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m.content = content;
+    m.time = at.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'"));
+    m.sender.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m.sender.name = sender;
+    return m;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 processCpuNs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ns = [](const timeval& v) { return qint64(v.tv_sec) * 1'000'000'000 + qint64(v.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// The sandbox with the 100-SMS number, the hub with it chosen, and the Messages tab showing it.
+struct MessagesTab {
+    QTemporaryDir dir;
+    sandbox::Sandbox server;
+    std::unique_ptr<RequestViewModel> hub;
+    std::unique_ptr<InternetViewModel> internet;
+    CopyViewModel copy;
+    PhoneWindow window;
+    HomeView* home = nullptr;
+    QString error;
+
+    MessagesTab()
+    {
+        platform::UserDefaults::setStandardPath(dir.filePath(QStringLiteral("defaults.json")));
+        if (!server.start()) {
+            error = QStringLiteral("the sandbox did not start");
+            return;
+        }
+        server.setCompression(false);
+        server.setMessages(kNumberPath, benchMessages(), 100);
+        platform::RemoteAddresses::set(Remote::ConfigServer, server.urlFor(QStringLiteral("/config")));
+        platform::RemoteAddresses::set(Remote::FirstSite, server.urlFor(QStringLiteral("/site1")));
+        platform::RemoteAddresses::set(Remote::SecondSite, server.urlFor(QStringLiteral("/site2")));
+        platform::RemoteAddresses::set(Remote::ConnectivityProbe, server.urlFor(QStringLiteral("/probe")));
+        Constants::resetForTesting();
+        InternetViewModel::resetForTesting();
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+        hub = std::make_unique<RequestViewModel>();
+        if (!spinUntil([this] { return !hub->countries().isEmpty(); })) {
+            error = QStringLiteral("no countries");
+            return;
+        }
+        for (const Country& c : hub->countries())
+            if (c.name == QLatin1String("United States"))
+                hub->chooseNumber(c, PhoneNumber(kNumber), false);
+        internet = std::make_unique<InternetViewModel>(
+            [](const QUrl&) -> std::optional<platform::Reachability::Flags> { return platform::Reachability::Reachable; });
+        NumbersEnvironment env;
+        env.requestVM = hub.get();
+        env.internetVM = internet.get();
+        env.copyVM = &copy;
+        home = new HomeView(env);
+        window.setRootView(home);
+        window.show();
+        if (!spinUntil([this] { return home->listPage() == HomeView::ListPage::List && hub->senders().size() > 10; })) {
+            error = QStringLiteral("the messages did not arrive");
+            return;
+        }
+        // The notification check of the first read has run once it recorded a message.
+        spinUntil([this] { return hub->lastMessageChecked().has_value(); });
+        drain();
+    }
+
+    ~MessagesTab()
+    {
+        hub.reset();
+        QThreadPool::globalInstance()->waitForDone(kTimeoutMs);
+        platform::RemoteAddresses::reset();
+        platform::UserDefaults::standard().synchronize();
+    }
+
+    // The read messages as the scrape gives them: without the native-ad placeholder.
+    QList<Message> scraped() const
+    {
+        QList<Message> list = hub->messages();
+        list.removeIf([](const Message& m) { return RequestViewModel::isNativeAdMessage(m); });
+        return list;
+    }
+    // As the hub publishes them.
+    static QList<Message> published(QList<Message> list)
+    {
+        list.insert(1, RequestViewModel::nativeAdMessage());
+        return list;
+    }
+};
+
+MessagesTab* g_tab = nullptr;
+
+void BM_UnchangedRefresh(benchmark::State& state)
+{
+    MessagesTab& tab = *g_tab;
+    if (!tab.error.isEmpty()) {
+        state.SkipWithError(qPrintable(tab.error));
+        return;
+    }
+    const QList<Message> base = tab.scraped();
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    for (auto _ : state) {
+        // A read gives every message a new id.
+        QList<Message> read = base;
+        state.PauseTiming();
+        for (Message& m : read)
+            m.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        state.ResumeTiming();
+        tab.hub->groupMessages(read);
+        tab.hub->checkNewMessages(read);
+        settleLayouts();
+    }
+    state.counters["messages"] = double(base.size());
+    state.counters["widgets_made"] = double(QApplication::allWidgets().size() - widgetsBefore);
+}
+BENCHMARK(BM_UnchangedRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshMainThreadCpu(benchmark::State& state)
+{
+    MessagesTab& tab = *g_tab;
+    if (!tab.error.isEmpty()) {
+        state.SkipWithError(qPrintable(tab.error));
+        return;
+    }
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    qint64 cpu = 0;
+    for (auto _ : state) {
+        const QString checked = tab.hub->lastMessageChecked()->id;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (tab.hub->lastMessageChecked()->id != checked)
+                loop.quit();
+        });
+        QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+        const qint64 start = threadCpuNs();
+        tab.hub->dispatchMessageFetch(false);
+        poll.start();
+        loop.exec();
+        const qint64 spent = threadCpuNs() - start;
+        cpu += spent;
+        state.SetIterationTime(double(spent) / 1e9);
+    }
+    state.counters["widgets_made"] = double(QApplication::allWidgets().size() - widgetsBefore);
+}
+BENCHMARK(BM_RefreshMainThreadCpu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_NewSms(benchmark::State& state)
+{
+    MessagesTab& tab = *g_tab;
+    if (!tab.error.isEmpty()) {
+        state.SkipWithError(qPrintable(tab.error));
+        return;
+    }
+    tab.home->selectStackType(state.range(0) == 1 ? MessageStackType::RECENT : MessageStackType::SENDERS);
+    drain();
+    const QList<Message> base = tab.scraped();
+    QList<Message> withNew = base;
+    withNew.prepend(message(QStringLiteral("Zephyr"), QStringLiteral("Zephyr: 771204 is your code."),
+                            QDateTime::currentDateTimeUtc()));
+    qint64 made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab.hub->groupMessages(base);
+        tab.hub->setMessages(MessagesTab::published(base));
+        drain();
+        const qsizetype before = QApplication::allWidgets().size();
+        state.ResumeTiming();
+        tab.hub->groupMessages(withNew);
+        tab.hub->setMessages(MessagesTab::published(withNew));
+        settleLayouts();
+        state.PauseTiming();
+        made += QApplication::allWidgets().size() - before;
+        state.ResumeTiming();
+    }
+    state.counters["widgets_made"] = benchmark::Counter(double(made), benchmark::Counter::kAvgIterations);
+    tab.home->selectStackType(MessageStackType::SENDERS);
+    tab.hub->groupMessages(base);
+    tab.hub->setMessages(MessagesTab::published(base));
+    drain();
+}
+BENCHMARK(BM_NewSms)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenConversation(benchmark::State& state)
+{
+    MessagesTab& tab = *g_tab;
+    if (!tab.error.isEmpty()) {
+        state.SkipWithError(qPrintable(tab.error));
+        return;
+    }
+    RequestViewModel hub;
+    QList<Message> bank;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < 300; ++i)
+        bank << message(QStringLiteral("Bankly"),
+                        QStringLiteral("Bankly: your code is %1. Visit https://bankly.example/v/%1 to confirm.").arg(200000 + i),
+                        now.addSecs(-60LL * i));
+    hub.groupMessages(bank);
+    SMSSender sender;
+    for (const SMSSender& s : hub.senders())
+        if (s.name == QStringLiteral("Bankly"))
+            sender = s;
+    NumbersEnvironment env;
+    env.requestVM = &hub;
+    env.copyVM = &tab.copy;
+    PhoneWindow window;
+    auto* page = new ConversationView(env);
+    window.setRootView(page);
+    window.show();
+    drain();
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        hub.setSelectedConversation(sender);
+        hub.setConversation_isPresented(true);
+        settleLayouts();
+        window.repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        rows = page->list()->madeRowCount();
+        state.PauseTiming();
+        hub.setConversation_isPresented(false);
+        drain();
+        state.ResumeTiming();
+    }
+    state.counters["messages"] = double(page->messages().size());
+    state.counters["rows_made"] = rows;
+}
+BENCHMARK(BM_OpenConversation)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_IdleTab(benchmark::State& state)
+{
+    MessagesTab& tab = *g_tab;
+    if (!tab.error.isEmpty()) {
+        state.SkipWithError(qPrintable(tab.error));
+        return;
+    }
+    constexpr int kIdleMs = 30'000;
+    double percent = 0;
+    int reads = 0;
+    for (auto _ : state) {
+        const qsizetype before = tab.server.requests().size();
+        QEventLoop loop;
+        QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 start = processCpuNs();
+        loop.exec();
+        const qint64 cpu = processCpuNs() - start;
+        percent = 100.0 * double(cpu) / double(wall.nsecsElapsed());
+        reads = int(tab.server.requests().size() - before);
+        state.SetIterationTime(double(cpu) / 1e9);
+    }
+    state.counters["cpu_percent"] = percent;
+    state.counters["page_reads"] = reads;
+}
+BENCHMARK(BM_IdleTab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    animation::setEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        MessagesTab tab;
+        if (!tab.error.isEmpty())
+            std::fprintf(stderr, "bench_messages: %s\n", qPrintable(tab.error));
+        g_tab = &tab;
+        benchmark::RunSpecifiedBenchmarks();
+        g_tab = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,416 @@
+#include "numbers_ui/HomeView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "ads/AdViewSupport.h"
+#include "ads/LocalBannerView.h"
+#include "core/Fonts.h"
+#include "core/InternetViewModel.h"
+#include "core/Theme.h"
+#include "numbers/RequestViewModel.h"
+#include "numbers_ui/CardFrame.h"
+#include "numbers_ui/CentredPage.h"
+#include "numbers_ui/HomeMessagesView.h"
+#include "numbers_ui/NumberPrompts.h"
+#include "numbers_ui/PhoneCardView.h"
+#include "ui/Accessibility.h"
+#include "ui/CustomBackgroundView.h"
+#include "ui/Extensions.h"
+#include "ui/LottieView.h"
+#include "ui/Shapes.h"
+#include "ui/prompts/SystemPrompts.h"
+
+namespace {
+
+QString stackTitle(MessageStackType type)
+{
+    return type == MessageStackType::RECENT ? QObject::tr("Recent") : QObject::tr("Senders");
+}
+
+// The panel under the header: the background colour in a bar whose top edge is raised behind the
+// chosen tab.
+class HomePanel : public QWidget {
+public:
+    explicit HomePanel(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        view::followAppearance(this, [this] { update(); });
+    }
+
+    void setValue(double value)
+    {
+        if (value == m_value)
+            return;
+        m_value = value;
+        update();
+    }
+    double value() const { return m_value; }
+    QPainterPath shape() const { return MainHomeShape{m_value}.path(QRectF(rect())); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape(), themeColors().background.resolved());
+    }
+
+private:
+    double m_value = 1;
+};
+
+}  // namespace
+
+// ---- StackTabButton
+
+StackTabButton::StackTabButton(MessageStackType type, const QString& title, QWidget* parent)
+    : QAbstractButton(parent), m_type(type)
+{
+    setText(title);
+    setFont(systemFont(18, QFont::Light));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(MainHomeShape::tabHeight));
+    a11y::setRole(this, QAccessible::PageTab);
+    a11y::setSelected(this, false);
+    view::followAppearance(this, [this] { update(); });
+}
+
+void StackTabButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    a11y::setSelected(this, selected);
+    update();
+}
+
+QColor StackTabButton::titleColor() const
+{
+    return m_selected ? themeColors().labelColor.resolved() : QColor(Qt::white);
+}
+
+void StackTabButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (isDown())
+        p.setOpacity(0.6);
+    p.setPen(titleColor());
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()).adjusted(8, 6, -8, -6), 8, themeColors().accentColor.resolved());
+}
+
+void StackTabButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        // To the neighbouring tab of the row.
+        for (QObject* sibling : parentWidget()->children()) {
+            auto* tab = qobject_cast<StackTabButton*>(sibling);
+            if (tab && tab != this && (tab->x() < x()) == (event->key() == Qt::Key_Left)) {
+                tab->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+// ---- HomeView
+
+HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m_env(std::move(env))
+{
+    m_stackType = new State(rawValue(MessageStackType::SENDERS), this);
+    m_showLimitAlert = new State(false, this);
+    m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
+
+    m_content = new QWidget(this);
+    view::fillParent(m_content);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, kTopInset, 0, 0);
+    column->setSpacing(0);
+
+    // The header: the current number's card and the house-ad card.
+    m_header = new QWidget;
+    auto* header = new QVBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(kHeaderSpacing);
+    m_phoneCard = new PhoneCardView(m_env.requestVM, m_env.copyVM);
+    header->addWidget(m_phoneCard);
+    m_houseAdSlot = new QWidget;
+    auto* slot = new QVBoxLayout(m_houseAdSlot);
+    slot->setContentsMargins(int(horizontalPadding), 0, int(horizontalPadding), 8);
+    m_houseAd = new LocalBannerView(m_env.ads);
+    slot->addWidget(m_houseAd);
+    header->addWidget(m_houseAdSlot);
+    column->addWidget(m_header);
+
+    // The panel: the two tabs, the list area and the banner.
+    auto* panel = new HomePanel;
+    m_panel = panel;
+    auto* panelColumn = new QVBoxLayout(m_panel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(0);
+    auto* tabRow = new QWidget;
+    a11y::setRole(tabRow, QAccessible::PageTabList);
+    a11y::name(tabRow, tr("Layout"));
+    auto* tabs = new QHBoxLayout(tabRow);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    for (MessageStackType type : allMessageStackTypes()) {
+        auto* tab = new StackTabButton(type, stackTitle(type));
+        connect(tab, &QAbstractButton::clicked, this, [this, type] { selectStackType(type); });
+        tabs->addWidget(tab, 1);
+        m_tabs.append(tab);
+    }
+    panelColumn->addWidget(tabRow);
+
+    auto* listArea = new QWidget;
+    m_listPages = new QStackedLayout(listArea);
+    m_loader = new LottieView(QStringLiteral("message_loader"), 1.0, LottieLoopMode::loop());
+    m_loader->setFixedSize(kLoaderSize);
+    a11y::name(m_loader, tr("Loading messages"));
+    auto* strip = new CustomBackgroundView(std::nullopt, m_loader);
+    strip->setGeometry(0, kLoaderSize.height() - kLoaderStrip, kLoaderSize.width(), kLoaderStrip);
+    m_loaderPage = centredPage(m_loader, 0);
+    m_listPages->addWidget(m_loaderPage);
+    m_emptyPage = new QWidget;
+    m_listPages->addWidget(m_emptyPage);
+    m_messages = new HomeMessagesView(m_env, Binding<MessageStackType>(
+                                                 [this] { return messagesStackType(); },
+                                                 [this](const MessageStackType& type) { m_stackType->setValue(rawValue(type)); },
+                                                 [this](QObject* listener, std::function<void()> onChange) {
+                                                     QObject::connect(m_stackType, &State::valueChanged, listener,
+                                                                      std::move(onChange));
+                                                 }),
+                                      Binding<bool>::of(m_showLimitAlert));
+    m_listPages->addWidget(m_messages);
+    panelColumn->addWidget(listArea, 1);
+    m_banner = m_env.makeBanner();
+    if (m_banner)
+        panelColumn->addWidget(m_banner);
+    column->addWidget(m_panel, 1);
+
+    // Over everything while offline with nothing to show.
+    m_offline = m_env.makeOfflineView(Binding<QUuid>::of(m_tryAgain));
+    m_offline->setParent(this);
+    view::fillParent(m_offline);
+    m_offline->hide();
+
+    Binding<QUuid>::of(m_tryAgain).watch(this, [this] { onTryAgain(); });
+    Binding<bool>::of(m_showLimitAlert).watch(this, [this] { presentLimitAlertIfAsked(); });
+    connect(m_stackType, &State::valueChanged, this, &HomeView::refresh);
+    if (RequestViewModel* hub = m_env.requestVM) {
+        connect(hub, &RequestViewModel::currentCountryChanged, this, &HomeView::refresh);
+        connect(hub, &RequestViewModel::messagesChanged, this, &HomeView::refresh);
+        connect(hub, &RequestViewModel::currentNumberChanged, this, &HomeView::onCurrentNumberChange);
+    }
+    if (InternetViewModel* internet = m_env.internetVM)
+        connect(internet, &InternetViewModel::isConnectedChanged, this, &HomeView::refresh);
+    m_env.ads.configuration.watch(this, [this] { refresh(); });
+
+    // The refresh runs for as long as the tab exists, shown or not.
+    m_timer = new ads::RepeatingTick(std::chrono::milliseconds(kRefreshMilliseconds), [this] { onTimerTick(); }, this);
+    m_timer->start();
+
+    refresh();
+    view::followAppearance(this, [this] {
+        m_panelShadow = {};
+        refresh();
+        update();
+    });
+}
+
+HomeView::~HomeView() = default;
+
+MessageStackType HomeView::messagesStackType() const
+{
+    return messageStackType(m_stackType->value().toDouble()).value_or(MessageStackType::SENDERS);
+}
+
+bool HomeView::showLimitAlert() const
+{
+    return m_showLimitAlert->value().toBool();
+}
+
+StackTabButton* HomeView::tabButton(MessageStackType type) const
+{
+    for (StackTabButton* tab : m_tabs)
+        if (tab->type() == type)
+            return tab;
+    return nullptr;
+}
+
+void HomeView::refresh()
+{
+    RequestViewModel* hub = m_env.requestVM;
+    const bool hasCountry = hub && hub->currentCountry();
+    const bool connected = m_env.internetVM && m_env.internetVM->isConnected();
+    const bool noMessages = !hub || hub->messages().isEmpty();
+
+    if (m_header->isHidden() == hasCountry) {
+        m_header->setVisible(hasCountry);
+        m_panel->setVisible(hasCountry);
+    }
+    const std::optional<AppConfiguration> configuration = m_env.ads.configuration.get();
+    const bool houseAd = configuration && configuration->premium_banner.is_active;
+    if (m_houseAdSlot->isHidden() == houseAd)
+        m_houseAdSlot->setVisible(houseAd);
+
+    const MessageStackType type = messagesStackType();
+    auto* panel = static_cast<HomePanel*>(m_panel);
+    const double value = type == MessageStackType::SENDERS ? 1 : 0;
+    if (panel->value() != value) {
+        panel->setValue(value);
+        m_panelShadow = {};
+        update();
+    }
+    for (StackTabButton* tab : m_tabs)
+        tab->setSelected(tab->type() == type);
+
+    QWidget* page = m_messages;
+    if (noMessages)
+        page = connected ? m_loaderPage : m_emptyPage;
+    if (m_listPages->currentWidget() != page)
+        m_listPages->setCurrentWidget(page);
+
+    const bool offline = !connected && noMessages;
+    if (m_offline && m_offline->isHidden() == offline) {
+        m_offline->setVisible(offline);
+        if (offline)
+            m_offline->raise();
+    }
+}
+
+HomeView::ListPage HomeView::listPage() const
+{
+    QWidget* page = m_listPages->currentWidget();
+    if (page == m_messages)
+        return ListPage::List;
+    return page == m_loaderPage ? ListPage::Loader : ListPage::Empty;
+}
+
+bool HomeView::offlineShown() const
+{
+    return m_offline && !m_offline->isHidden();
+}
+
+void HomeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The tab coming on screen, not the window coming back.
+    if (!event->spontaneous())
+        onAppearRefresh();
+}
+
+void HomeView::onAppearRefresh()
+{
+    const bool connected = m_env.internetVM && m_env.internetVM->checkConnection();
+    m_isOffline = !connected;
+    if (m_isOffline)
+        presentOfflineAlert();
+    else if (m_env.requestVM && m_env.requestVM->messages().isEmpty())
+        m_env.requestVM->fetchMessages(false);
+    m_env.reviewIfNeeded();
+    refresh();
+}
+
+void HomeView::onTimerTick()
+{
+    // The last answer of the check: the tick runs none of its own.
+    if (m_env.internetVM && m_env.internetVM->isConnected() && m_env.requestVM)
+        m_env.requestVM->fetchMessages(false);
+}
+
+void HomeView::onCurrentNumberChange()
+{
+    if (!m_env.requestVM)
+        return;
+    m_env.requestVM->setMessages({});
+    m_env.requestVM->fetchMessages(false);
+}
+
+void HomeView::onTryAgain()
+{
+    if (m_env.internetVM && m_env.internetVM->checkConnection() && m_env.requestVM)
+        m_env.requestVM->fetchMessages(false);
+}
+
+void HomeView::selectStackType(MessageStackType type)
+{
+    m_stackType->setValue(rawValue(type));
+    // Every tap counts, the tab already chosen included.
+    m_env.interstitialIfDue(0);
+}
+
+void HomeView::presentOfflineAlert()
+{
+    if (m_offlineAlert)
+        return;
+    const QPointer<HomeView> self(this);
+    const auto dismissed = [self] {
+        if (self)
+            self->m_isOffline = false;
+    };
+    auto* alert = new prompts::SystemAlertView(kOfflineTitle, kOfflineMessage,
+                                               {prompts::SystemAlertView::Button{tr("OK"), true, dismissed}}, false);
+    alert->setOnClosed(dismissed);
+    if (alert->presentOver(this))
+        m_offlineAlert = alert;
+}
+
+void HomeView::presentLimitAlertIfAsked()
+{
+    if (!showLimitAlert())
+        return;
+    const NumbersEnvironment env = m_env;
+    const QPointer<HomeView> self(this);
+    const auto lower = [self] {
+        if (self)
+            self->m_showLimitAlert->setValue(false);
+    };
+    // "Watch" lowers the flag first, then asks for the rewarded video; "Cancel" only lowers it.
+    if (!presentLimitAlert(
+            this, false,
+            [lower, env] {
+                lower();
+                env.rewardedAd();
+            },
+            lower))
+        lower();
+}
+
+void HomeView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QLinearGradient gradient = mainGradient(QPointF(0, 0), QPointF(width(), height()));
+    p.fillRect(rect(), gradient);
+
+    if (m_panel->isVisible()) {
+        // The panel's shadow falls upwards onto the header.
+        const QRect panel(m_panel->mapTo(this, QPoint(0, 0)), m_panel->size());
+        const qreal dpr = view::pixelRatio(p);
+        if (m_panelShadow.image.isNull() || m_panelShadowFor != panel.size() || m_panelShadowDpr != dpr) {
+            const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape();
+            m_panelShadow = softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
+            m_panelShadowFor = panel.size();
+            m_panelShadowDpr = dpr;
+        }
+        p.drawImage(QPointF(panel.topLeft()) + m_panelShadow.origin, m_panelShadow.image);
+    }
+}

@@ -1,0 +1,202 @@
+#include "numbers_ui/MessageCardView.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "ads/AdViewSupport.h"
+#include "core/Fonts.h"
+#include "core/StringEx.h"
+#include "core/Theme.h"
+#include "numbers_ui/ExportRow.h"
+#include "numbers_ui/MessageRows.h"
+#include "numbers_ui/SenderAvatarView.h"
+#include "ui/Extensions.h"
+#include "ui/PlainLabel.h"
+#include "ui/Shapes.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kAvatarSide = 28;
+constexpr RoundedCorner::Corners kBubbleCorners = RoundedCorner::topLeft | RoundedCorner::topRight |
+                                                  RoundedCorner::bottomRight;
+
+QFont bubbleFont()
+{
+    return systemFont(14);
+}
+
+double nowSeconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+}  // namespace
+
+MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
+    : QWidget(parent), m_madeAt(nowSeconds()), m_time(m_madeAt - kUnknownAgeSeconds)
+{
+    m_text = new PlainLabel(this);
+    m_text->setFont(bubbleFont());
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    m_avatar = new SenderAvatarView(SenderAvatarView::messageStyle(), this);
+    m_name = new PlainLabel(this);
+    QFont name = systemFont(14);
+    name.setBold(true);
+    m_name->setFont(name);
+    m_age = new PlainLabel(this);
+    m_age->setFont(systemFont(8));
+    m_exports = new ExportRow(copyVM, this);
+
+    m_tick = new ads::RepeatingTick(std::chrono::milliseconds(kTickMilliseconds), [this] { refreshAge(); }, this);
+    refreshColors();
+    view::followAppearance(this, [this] {
+        refreshColors();
+        m_shadow = {};
+        update();
+    });
+}
+
+int MessageCardView::blockWidth(int width)
+{
+    // The list is inset on both sides; the bubble takes three quarters of the list's width.
+    return int(0.75 * (width + 2 * horizontalPadding));
+}
+
+void MessageCardView::setMessage(const Message& message)
+{
+    m_message = message;
+    m_text->setText(bubbleText());
+    m_bubbleFor = -1;
+    m_avatar->setSender(message.sender);
+    m_name->setText(message.sender.name + QStringLiteral("  ") + QChar(0x25B8));
+    m_exports->setExports(messageExports(message.content));
+    refreshTime();
+    updateGeometry();
+    place();
+    update();
+}
+
+QString MessageCardView::bubbleText() const
+{
+    QString text = m_message.content;
+    text.replace(QChar(0x2028), QLatin1Char(' '));
+    return text;
+}
+
+void MessageCardView::refreshTime()
+{
+    if (m_message.time)
+        m_time = StringEx::isoDateToSeconds(*m_message.time).value_or(nowSeconds() - kUnknownAgeSeconds);
+    else if (const std::optional<double> seconds = messageSeconds(m_message))
+        m_time = *seconds;
+    refreshAge();
+}
+
+QString MessageCardView::ageText() const
+{
+    return relativeTimeText(m_time);
+}
+
+void MessageCardView::refreshAge()
+{
+    // Only the text is drawn again: the moment stays the message's own.
+    const QString age = ageText();
+    if (m_age->text() == age)
+        return;
+    m_age->setText(age);
+    place();
+}
+
+void MessageCardView::refreshColors()
+{
+    const QColor label = themeColors().labelColor.resolved();
+    view::setTextColor(m_text, label);
+    view::setTextColor(m_name, label);
+    view::setTextColor(m_age, withOpacity(label, 0.7));
+}
+
+QRect MessageCardView::bubbleRect(int width) const
+{
+    if (width == m_bubbleFor)
+        return m_bubble;
+    const int block = std::min(blockWidth(width), width);
+    const int room = std::max(1, block - 2 * kBubblePadding);
+    const QFontMetrics metrics(bubbleFont());
+    const QRect natural = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, bubbleText());
+    const int textWidth = std::min(room, natural.width());
+    const int textHeight = m_text->heightForWidth(std::max(1, textWidth));
+    m_bubbleFor = width;
+    m_bubble = QRect(0, 0, textWidth + 2 * kBubblePadding, std::max(textHeight, metrics.height()) + 2 * kBubblePadding);
+    return m_bubble;
+}
+
+int MessageCardView::heightForWidth(int width) const
+{
+    int height = bubbleRect(width).height() + kRowSpacing + kAvatarSide;
+    if (m_exports->rowHeight() > 0)
+        height += kSpacing + m_exports->rowHeight();
+    return height + kBottomPadding;
+}
+
+QSize MessageCardView::sizeHint() const
+{
+    return {358, heightForWidth(358)};
+}
+
+void MessageCardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MessageCardView::place()
+{
+    const QRect bubble = bubbleRect(width());
+    m_text->setGeometry(bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding));
+    const int rowTop = bubble.bottom() + 1 + kRowSpacing;
+    const QRect avatar = m_avatar->avatarRect();
+    m_avatar->move(-avatar.left(), rowTop - avatar.top());
+    int x = kAvatarSide + kRowSpacing;
+    const int nameWidth = std::min(m_name->sizeHint().width(), std::max(0, width() - x - 60));
+    m_name->setGeometry(x, rowTop, nameWidth, kAvatarSide);
+    x += nameWidth + kRowSpacing;
+    m_age->setGeometry(x, rowTop, std::max(0, std::min(m_age->sizeHint().width(), width() - x)), kAvatarSide);
+    const int exportTop = rowTop + kAvatarSide + kSpacing;
+    m_exports->setGeometry(0, exportTop, width(), m_exports->rowHeight());
+}
+
+void MessageCardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshTime();
+    m_tick->start();
+}
+
+void MessageCardView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_tick->stop();
+}
+
+void MessageCardView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect bubble = bubbleRect(width());
+    const QPainterPath shape = RoundedCorner{double(kBubbleRadius), kBubbleCorners}.path(QRectF(bubble));
+    const qreal dpr = view::pixelRatio(p);
+    if (m_shadow.image.isNull() || m_shadowFor != bubble.size() || m_shadowDpr != dpr) {
+        m_shadow = softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
+        m_shadowFor = bubble.size();
+        m_shadowDpr = dpr;
+    }
+    p.drawImage(m_shadow.origin, m_shadow.image);
+    p.fillPath(shape, themeColors().cardColor.resolved());
+}

@@ -1,0 +1,175 @@
+#include "numbers_ui/PhoneCardView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/Fonts.h"
+#include "core/StringEx.h"
+#include "core/Theme.h"
+#include "numbers/RequestViewModel.h"
+#include "numbers_ui/QRCodeGeneratorView.h"
+#include "ui/Accessibility.h"
+#include "ui/CopyViewModel.h"
+#include "ui/Extensions.h"
+
+namespace {
+
+constexpr int kCardHeight = 2 * PhoneCardView::kPadding + PhoneCardView::kQRSize;
+constexpr int kBorder = 1;  // the card stands 1 point in from its frame on every side
+
+QFont flagFont()
+{
+    return systemFont(14);
+}
+
+QFont nameFont()
+{
+    return systemFont(10, QFont::Light);
+}
+
+QFont numberFont()
+{
+    return systemFont(25, QFont::Bold);
+}
+
+QFont hintFont()
+{
+    return systemFont(10, QFont::Light);
+}
+
+}  // namespace
+
+PhoneCardView::PhoneCardView(RequestViewModel* requestVM, CopyViewModel* copyVM, QWidget* parent)
+    : CardButton(parent), m_requestVM(requestVM), m_copyVM(copyVM)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    m_qr = new QRCodeGeneratorView(QString(), Qt::white, kQRSize, kQRCornerRadius, this);
+    connect(this, &QAbstractButton::clicked, this, &PhoneCardView::copyNumber);
+    if (m_requestVM) {
+        connect(m_requestVM, &RequestViewModel::currentCountryChanged, this, &PhoneCardView::refresh);
+        connect(m_requestVM, &RequestViewModel::currentNumberChanged, this, &PhoneCardView::refresh);
+    }
+    refresh();
+}
+
+QSize PhoneCardView::sizeHint() const
+{
+    return {390, kCardHeight + 2 * kBorder + kShadowRoom};
+}
+
+QRectF PhoneCardView::cardRect() const
+{
+    return QRectF(horizontalPadding + kBorder, kBorder, std::max<qreal>(0, width() - 2 * (horizontalPadding + kBorder)),
+                  kCardHeight);
+}
+
+QString PhoneCardView::countryFlag() const
+{
+    return m_country ? m_country->icon : QString();
+}
+
+QString PhoneCardView::countryTitle() const
+{
+    return m_country ? m_country->name.toUpper() : QString();
+}
+
+QString PhoneCardView::maskedNumber() const
+{
+    return m_masked;
+}
+
+void PhoneCardView::refresh()
+{
+    m_country = m_requestVM ? m_requestVM->currentCountry() : std::nullopt;
+    const QString number =
+        m_requestVM && m_requestVM->currentNumber() ? m_requestVM->currentNumber()->number : QString();
+    m_masked = m_country ? StringEx::applyingMask(number, m_country->format, QLatin1Char('X')) : QString();
+    m_qr->setContent(m_masked);
+    m_qr->setVisible(m_country.has_value());
+    setEnabled(m_country.has_value());
+    a11y::name(this, m_masked.isEmpty() ? tr("No number") : m_masked,
+               m_country ? m_country->name + QStringLiteral(". ") + tr("Tap to copy!") : QString());
+    update();
+}
+
+void PhoneCardView::copyNumber()
+{
+    // Nothing to copy is no copy: no toast for an empty clipboard.
+    if (!m_requestVM || !m_requestVM->currentNumber() || !m_copyVM)
+        return;
+    m_copyVM->copy(m_requestVM->currentNumber()->number);
+}
+
+bool PhoneCardView::hitButton(const QPoint& pos) const
+{
+    return cardRect().contains(pos);
+}
+
+void PhoneCardView::resizeEvent(QResizeEvent* event)
+{
+    CardButton::resizeEvent(event);
+    const QRectF card = cardRect();
+    m_qr->move(int(card.right() - kPadding - kQRSize), int(card.top() + kPadding));
+}
+
+void PhoneCardView::paintEvent(QPaintEvent*)
+{
+    if (!m_country)
+        return;
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (isDown())
+        p.setOpacity(0.7);
+    const QRectF card = cardRect();
+    QPainterPath shape;
+    shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
+
+    const qreal dpr = view::pixelRatio(p);
+    if (m_shadow.image.isNull() || m_shadowFor != card.size() || m_shadowDpr != dpr) {
+        QPainterPath local;
+        local.addRoundedRect(QRectF(QPointF(0, 0), card.size()), kCornerRadius, kCornerRadius);
+        m_shadow = softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
+        m_shadowFor = card.size();
+        m_shadowDpr = dpr;
+    }
+    p.drawImage(card.topLeft() + m_shadow.origin, m_shadow.image);
+    p.fillPath(shape, QColor(255, 255, 255, int(0.12 * 255)));
+    p.setPen(QPen(QColor(255, 255, 255, int(0.2 * 255)), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+
+    // The text column, centred beside the code.
+    const QFontMetricsF flagMetrics(flagFont());
+    const QFontMetricsF numberMetrics(numberFont());
+    const qreal columnHeight = flagMetrics.height() + numberMetrics.height();
+    const qreal left = card.left() + kPadding;
+    const qreal right = card.right() - kPadding - kQRSize - 8;
+    qreal y = card.top() + kPadding + (kQRSize - columnHeight) / 2;
+    p.setPen(Qt::white);
+    p.setFont(flagFont());
+    const QString flag = countryFlag();
+    const qreal flagWidth = flagMetrics.horizontalAdvance(flag);
+    p.drawText(QRectF(left, y, flagWidth + 1, flagMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, flag);
+    p.setFont(nameFont());
+    const qreal nameLeft = left + flagWidth + (flag.isEmpty() ? 0 : 4);
+    p.drawText(QRectF(nameLeft, y, std::max<qreal>(0, right - nameLeft), flagMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(nameFont()).elidedText(countryTitle(), Qt::ElideRight, std::max<qreal>(0, right - nameLeft)));
+    y += flagMetrics.height();
+    p.setFont(numberFont());
+    p.drawText(QRectF(left, y, std::max<qreal>(0, right - left), numberMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               numberMetrics.elidedText(m_masked, Qt::ElideRight, std::max<qreal>(0, right - left)));
+
+    // The hint over the bottom leading corner.
+    const QFontMetricsF hintMetrics(hintFont());
+    p.setFont(hintFont());
+    p.setPen(QColor(255, 255, 255, int(0.5 * 255)));
+    p.drawText(QRectF(card.left() + kPadding, card.bottom() - kPadding - hintMetrics.height(),
+                      card.width() / 2, hintMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tr("Tap to copy!"));
+
+    if (hasFocus())
+        a11y::paintFocusRing(p, card, kCornerRadius, Qt::white);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+
+#include "numbers/RequestViewModel.h"
+#include "ui/CopyViewModel.h"
+#include "ui/CardButton.h"
+#include "ui/SoftShadow.h"
+
+#include <optional>
+
+class QRCodeGeneratorView;
+
+// The card of the current number at the top of the Messages tab, drawn in white on the tab's
+// gradient: the country's flag and name in capitals, the number laid into the country's display
+// mask, and beside them a white square with the QR code of that masked number cut out of it, over
+// the hint "Tap to copy!". A tap anywhere on the card (or Space or Enter) copies the raw number
+// with the copy toast; with no current number it does nothing. The card follows the hub's current
+// country and number; without a current country it is empty. It stands `horizontalPadding` in from
+// either side of its own width. Readers meet a button named by the masked number.
+class PhoneCardView : public CardButton {
+    Q_OBJECT
+public:
+    static constexpr int kPadding = 10;
+    static constexpr int kQRSize = 70;
+    static constexpr int kQRCornerRadius = 4;
+    static constexpr int kCornerRadius = 16;
+    static constexpr int kShadowRoom = 8;  // below the card, for its shadow
+
+    PhoneCardView(RequestViewModel* requestVM, CopyViewModel* copyVM, QWidget* parent = nullptr);
+
+    // What the card shows now.
+    QString countryFlag() const;
+    QString countryTitle() const;  // the name in capitals
+    QString maskedNumber() const;
+    QRCodeGeneratorView* qrCode() const { return m_qr; }
+    // The card's rectangle inside the view (its side padding and the shadow's room outside it).
+    QRectF cardRect() const;
+
+    // The tap's action: copies the current number, raw, when there is one.
+    void copyNumber();
+
+    void refresh();
+
+    QSize sizeHint() const override;
+
+protected:
+    bool hitButton(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<RequestViewModel> m_requestVM;
+    QPointer<CopyViewModel> m_copyVM;
+    std::optional<Country> m_country;
+    QString m_masked;
+    QRCodeGeneratorView* m_qr = nullptr;
+    softshadow::Shadow m_shadow;
+    QSizeF m_shadowFor;
+    qreal m_shadowDpr = 0;
+};

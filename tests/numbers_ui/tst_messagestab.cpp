@@ -1,0 +1,382 @@
+// The Messages tab against the sandbox: when it asks for the current number's SMS (on the test
+// clock), the offline alert and notice with their retry, the rows it keeps across refreshes, the
+// hub's native-ad placeholders as ad rows, the suggested numbers of the current country with the
+// sheet and the limit alert, the current number's card, the layout switch, and how it all looks.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "HomeFixture.h"
+#include "MessageSamples.h"
+#include "ads/LocalBannerView.h"
+#include "ads/NativeAdCardView.h"
+#include "ads/NativeAdController.h"
+#include "core/Theme.h"
+#include "numbers_ui/ConversationCardView.h"
+#include "numbers_ui/ExportRow.h"
+#include "numbers_ui/HomeMessagesView.h"
+#include "numbers_ui/HomeView.h"
+#include "numbers_ui/MessageCardView.h"
+#include "numbers_ui/NumberCardView.h"
+#include "numbers_ui/PhoneCardView.h"
+#include "numbers_ui/QRCodeGeneratorView.h"
+#include "numbers_ui/SuggestedNumbersView.h"
+#include "platform/Dispatch.h"
+#include "support/ReaderTree.h"
+#include "support/Screenshot.h"
+#include "ui/CustomAlertView.h"
+#include "ui/prompts/SystemPrompts.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Message sms(const QString& sender, const QString& content)
+{
+    return sampleMessage(sender, content, websiteTime(QDateTime::currentDateTimeUtc()));
+}
+
+// The made row widgets of a list, in order.
+QList<QWidget*> madeRows(KeyedRowViewBase* list, int count)
+{
+    QList<QWidget*> rows;
+    for (int row = 0; row < count; ++row)
+        rows << list->rowWidgetAt(row);
+    return rows;
+}
+
+void saveBoth(QWidget* window, const QString& name)
+{
+    screenshot::save(window, name);
+    setAppearance(Appearance::Dark);
+    screenshot::save(window, name + QStringLiteral("_dark"));
+    setAppearance(Appearance::Light);
+}
+
+}  // namespace
+
+class TestMessagesTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setAppearance(Appearance::Light); }
+    void cleanupTestCase() { setAppearance(Appearance::Light); }
+
+    // Online: one read when the tab appears with no messages, one more at every 10-second tick;
+    // a new number empties the list at once (the loader shows) and is read without waiting for the
+    // timer. Each appearance counts towards the store review.
+    void readsOnAppearanceEveryTickAndOnANewNumber()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        platform::dispatch::ManualClock clock;
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QCOMPARE(home->listPage(), HomeView::ListPage::Loader);
+        QCOMPARE(f.reviews, 1);
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(f.hub->messages().size(), 3, NumbersFixture::kWait);  // two and the ad placeholder
+        QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 1);
+        QCOMPARE(home->listPage(), HomeView::ListPage::List);
+
+        for (int tick = 2; tick <= 3; ++tick) {
+            clock.advance(10s);
+            clock.advance(100ms);
+            QTRY_COMPARE_WITH_TIMEOUT(f.requestsFor(HomeFixture::kQuietPath), tick, NumbersFixture::kWait);
+        }
+        settle();
+
+        f.hub->chooseNumber(f.country(QStringLiteral("United States")), PhoneNumber(QStringLiteral("+1 555 010 0017")), false);
+        QVERIFY(f.hub->messages().isEmpty());
+        QCOMPARE(home->listPage(), HomeView::ListPage::Loader);
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsFor(QStringLiteral("/site1/en/numbers/15550100017")), 1, NumbersFixture::kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 3);
+    }
+
+    // Offline: the alert on appearing, no read then or at the ticks, and the notice over the tab
+    // while nothing is shown. "Try again!" reads once the check says online, and the notice goes.
+    void offline()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        f.online = false;
+        platform::dispatch::ManualClock clock;
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        prompts::SystemAlertView* alert = home->offlineAlert();
+        QVERIFY(alert);
+        QVERIFY(home->isOffline());
+        QCOMPARE(alert->titleLabel()->text(), QStringLiteral("No internet connection"));
+        QCOMPARE(alert->messageLabel()->text(), QStringLiteral("Please check your internet and try again"));
+        QCOMPARE(alert->buttons().size(), 1);
+        QCOMPARE(alert->buttons().first()->text(), QStringLiteral("OK"));
+        QVERIFY(home->offlineShown());
+        QCOMPARE(home->listPage(), HomeView::ListPage::Empty);
+        saveBoth(f.window.get(), QStringLiteral("messages_offline_alert"));
+        alert->buttons().first()->click();
+        QTRY_VERIFY(!home->offlineAlert());
+        QVERIFY(!home->isOffline());
+        saveBoth(f.window.get(), QStringLiteral("messages_offline"));
+
+        clock.advance(100ms);
+        clock.advance(10s);
+        clock.advance(10s);
+        settle();
+        QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 0);
+
+        auto* notice = qobject_cast<NoInternetView*>(home->offlineView());
+        QVERIFY(notice);
+        notice->tryAgainButton()->click();  // still offline
+        clock.advance(100ms);
+        settle();
+        QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 0);
+        f.online = true;
+        notice->tryAgainButton()->click();
+        QVERIFY(!home->offlineShown());
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 1);
+        QVERIFY(!home->isOffline());  // only an appearance raises the alert
+    }
+
+    // A refresh that brings the same messages makes, deletes and moves no row of either list and
+    // announces nothing; one new SMS adds one row to the recent list and keeps the others.
+    void refreshesKeepTheirRows()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        platform::dispatch::ManualClock clock;
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        settle();
+        HomeMessagesView* lists = home->messagesView();
+        KeyedRowViewBase* senders = lists->sendersList();
+        KeyedRowViewBase* recent = lists->recentList();
+        home->selectStackType(MessageStackType::RECENT);
+        QCOMPARE(lists->shownList(), recent);
+        const int senderRows = lists->sendersList()->model()->count();
+        const int recentRows = lists->recentList()->model()->count();
+        QCOMPARE(recentRows, 13);
+        const QList<QWidget*> sendersBefore = madeRows(senders, senderRows);
+        const QList<QWidget*> recentBefore = madeRows(recent, recentRows);
+        QList<QRect> geometryBefore;
+        for (QWidget* row : recentBefore)
+            geometryBefore << (row ? row->geometry() : QRect());
+
+        QSignalSpy senderSteps(lists->sendersList()->model(), &KeyedListModelBase::published);
+        QSignalSpy recentSteps(lists->recentList()->model(), &KeyedListModelBase::published);
+        QSignalSpy inserted(lists->recentList()->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(lists->recentList()->model(), &QAbstractItemModel::rowsRemoved);
+        const int reads = f.requestsFor(HomeFixture::kBusiestPath);
+        clock.advance(10s);
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsFor(HomeFixture::kBusiestPath + QStringLiteral("/2")), reads + 1, NumbersFixture::kWait);
+        settle();
+        QCOMPARE(senderSteps.count(), 0);
+        QCOMPARE(recentSteps.count(), 0);
+        QCOMPARE(madeRows(senders, senderRows), sendersBefore);
+        QCOMPARE(madeRows(recent, recentRows), recentBefore);
+        for (int row = 0; row < recentRows; ++row)
+            QCOMPARE(recentBefore.at(row) ? recentBefore.at(row)->geometry() : QRect(), geometryBefore.at(row));
+
+        QVERIFY(f.server.addMessage(HomeFixture::kBusiestPath, QStringLiteral("Orbix"),
+                                    QStringLiteral("Your Orbix verification code is 990011.")));
+        clock.advance(10s);
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(lists->recentList()->model()->count(), recentRows + 1, NumbersFixture::kWait);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), inserted.first().at(2).toInt());  // one row
+        QCOMPARE(removed.count(), 0);
+        const QList<QWidget*> recentAfter = madeRows(recent, recentRows + 1);
+        for (QWidget* row : recentBefore)
+            QVERIFY(!row || recentAfter.contains(row));
+        auto* newest = qobject_cast<MessageCardView*>(recent->rowWidgetAt(0));
+        QVERIFY(newest);
+        QCOMPARE(newest->message().content, QStringLiteral("Your Orbix verification code is 990011."));
+    }
+
+    // Only the hub's own placeholder is an ad row; a real SMS that speaks of "nativead" is a card.
+    // With native ads off (or no configuration yet) the ad row takes no room.
+    void recentAdRows()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        f.publishConfiguration(true);
+        f.server.setDelay(HomeFixture::kQuietPath, 60000);  // the hub's own read never lands
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        home->selectStackType(MessageStackType::RECENT);
+        f.hub->setMessages({sms(QStringLiteral("Kettlo"), QStringLiteral("Hi")), RequestViewModel::nativeAdMessage(),
+                            sms(QStringLiteral("Orbix"), QStringLiteral("my nativead code 123"))});
+        KeyedRowView<Message, QWidget>* recent = home->messagesView()->recentList();
+        QCOMPARE(recent->model()->count(), 3);
+        QVERIFY(qobject_cast<MessageCardView*>(recent->rowWidget(0)));
+        auto* ad = qobject_cast<NativeAdRow*>(recent->rowWidget(1));
+        QVERIFY(ad);
+        QVERIFY(ad->card());
+        QCOMPARE(ad->item().adType, NativeAdType::INSIDE_MESSAGES);
+        QCOMPARE(ad->item().id, QStringLiteral("inside_messages"));
+        auto* real = qobject_cast<MessageCardView*>(recent->rowWidget(2));
+        QVERIFY(real);
+        QCOMPARE(real->exportRow()->exports(), QStringList{"123"});
+
+        f.publishConfiguration(false);
+        QCOMPARE(recent->rowWidget(1), ad);
+        QVERIFY(!ad->card());
+        f.server.setDelay(HomeFixture::kQuietPath, 0);
+    }
+
+    // The suggestions are the current country's numbers only, the current one among them; a read
+    // of another country's numbers (the picker's) leaves them. A tap opens the sheet; choosing takes
+    // the number with its own country and counts a pop-up ad a second later. At the limit with
+    // rewarded ads on, the tab's limit alert comes instead; "Watch" asks for the rewarded video.
+    // A new country empties the suggestions and reads its own.
+    void suggestedNumbers()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        ChosenNumbers::shared().setCount(1);
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        SuggestedNumbersView* suggestions = home->messagesView()->suggestions();
+        QTRY_VERIFY_WITH_TIMEOUT(suggestions->offersNumbers(), NumbersFixture::kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(suggestions->cards().size(), 3, NumbersFixture::kWait);
+        QVERIFY(suggestions->card(HomeFixture::kQuietNumber));  // the current number keeps its card
+        QCOMPARE(suggestions->title()->text(), QStringLiteral("Simular Numbers"));
+
+        int canadaAnswers = 0;
+        f.hub->fetchPhoneNumbers(f.country(QStringLiteral("Canada")), [&](const QList<PhoneNumber>&) { ++canadaAnswers; });
+        QTRY_COMPARE_WITH_TIMEOUT(canadaAnswers, 1, NumbersFixture::kWait);
+        QCOMPARE(suggestions->cards().size(), 3);
+        for (NumberCardView* card : suggestions->cards())
+            QCOMPARE(card->country().name, QStringLiteral("United States"));
+
+        NumberCardView* tapped = suggestions->card(QStringLiteral("+1 555 010 0017"));
+        QVERIFY(tapped);
+        tapped->click();
+        auto* sheet = qobject_cast<prompts::ActionSheetView*>(presentation::presented(home->messagesView()));
+        QVERIFY(sheet);
+        platform::dispatch::ManualClock clock;
+        sheet->buttons().first()->click();
+        QTRY_COMPARE(f.hub->currentNumber()->number, QStringLiteral("+1 555 010 0017"));
+        QCOMPARE(f.hub->currentCountry()->name, QStringLiteral("United States"));
+        QCOMPARE(f.interstitials, QList<int>{1});
+        QCOMPARE(ChosenNumbers::shared().count(), 2);
+
+        ChosenNumbers::shared().setCount(3);
+        suggestions->card(HomeFixture::kQuietNumber)->click();
+        QVERIFY(home->showLimitAlert());
+        auto* alert = qobject_cast<CustomAlertView*>(presentation::presented(home));
+        QVERIFY(alert);
+        QCOMPARE(alert->titleLabel()->text(), QStringLiteral("LIMIT REACHED"));
+        QCOMPARE(alert->item().image, std::optional<QString>());
+        QVERIFY(!presentation::presented(home->messagesView()));
+        saveBoth(f.window.get(), QStringLiteral("messages_limit_alert"));
+        alert->mainButton()->click();
+        QTRY_VERIFY(!presentation::presented(home));
+        QVERIFY(!home->showLimitAlert());
+        QCOMPARE(f.rewardedAds, 1);
+
+        // Another country: its own numbers, read anew.
+        f.hub->chooseNumber(f.country(QStringLiteral("Canada")), PhoneNumber(QStringLiteral("+1 555 020 0101")), false);
+        QVERIFY(!suggestions->offersNumbers() || suggestions->cards().first()->country().name == QStringLiteral("Canada"));
+        QTRY_VERIFY_WITH_TIMEOUT(suggestions->offersNumbers(), NumbersFixture::kWait);
+        for (NumberCardView* card : suggestions->cards())
+            QCOMPARE(card->country().name, QStringLiteral("Canada"));
+    }
+
+    // The card shows the flag, the country in capitals and the masked number, with the masked
+    // number as its QR code; a tap copies the raw number. No current number, nothing to copy: no
+    // toast either.
+    void currentNumberCard()
+    {
+        HomeFixture f;
+        QVERIFY(f.waitForCountries());
+        PhoneCardView empty(f.hub.get(), &f.copy);
+        empty.copyNumber();
+        QVERIFY(!f.copy.copied());
+
+        QVERIFY(f.chooseUSNumber(QStringLiteral("+15550100002")));
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        PhoneCardView* card = home->phoneCard();
+        QCOMPARE(card->countryTitle(), QStringLiteral("UNITED STATES"));
+        QCOMPARE(card->maskedNumber(), QStringLiteral("+1 555 010 0002"));
+        QCOMPARE(card->qrCode()->content(), QStringLiteral("+1 555 010 0002"));
+        QCOMPARE(card->qrCode()->mapTo(card, QPoint(0, 0)).x() + PhoneCardView::kQRSize + PhoneCardView::kPadding,
+                 int(card->cardRect().right()));
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->qrCode()->mapTo(card, QPoint(30, 30)));
+        QVERIFY(f.copy.copied());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("+15550100002"));
+    }
+
+    // Each tap on a layout tab switches the list and counts a pop-up ad at once, the tab already
+    // chosen included; the raised part of the panel and the colours follow the choice. A tap on a
+    // sender opens its conversation through the hub and counts a pop-up ad a second later.
+    void layoutTabsAndOpeningAConversation()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        f.banner = &NumbersFixture::bannerSlot;
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        StackTabButton* senders = home->tabButton(MessageStackType::SENDERS);
+        StackTabButton* recent = home->tabButton(MessageStackType::RECENT);
+        QVERIFY(senders->isSelected());
+        QCOMPARE(recent->titleColor(), QColor(Qt::white));
+        QTest::mouseClick(recent, Qt::LeftButton);
+        QTest::mouseClick(recent, Qt::LeftButton);
+        QCOMPARE(f.interstitials, (QList<int>{0, 0}));
+        QVERIFY(recent->isSelected());
+        QCOMPARE(recent->titleColor(), themeColors().labelColor.resolved());
+        QCOMPARE(home->messagesView()->shownList(), home->messagesView()->recentList());
+        QCOMPARE(home->banner()->mapTo(home, QPoint(0, 60)).y(), home->height());
+        QTest::mouseClick(senders, Qt::LeftButton);
+
+        ConversationCardView* orbix = home->messagesView()->senderCard(QStringLiteral("Orbix"));
+        QVERIFY(orbix);
+        QTest::mouseClick(orbix, Qt::LeftButton);
+        QCOMPARE(f.hub->selectedConversation()->name, QStringLiteral("Orbix"));
+        QVERIFY(f.hub->conversation_isPresented());
+        QCOMPARE(f.interstitials, (QList<int>{0, 0, 0, 1}));
+    }
+
+    // How the tab looks, for a person to look at: the loader, the senders, the recent messages
+    // with their chips, light and dark; and what a reader meets.
+    void looks()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        f.banner = &NumbersFixture::bannerSlot;
+        f.server.setDelay(HomeFixture::kBusiestPath, 400);
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QCOMPARE(home->listPage(), HomeView::ListPage::Loader);
+        QVERIFY(home->loader()->isVisible());
+        saveBoth(f.window.get(), QStringLiteral("messages_loader"));
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->suggestions()->offersNumbers(), NumbersFixture::kWait);
+        settle();
+        QVERIFY2(reader::problems(f.window.get()).isEmpty(), qPrintable(reader::problems(f.window.get()).join('\n')));
+        saveBoth(f.window.get(), QStringLiteral("messages_senders"));
+        home->messagesView()->sendersList()->verticalScrollBar()->setValue(
+            home->messagesView()->sendersList()->verticalScrollBar()->maximum());
+        saveBoth(f.window.get(), QStringLiteral("messages_senders_suggestions"));
+        home->selectStackType(MessageStackType::RECENT);
+        QVERIFY2(reader::problems(f.window.get()).isEmpty(), qPrintable(reader::problems(f.window.get()).join('\n')));
+        saveBoth(f.window.get(), QStringLiteral("messages_recent"));
+    }
+};
+
+QTEST_MAIN(TestMessagesTab)
+#include "tst_messagestab.moc"
