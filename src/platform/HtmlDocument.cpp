@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include <myhtml/myhtml.h>
@@ -17,13 +18,98 @@ namespace platform::html {
 
 namespace detail {
 
+// myhtml's parser object holds fixed tables; a tree holds the pools its page's records are cut
+// from. One parser serves each thread, and it keeps the tree of the thread's last page for the
+// next one: the pools are then reused as they are instead of being allocated (and their pages
+// faulted in) afresh for every page. A page is only ever parsed on the thread whose parser built
+// its tree; the finished tree belongs to its document alone, which may be read and freed on any
+// thread. The parser lives as long as its thread or any tree built with it, whichever is longer.
+class ThreadParser {
+public:
+    ThreadParser(const ThreadParser&) = delete;
+    ThreadParser& operator=(const ThreadParser&) = delete;
+    ~ThreadParser()
+    {
+        if (m_kept)
+            myhtml_tree_destroy(m_kept);
+        if (m_parser)
+            myhtml_destroy(m_parser);
+    }
+
+    // This thread's parser, made on first use; null when myhtml cannot start.
+    static std::shared_ptr<ThreadParser> current()
+    {
+        thread_local std::shared_ptr<ThreadParser> mine;
+        if (!mine) {
+            std::shared_ptr<ThreadParser> made(new ThreadParser);
+            if (made->m_parser)
+                mine = std::move(made);
+        }
+        return mine;
+    }
+
+    // An empty tree for a page, on this parser's own thread: the kept one when there is one.
+    // Null when myhtml fails.
+    myhtml_tree_t* takeTree()
+    {
+        myhtml_tree_t* tree = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            std::swap(tree, m_kept);
+        }
+        if (tree) {
+            myhtml_tree_clean(tree);
+            return tree;
+        }
+        tree = myhtml_tree_create();
+        if (tree && myhtml_tree_init(tree, m_parser) != MyHTML_STATUS_OK) {
+            myhtml_tree_destroy(tree);
+            tree = nullptr;
+        }
+        return tree;
+    }
+
+    // A tree of this parser that is no longer read, from any thread: kept for the thread's next
+    // page when `keep` and none is kept yet, freed otherwise.
+    void giveBack(myhtml_tree_t* tree, bool keep)
+    {
+        if (keep) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_kept) {
+                m_kept = tree;
+                return;
+            }
+        }
+        myhtml_tree_destroy(tree);
+    }
+
+private:
+    ThreadParser() : m_parser(myhtml_create())
+    {
+        if (m_parser && myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
+            myhtml_destroy(m_parser);
+            m_parser = nullptr;
+        }
+    }
+
+    myhtml_t* m_parser = nullptr;
+    std::mutex m_mutex;
+    myhtml_tree_t* m_kept = nullptr;
+};
+
+// A tree's pools keep the size its largest page needed. The tree of a page larger than this is
+// freed rather than kept, so no thread holds on to what one very large page took (a number page
+// of a hundred messages is under a third of it).
+constexpr qsizetype kKeptTreeMaxPageBytes = 256 * 1024;
+
 // The parsed tree together with the text it was parsed from (tag names as written are read back
-// from it) and the parser that built it. Parser and tree belong to this document alone: nothing
-// is shared between threads, and the whole tree is freed in one step with its memory pools.
+// from it) and the parser that built it. The tree is this document's alone and goes back to its
+// parser in one step when the document and every element taken from it are gone.
 struct DocumentData {
     QByteArray bytes;  // never modified, so never detached from the caller's shared buffer
-    myhtml_t* parser = nullptr;
+    std::shared_ptr<ThreadParser> parser;
     myhtml_tree_t* tree = nullptr;
+    bool parsed = false;
 
     DocumentData() = default;
     DocumentData(const DocumentData&) = delete;
@@ -31,9 +117,7 @@ struct DocumentData {
     ~DocumentData()
     {
         if (tree)
-            myhtml_tree_destroy(tree);
-        if (parser)
-            myhtml_destroy(parser);
+            parser->giveBack(tree, parsed && bytes.size() <= kKeptTreeMaxPageBytes);
     }
 };
 
@@ -658,16 +742,15 @@ Result<Document> Document::parse(const QByteArray& utf8)
     if (std::optional<QByteArray> bounded = detail::boundNesting(data->bytes))
         data->bytes = std::move(*bounded);
 
-    data->parser = myhtml_create();
-    if (!data->parser || myhtml_init(data->parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
-        return Error{QStringLiteral("The HTML parser could not be started")};
-    data->tree = myhtml_tree_create();
-    if (!data->tree || myhtml_tree_init(data->tree, data->parser) != MyHTML_STATUS_OK)
+    data->parser = detail::ThreadParser::current();
+    data->tree = data->parser ? data->parser->takeTree() : nullptr;
+    if (!data->tree)
         return Error{QStringLiteral("The HTML parser could not be started")};
     if (myhtml_parse(data->tree, MyENCODING_UTF_8, data->bytes.constData(), static_cast<size_t>(data->bytes.size())) !=
             MyHTML_STATUS_OK ||
         !myhtml_tree_get_node_html(data->tree))
         return Error{QStringLiteral("The page could not be parsed as HTML")};
+    data->parsed = true;
     return Document(std::move(data));
 }
 

@@ -6,6 +6,13 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using platform::html::Document;
 using platform::html::Element;
 using platform::html::Elements;
@@ -72,6 +79,8 @@ private slots:
     void outerHtml_data();
     void outerHtml();
     void elementOutlivesItsDocument();
+    void documentsOfOneThreadNeverShareATree();
+    void documentsOutliveTheThreadThatParsedThem();
     void malformedInputParses_data();
     void malformedInputParses();
     void deeplyNestedPage();
@@ -441,6 +450,92 @@ void TestHtmlDocument::elementOutlivesItsDocument()
     QCOMPARE(list.text(), QStringLiteral("Hello there second"));
     kept = Element();
     QCOMPARE(list.at(1).text(), QStringLiteral("second"));
+}
+
+void TestHtmlDocument::documentsOfOneThreadNeverShareATree()
+{
+    // A thread keeps the tree of its last page for its next one; a tree that a document or an
+    // element still reads is never taken again, and a reused tree knows nothing of its last page.
+    const auto kept = Document::parse(QByteArray("<div id=\"a\" class=\"m\"><my-first>one <b>1</b></my-first></div>"));
+    QVERIFY(kept.ok());
+    const Element a = byId(kept->root(), QStringLiteral("a"));
+    const QString keptHtml = a.outerHtml();
+    Element previous;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        const Element root = parseRoot("<section id=\"s" + number + "\" class=\"m\"><my-second>" + number +
+                                       "</my-second><My-Third id=\"t\"></My-Third></section>");
+        QCOMPARE(ids(*root.selectClass(QStringLiteral("m"))), QStringList{"s" + QString::number(i)});
+        QCOMPARE(root.selectTag(QStringLiteral("my-second"))->size(), 1);
+        QCOMPARE(root.selectTag(QStringLiteral("my-first"))->size(), 0);
+        QCOMPARE(byId(root, QStringLiteral("t")).tagName(), QStringLiteral("My-Third"));
+        QCOMPARE(root.text(), QString::number(i));
+        QCOMPARE(a.outerHtml(), keptHtml);
+        if (i % 2 == 0) {
+            previous = root;  // alive through the next page too
+        } else {
+            QCOMPARE(previous.text(), QString::number(i - 1));
+            previous = Element();
+        }
+    }
+    QCOMPARE(a.text(), QStringLiteral("one 1"));
+    QCOMPARE(a.selectTag(QStringLiteral("my-first"))->size(), 1);
+}
+
+void TestHtmlDocument::documentsOutliveTheThreadThatParsedThem()
+{
+    auto page = [](int i) { return "<p id=\"p\">page " + QByteArray::number(i) + "</p>"; };
+    auto text = [](int i) { return QStringLiteral("page %1").arg(i); };
+
+    // Parsed on a thread that has ended, read and freed on this one while it parses too.
+    std::vector<Document> documents;
+    std::thread([&] {
+        for (int i = 0; i < 20; ++i)
+            documents.push_back(*Document::parse(page(i)));
+    }).join();
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(parseRoot(page(100 + i)).text(), text(100 + i));
+        QCOMPARE(documents[size_t(i)].root().text(), text(i));
+        documents[size_t(i)] = *Document::parse(page(200 + i));
+    }
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(documents[size_t(i)].root().text(), text(200 + i));
+    documents.clear();
+
+    // Handed over to a thread that reads and frees them while the parsing thread goes on.
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::pair<int, Document>> handed;
+    bool done = false;
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return done || !handed.empty(); });
+            if (handed.empty())
+                return;
+            const auto [i, document] = std::move(handed.front());
+            handed.pop_front();
+            lock.unlock();
+            if (document.root().text() != text(i))
+                ++wrong;
+        }
+    });
+    std::thread([&] {
+        for (int i = 0; i < 500; ++i) {
+            Document document = *Document::parse(page(i));
+            const std::lock_guard<std::mutex> lock(mutex);
+            handed.emplace_back(i, std::move(document));
+            ready.notify_one();
+        }
+    }).join();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ready.notify_one();
+    reader.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestHtmlDocument::malformedInputParses_data()
