@@ -131,6 +131,15 @@ void TestHtmlDocument::selectClass_data()
         << QStringLiteral("placeholder k5") << QStringList{"a"};
     QTest::newRow("element without class attribute")
         << QByteArray(R"(<p id="a" data-class="h5"></p>)") << QStringLiteral("h5") << QStringList{};
+    QTest::newRow("upper-case letters past the first eight bytes")
+        << QByteArray(R"(<p id="a" class="mt-0 container-Fluid"></p><p id="b" class="d-flex p-2 MT-3"></p>)"
+                      R"(<p id="c" class="d-flex p-2 mt-3"></p><p id="d" class="container-fluid"></p>)")
+        << QStringLiteral("container-fluid") << QStringList{"a", "d"};
+    // Values of one length that agree in their first and last eight bytes.
+    QTest::newRow("values alike at both ends")
+        << QByteArray(R"(<p id="a" class="aaaaaaaa x zzzzzzzz"></p><p id="b" class="aaaaaaaa y zzzzzzzz"></p>)"
+                      R"(<p id="c" class="aaaaaaaa x zzzzzzzz"></p><p id="d" class="aaaaaaaa Y zzzzzzzz"></p>)")
+        << QStringLiteral("y") << QStringList{"b", "d"};
 }
 
 void TestHtmlDocument::selectClass()
@@ -139,9 +148,27 @@ void TestHtmlDocument::selectClass()
     QFETCH(QString, className);
     QFETCH(QStringList, expected);
 
-    const auto found = parseRoot(html).selectClass(className);
+    const Element root = parseRoot(html);
+    const auto found = root.selectClass(className);
     QVERIFY(found.ok());
     QCOMPARE(ids(*found), expected);
+
+    // The one-pass selection of entries and their parts follows the same rules, whether all its
+    // queries go by class or not, and however many there are.
+    using Kind = platform::html::Query::Kind;
+    const platform::html::Query byClass{Kind::Class, className};
+    const QList<QList<platform::html::Query>> partLists{
+        {byClass},
+        {byClass, {Kind::Tag, QStringLiteral("p")}, {Kind::Attribute, QStringLiteral("id")}},
+        QList<platform::html::Query>(70, byClass),
+    };
+    for (const QList<platform::html::Query>& parts : partLists) {
+        const auto entries = root.selectEntries(byClass, parts);
+        QVERIFY(entries.ok());
+        QCOMPARE(ids(entries->entries), expected);
+        for (qsizetype k = 0; k < parts.size(); ++k)
+            QCOMPARE(ids(entries->parts.at(k)), ids(*root.select(parts.at(k))));
+    }
 }
 
 void TestHtmlDocument::selectTag_data()
