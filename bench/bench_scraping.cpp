@@ -2,9 +2,11 @@
 //
 //   bench_scraping --benchmark_filter=Parse
 //
-// Besides time and throughput, the parse+extraction benchmarks report the peak of memory
-// allocated while one page is parsed and its messages extracted ("peak_bytes"), and that peak
-// over the page size ("peak_over_page").
+// Besides time and throughput, the parse and parse+extraction benchmarks report memory, measured
+// on a thread of its own: the peak allocated while one page is parsed (and its messages
+// extracted), the parser's pools included ("peak_bytes", and over the page size
+// "peak_over_page"); what the thread keeps for its next page once the page is done
+// ("kept_bytes"); and the peak allocated on top of that for a second page ("warm_peak_bytes").
 
 #include "numbers/ScrapingUtils.h"
 #include "platform/HtmlDocument.h"
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 // ---- Allocation tracking ------------------------------------------------------------------------
 //
@@ -67,16 +70,35 @@ void noteReleased(void* block)
     g_current.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
 }
 
-// Runs `work` once with tracking on and returns the peak of net allocated bytes during it.
+// What one page costs in memory, from a thread of its own (so nothing made for an earlier page
+// is counted as already there): the peak of net allocation while the page is parsed and read,
+// the thread's parser and its pools included; what the thread still holds afterwards for its
+// next page; and the peak of net allocation while a second page is done on the same thread.
+struct Memory {
+    long long peak = 0;
+    long long kept = 0;
+    long long warmPeak = 0;
+};
+
 template <class Work>
-long long peakAllocatedDuring(Work&& work)
+Memory memoryOf(Work&& work)
 {
-    g_current.store(0);
-    g_peak.store(0);
-    g_tracking.store(true);
-    work();
-    g_tracking.store(false);
-    return g_peak.load();
+    Memory figures;
+    std::thread thread([&] {
+        g_current.store(0);
+        g_peak.store(0);
+        g_tracking.store(true);
+        work();
+        figures.peak = g_peak.load();
+        figures.kept = g_current.load();
+        g_current.store(0);
+        g_peak.store(0);
+        work();
+        figures.warmPeak = g_peak.load();
+        g_tracking.store(false);
+    });
+    thread.join();
+    return figures;
 }
 
 }  // namespace
@@ -365,10 +387,12 @@ void reportThroughput(benchmark::State& state, const QByteArray& page, int messa
     state.counters["page_bytes"] = static_cast<double>(page.size());
 }
 
-void reportPeak(benchmark::State& state, const QByteArray& page, long long peak)
+void reportMemory(benchmark::State& state, const QByteArray& page, const Memory& memory)
 {
-    state.counters["peak_bytes"] = static_cast<double>(peak);
-    state.counters["peak_over_page"] = static_cast<double>(peak) / static_cast<double>(page.size());
+    state.counters["peak_bytes"] = static_cast<double>(memory.peak);
+    state.counters["peak_over_page"] = static_cast<double>(memory.peak) / static_cast<double>(page.size());
+    state.counters["kept_bytes"] = static_cast<double>(memory.kept);
+    state.counters["warm_peak_bytes"] = static_cast<double>(memory.warmPeak);
 }
 
 void BM_Parse(benchmark::State& state)
@@ -380,7 +404,7 @@ void BM_Parse(benchmark::State& state)
         benchmark::DoNotOptimize(document);
     }
     reportThroughput(state, page, messages);
-    reportPeak(state, page, peakAllocatedDuring([&] {
+    reportMemory(state, page, memoryOf([&] {
         auto document = platform::html::Document::parse(page);
         benchmark::DoNotOptimize(document);
     }));
@@ -397,7 +421,7 @@ void BM_ParseAndExtract(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(parseAndExtract(page));
     reportThroughput(state, page, messages);
-    reportPeak(state, page, peakAllocatedDuring([&] { benchmark::DoNotOptimize(parseAndExtract(page)); }));
+    reportMemory(state, page, memoryOf([&] { benchmark::DoNotOptimize(parseAndExtract(page)); }));
 }
 
 // The extraction alone on an already parsed page: the share of the work that is ours.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <span>
 #include <vector>
 
 using platform::Result;
@@ -196,28 +197,34 @@ struct Brand {
     std::string nameUtf8;
     std::string slugUtf8;
 
-    QString sender(std::string text) const
+    // Both rewrite `text` on the way.
+    QString sender(std::string& text) const
     {
-        replaceAll(text, "sms24", nameUtf8);
-        replaceAll(text, "SMS24", nameUtf8);
-        QString sender = QString::fromStdString(text);
+        rebrand(text, nameUtf8);
+        QString sender = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         if (sender.size() == 3 && sender.toLower() == QLatin1String("sms"))
             sender = sender.toUpper();
         return sender;
     }
-    QString content(std::string text) const
+    QString content(std::string& text) const
     {
-        replaceAll(text, "sms24", slugUtf8);
-        replaceAll(text, "SMS24", slugUtf8);
-        return QString::fromStdString(text);
+        rebrand(text, slugUtf8);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
 
+private:
+    static void rebrand(std::string& text, std::string_view to)
+    {
+        replaceAll(text, "sms24", to);
+        replaceAll(text, "SMS24", to);
+    }
 };
 
 // A message's time from its optional time element. The markers are looked for in the start tag
 // first, where the site keeps the time: only when they are not both there is the whole element
-// written out (the first occurrences in a prefix are the first in the whole text).
-std::optional<QString> sliceTime(const Prepared& p, const std::optional<Element>& timeElement)
+// written out (the first occurrences in a prefix are the first in the whole text). `scratch` is
+// a buffer to work in.
+std::optional<QString> sliceTime(const Prepared& p, const std::optional<Element>& timeElement, std::string& scratch)
 {
     const SliceItem& slice = p.config.message_time_slice;
     auto cut = [&](const QString& description) -> std::optional<QString> {
@@ -231,15 +238,17 @@ std::optional<QString> sliceTime(const Prepared& p, const std::optional<Element>
         return p.time.applied(description.mid(start, to - start));
     };
     if (timeElement) {
-        std::string start = "Optional(Element ";
-        start += timeElement->startTagUtf8();
+        std::string& start = scratch;
+        start.assign("Optional(Element ");
+        timeElement->appendStartTagUtf8(start);
         const size_t from = start.find(p.sliceFrom);
         const size_t to = from == std::string::npos ? from : start.find(p.sliceTo, from + p.sliceFrom.size());
         if (to != std::string::npos) {
             const size_t begin = from + p.sliceFrom.size();
-            std::string time = start.substr(begin, to - begin);
-            p.timeUtf8.apply(time);
-            return QString::fromStdString(time);
+            start.resize(to);
+            start.erase(0, begin);
+            p.timeUtf8.apply(start);
+            return QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size()));
         }
     }
     return cut(ScrapingUtils::describe(timeElement));
@@ -358,13 +367,15 @@ Elements ScrapingUtils::messageTimeElements(const Element& document)
 QString ScrapingUtils::messageSender(const Element& messageElement)
 {
     const std::shared_ptr<const Prepared> p = prepared();
-    return Brand().sender(p->sender.applied(selectedText(messageElement, p->config.message_sender)).toStdString());
+    std::string text = p->sender.applied(selectedText(messageElement, p->config.message_sender)).toStdString();
+    return Brand().sender(text);
 }
 
 QString ScrapingUtils::messageContent(const Element& messageElement)
 {
     const std::shared_ptr<const Prepared> p = prepared();
-    return Brand().content(p->message.applied(selectedText(messageElement, p->config.message_content)).toStdString());
+    std::string text = p->message.applied(selectedText(messageElement, p->config.message_content)).toStdString();
+    return Brand().content(text);
 }
 
 namespace {
@@ -379,11 +390,12 @@ struct PageEntries {
     std::vector<std::vector<qsizetype>> owned;
     std::vector<std::vector<qsizetype>> start;
 
-    std::vector<qsizetype> held(size_t part, qsizetype message) const
+    std::span<const qsizetype> held(size_t part, qsizetype message) const
     {
         const std::vector<qsizetype>& from = start[part];
-        return {owned[part].begin() + from[static_cast<size_t>(message)],
-                owned[part].begin() + from[static_cast<size_t>(message) + 1]};
+        const auto first = static_cast<size_t>(from[static_cast<size_t>(message)]);
+        const auto last = static_cast<size_t>(from[static_cast<size_t>(message) + 1]);
+        return std::span<const qsizetype>(owned[part]).subspan(first, last - first);
     }
     std::vector<std::optional<Element>> times;
 };
@@ -473,17 +485,26 @@ QList<ScrapingUtils::ScrapedMessage> ScrapingUtils::scrapeMessages(const Element
     const Brand brand;
     QList<ScrapedMessage> messages;
     messages.reserve(found->count);
+    // One buffer serves every text of the page in turn.
+    std::string text;
+    text.reserve(256);
+    auto partText = [&](size_t part, qsizetype i, const ScrapingItem& item) {
+        text.clear();
+        if (inOnePass)
+            found->page.parts.at(static_cast<qsizetype>(part)).appendUtf8Text(text, found->held(part, i));
+        else
+            text = selectedText(found->page.entries.at(i), item).toStdString();
+    };
     for (qsizetype i = 0; i < found->count; ++i) {
-        const size_t at = static_cast<size_t>(i);
-        const Element message = found->page.entries.at(i);
-        std::string sender = inOnePass ? found->page.parts.at(1).utf8Text(found->held(1, i))
-                                       : selectedText(message, c.message_sender).toStdString();
-        std::string content = inOnePass ? found->page.parts.at(2).utf8Text(found->held(2, i))
-                                         : selectedText(message, c.message_content).toStdString();
-        p->senderUtf8.apply(sender);
-        p->messageUtf8.apply(content);
-        messages.append(ScrapedMessage{brand.sender(std::move(sender)), brand.content(std::move(content)),
-                                       sliceTime(*p, found->times[at])});
+        ScrapedMessage message;
+        partText(1, i, c.message_sender);
+        p->senderUtf8.apply(text);
+        message.sender = brand.sender(text);
+        partText(2, i, c.message_content);
+        p->messageUtf8.apply(text);
+        message.content = brand.content(text);
+        message.time = sliceTime(*p, found->times[static_cast<size_t>(i)], text);
+        messages.append(std::move(message));
     }
     return messages;
 }
@@ -497,7 +518,8 @@ QString ScrapingUtils::describe(const std::optional<Element>& element)
 
 std::optional<QString> ScrapingUtils::messageTime(const std::optional<Element>& timeElement)
 {
-    return sliceTime(*prepared(), timeElement);
+    std::string scratch;
+    return sliceTime(*prepared(), timeElement, scratch);
 }
 
 QString ScrapingUtils::removingAll(QString text, const QStringList& entries)

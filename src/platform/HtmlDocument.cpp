@@ -3,10 +3,12 @@
 #include "platform/HtmlNesting.h"
 #include "platform/Http.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include <myhtml/myhtml.h>
@@ -17,13 +19,98 @@ namespace platform::html {
 
 namespace detail {
 
+// myhtml's parser object holds fixed tables; a tree holds the pools its page's records are cut
+// from. One parser serves each thread, and it keeps the tree of the thread's last page for the
+// next one: the pools are then reused as they are instead of being allocated (and their pages
+// faulted in) afresh for every page. A page is only ever parsed on the thread whose parser built
+// its tree; the finished tree belongs to its document alone, which may be read and freed on any
+// thread. The parser lives as long as its thread or any tree built with it, whichever is longer.
+class ThreadParser {
+public:
+    ThreadParser(const ThreadParser&) = delete;
+    ThreadParser& operator=(const ThreadParser&) = delete;
+    ~ThreadParser()
+    {
+        if (m_kept)
+            myhtml_tree_destroy(m_kept);
+        if (m_parser)
+            myhtml_destroy(m_parser);
+    }
+
+    // This thread's parser, made on first use; null when myhtml cannot start.
+    static std::shared_ptr<ThreadParser> current()
+    {
+        thread_local std::shared_ptr<ThreadParser> mine;
+        if (!mine) {
+            std::shared_ptr<ThreadParser> made(new ThreadParser);
+            if (made->m_parser)
+                mine = std::move(made);
+        }
+        return mine;
+    }
+
+    // An empty tree for a page, on this parser's own thread: the kept one when there is one.
+    // Null when myhtml fails.
+    myhtml_tree_t* takeTree()
+    {
+        myhtml_tree_t* tree = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            std::swap(tree, m_kept);
+        }
+        if (tree) {
+            myhtml_tree_clean(tree);
+            return tree;
+        }
+        tree = myhtml_tree_create();
+        if (tree && myhtml_tree_init(tree, m_parser) != MyHTML_STATUS_OK) {
+            myhtml_tree_destroy(tree);
+            tree = nullptr;
+        }
+        return tree;
+    }
+
+    // A tree of this parser that is no longer read, from any thread: kept for the thread's next
+    // page when `keep` and none is kept yet, freed otherwise.
+    void giveBack(myhtml_tree_t* tree, bool keep)
+    {
+        if (keep) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_kept) {
+                m_kept = tree;
+                return;
+            }
+        }
+        myhtml_tree_destroy(tree);
+    }
+
+private:
+    ThreadParser() : m_parser(myhtml_create())
+    {
+        if (m_parser && myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
+            myhtml_destroy(m_parser);
+            m_parser = nullptr;
+        }
+    }
+
+    myhtml_t* m_parser = nullptr;
+    std::mutex m_mutex;
+    myhtml_tree_t* m_kept = nullptr;
+};
+
+// A tree's pools keep the size its largest page needed. The tree of a page larger than this is
+// freed rather than kept, so no thread holds on to what one very large page took (a number page
+// of a hundred messages is under a third of it).
+constexpr qsizetype kKeptTreeMaxPageBytes = 256 * 1024;
+
 // The parsed tree together with the text it was parsed from (tag names as written are read back
-// from it) and the parser that built it. Parser and tree belong to this document alone: nothing
-// is shared between threads, and the whole tree is freed in one step with its memory pools.
+// from it) and the parser that built it. The tree is this document's alone and goes back to its
+// parser in one step when the document and every element taken from it are gone.
 struct DocumentData {
     QByteArray bytes;  // never modified, so never detached from the caller's shared buffer
-    myhtml_t* parser = nullptr;
+    std::shared_ptr<ThreadParser> parser;
     myhtml_tree_t* tree = nullptr;
+    bool parsed = false;
 
     DocumentData() = default;
     DocumentData(const DocumentData&) = delete;
@@ -31,9 +118,7 @@ struct DocumentData {
     ~DocumentData()
     {
         if (tree)
-            myhtml_tree_destroy(tree);
-        if (parser)
-            myhtml_destroy(parser);
+            parser->giveBack(tree, parsed && bytes.size() <= kKeptTreeMaxPageBytes);
     }
 };
 
@@ -102,9 +187,20 @@ std::string_view nodeText(const Node* node)
     return node->token ? stringOf(node->token->str) : std::string_view();
 }
 
+// Per byte: whether it is ASCII whitespace, and whether it ends a run of visible text (ASCII
+// whitespace, or the lead byte of U+00A0 no-break space).
+enum ByteClass : unsigned char { kWhitespace = 1, kEndsTextRun = 2 };
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f'})
+        classes[c] = kWhitespace | kEndsTextRun;
+    classes[0xC2] = kEndsTextRun;
+    return classes;
+}();
+
 bool isAsciiWhitespace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return kByteClasses[static_cast<unsigned char>(c)] & kWhitespace;
 }
 
 char asciiLower(char c)
@@ -112,22 +208,49 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool isAscii(std::string_view s)
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether some byte of `s` passes `test`, which looks at eight bytes at a time and then at the
+// rest one by one (class values and tag names are short, and read for many elements).
+template <class WordTest, class ByteTest>
+bool anyByte(std::string_view s, WordTest&& wordTest, ByteTest&& byteTest)
 {
-    // Eight bytes at a time: class values and tag names are almost always ASCII.
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + i, sizeof word);
-        if (word & kHighBits)
-            return false;
+        if (wordTest(word))
+            return true;
     }
     for (; i < s.size(); ++i) {
-        if (static_cast<unsigned char>(s[i]) >= 0x80)
-            return false;
+        if (byteTest(static_cast<unsigned char>(s[i])))
+            return true;
     }
-    return true;
+    return false;
+}
+
+bool isAscii(std::string_view s)
+{
+    return !anyByte(
+        s, [](std::uint64_t word) { return (word & kHighBits) != 0; }, [](unsigned char c) { return c >= 0x80; });
+}
+
+// Whether `s` holds an upper-case ASCII letter or a byte that is not ASCII at all.
+bool hasUpperOrNonAscii(std::string_view s)
+{
+    return anyByte(
+        s,
+        [](std::uint64_t word) {
+            if (word & kHighBits)
+                return true;
+            // Every byte is below 0x80 here, so no addition carries into the next byte: the
+            // high bit of a byte says whether it is at least 'A', and at least '[' (past 'Z').
+            const std::uint64_t fromA = word + kOnes * (0x80 - 'A');
+            const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+            return (fromA & ~pastZ & kHighBits) != 0;
+        },
+        [](unsigned char c) { return c >= 0x80 || (c >= 'A' && c <= 'Z'); });
 }
 
 // `lowered` must already be lower-case ASCII.
@@ -291,11 +414,14 @@ myhtml_tree_attr_t* findAttribute(const Node* node, const CaselessValue& name)
     return nullptr;
 }
 
-// Attribute lookup by a lower-case ASCII name (the parser lower-cases attribute names).
-myhtml_tree_attr_t* findLoweredAttribute(const Node* node, std::string_view lowered)
+// Attribute lookup by a lower-case ASCII name (the parser lower-cases attribute names). Names
+// are short: compared in place rather than through a library call each.
+template <size_t N>
+myhtml_tree_attr_t* findLoweredAttribute(const Node* node, const char (&lowered)[N])
 {
     for (myhtml_tree_attr_t* attribute = firstAttribute(node); attribute; attribute = nextAttribute(attribute)) {
-        if (attributeName(attribute) == lowered)
+        const std::string_view name = attributeName(attribute);
+        if (name.size() == N - 1 && std::equal(name.begin(), name.end(), lowered))
             return attribute;
     }
     return nullptr;
@@ -402,7 +528,7 @@ public:
                 continue;
             }
             size_t end = i + 1;
-            while (end < n && !isAsciiWhitespace(text[end]) && text[end] != '\xC2')
+            while (end < n && !(kByteClasses[static_cast<unsigned char>(text[end])] & kEndsTextRun))
                 ++end;
             if (m_pendingSpace && m_out.size() > m_start)
                 m_out.push_back(' ');
@@ -454,11 +580,21 @@ void appendVisibleText(std::string& out, const Node* start)
         });
 }
 
+// Bytes that may need escaping in text or attribute values.
+constexpr std::array<bool, 256> kMayEscape = [] {
+    std::array<bool, 256> may{};
+    for (const char c : std::string_view("&\"<>\xC2"))
+        may[static_cast<unsigned char>(c)] = true;
+    return may;
+}();
+
 void appendEscaped(std::string& out, std::string_view text, bool attributeValue)
 {
     size_t runStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (!kMayEscape[static_cast<unsigned char>(c)])
+            continue;
         const char* replacement = nullptr;
         size_t consumed = 1;
         switch (c) {
@@ -498,7 +634,7 @@ void appendEscaped(std::string& out, std::string_view text, bool attributeValue)
 
 std::string_view attributePrefix(myhtml_tree_attr_t* attribute)
 {
-    switch (myhtml_attribute_namespace(attribute)) {
+    switch (attribute->ns) {
     case MyHTML_NAMESPACE_XLINK:
         return "xlink:";
     case MyHTML_NAMESPACE_XML:
@@ -536,39 +672,80 @@ Error emptySelectorError()
     return Error{QStringLiteral("The selector value is empty")};
 }
 
-// An element's class attribute split into its names once, for several queries.
-struct ClassNames {
-    std::string_view whole;
-    std::vector<std::string_view> names;
-    bool ascii = true;
+// Whether `needle` (not empty) stands in `classes` as one of its whitespace-separated names.
+bool holdsName(std::string_view classes, std::string_view needle)
+{
+    for (size_t at = classes.find(needle); at != std::string_view::npos; at = classes.find(needle, at + 1)) {
+        const size_t end = at + needle.size();
+        if ((at == 0 || isAsciiWhitespace(classes[at - 1])) && (end == classes.size() || isAsciiWhitespace(classes[end])))
+            return true;
+    }
+    return false;
+}
 
-    void split(std::string_view classes)
+// An element's class attribute, prepared once for several queries. A value of lower-case ASCII
+// (the usual case) is matched byte for byte; any other is split into its names, once.
+class ClassNames {
+public:
+    void reset(std::string_view classes)
     {
-        whole = classes;
-        names.clear();
+        m_whole = classes;
+        m_plain = !hasUpperOrNonAscii(classes);
+        m_split = false;
+    }
+
+    std::string_view whole() const { return m_whole; }
+    // Lower-case ASCII only.
+    bool plain() const { return m_plain; }
+
+    // For values that are not plain.
+    bool ascii() const
+    {
+        split();
+        return m_ascii;
+    }
+    const std::vector<std::string_view>& names() const
+    {
+        split();
+        return m_names;
+    }
+
+private:
+    void split() const
+    {
+        if (m_split)
+            return;
+        m_split = true;
+        m_names.clear();
         unsigned char seen = 0;
         size_t i = 0;
-        const size_t n = classes.size();
+        const size_t n = m_whole.size();
         while (i < n) {
-            while (i < n && isAsciiWhitespace(classes[i]))
+            while (i < n && isAsciiWhitespace(m_whole[i]))
                 ++i;
             const size_t begin = i;
-            while (i < n && !isAsciiWhitespace(classes[i]))
-                seen |= static_cast<unsigned char>(classes[i++]);
+            while (i < n && !isAsciiWhitespace(m_whole[i]))
+                seen |= static_cast<unsigned char>(m_whole[i++]);
             if (i > begin)
-                names.push_back(classes.substr(begin, i - begin));
+                m_names.push_back(m_whole.substr(begin, i - begin));
         }
-        ascii = seen < 0x80;
+        m_ascii = seen < 0x80;
     }
+
+    std::string_view m_whole;
+    bool m_plain = true;
+    mutable bool m_split = false;
+    mutable bool m_ascii = true;
+    mutable std::vector<std::string_view> m_names;
 };
 
-// The element's class attribute split into `scratch`; null when it has none.
+// The element's class attribute prepared in `scratch`; null when it has none.
 const ClassNames* classNamesOf(const Node* node, ClassNames& scratch)
 {
     myhtml_tree_attr_t* attribute = findLoweredAttribute(node, "class");
     if (!attribute)
         return nullptr;
-    scratch.split(attributeValue(attribute));
+    scratch.reset(attributeValue(attribute));
     return &scratch;
 }
 
@@ -593,7 +770,9 @@ public:
         return m;
     }
 
-    // Whether `node` is selected; `classes` is its class attribute split by classNamesOf.
+    bool byClass() const { return m_kind == Query::Kind::Class; }
+
+    // Whether `node` is selected; `classes` is its class attribute prepared by classNamesOf.
     bool operator()(const Node* node, const ClassNames* classes) const
     {
         switch (m_kind) {
@@ -613,22 +792,26 @@ public:
     {
         // A class name never holds whitespace, so a value with whitespace can only match whole.
         const bool byName = !m_value.hasAsciiWhitespace();
+        const std::string_view whole = classes.whole();
         if (!m_value.foldIsAscii()) {
             // The value folds to non-ASCII text, which ASCII text never equals.
-            return !classes.ascii && classMatchesUnicode(classes.whole, m_value, byName);
+            return !classes.plain() && !classes.ascii() && classMatchesUnicode(whole, m_value, byName);
         }
+        // The folded value is lower-case ASCII: a plain class value matches it byte for byte.
+        const std::string_view folded = m_value.folded();
+        if (classes.plain())
+            return byName ? holdsName(whole, folded) : whole == folded;
         // Simple case folding maps one character to one character, and a non-ASCII character
         // takes at least two bytes: text that matches the ASCII value is never shorter than it,
         // and is exactly as long only when it is ASCII too.
-        const std::string_view folded = m_value.folded();
-        if (classes.whole.size() <= folded.size())
-            return classes.whole.size() == folded.size() && asciiEqualsLowered(classes.whole, folded);
+        if (whole.size() <= folded.size())
+            return whole.size() == folded.size() && asciiEqualsLowered(whole, folded);
         if (byName) {
-            for (const std::string_view name : classes.names)
+            for (const std::string_view name : classes.names())
                 if (name.size() == folded.size() && asciiEqualsLowered(name, folded))
                     return true;
         }
-        return !classes.ascii && classMatchesUnicode(classes.whole, m_value, byName);
+        return !classes.ascii() && classMatchesUnicode(whole, m_value, byName);
     }
 
 private:
@@ -637,6 +820,57 @@ private:
     Query::Kind m_kind;
     CaselessValue m_value;
     myhtml_tag_id_t m_tag = MyHTML_TAG__UNDEF;
+};
+
+// The answers of a walk's class queries for the class values it has met. A page repeats the same
+// few class values on every entry, so each distinct value is matched once; met again, it is
+// recognised by its bytes.
+class ClassAnswers {
+public:
+    // At most 64 queries, all by class.
+    explicit ClassAnswers(std::vector<const Matcher*> queries) : m_queries(std::move(queries)) {}
+
+    // Bit k: whether query k selects an element whose class attribute is `classes`.
+    std::uint64_t of(std::string_view classes)
+    {
+        Slot& slot = m_slots[slotOf(classes)];
+        if (slot.filled && slot.classes.size() == classes.size() &&
+            std::equal(classes.begin(), classes.end(), slot.classes.begin()))
+            return slot.answers;
+        m_names.reset(classes);
+        std::uint64_t answers = 0;
+        for (size_t k = 0; k < m_queries.size(); ++k)
+            if (m_queries[k]->matchesClass(m_names))
+                answers |= std::uint64_t(1) << k;
+        slot = Slot{classes, answers, true};
+        return answers;
+    }
+
+private:
+    struct Slot {
+        std::string_view classes;  // in the tree, which outlives the walk
+        std::uint64_t answers = 0;
+        bool filled = false;
+    };
+    static constexpr int kSlotBits = 5;
+
+    // From the length and the first and last eight bytes; values that share them only take
+    // each other's slot.
+    static size_t slotOf(std::string_view classes)
+    {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        const size_t n = classes.size();
+        std::memcpy(&head, classes.data(), std::min<size_t>(n, 8));
+        if (n > 8)
+            std::memcpy(&tail, classes.data() + n - 8, 8);
+        const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
+        return static_cast<size_t>(mixed >> (64 - kSlotBits));
+    }
+
+    std::vector<const Matcher*> m_queries;
+    ClassNames m_names;
+    std::array<Slot, size_t(1) << kSlotBits> m_slots{};
 };
 
 }  // namespace
@@ -658,16 +892,15 @@ Result<Document> Document::parse(const QByteArray& utf8)
     if (std::optional<QByteArray> bounded = detail::boundNesting(data->bytes))
         data->bytes = std::move(*bounded);
 
-    data->parser = myhtml_create();
-    if (!data->parser || myhtml_init(data->parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
-        return Error{QStringLiteral("The HTML parser could not be started")};
-    data->tree = myhtml_tree_create();
-    if (!data->tree || myhtml_tree_init(data->tree, data->parser) != MyHTML_STATUS_OK)
+    data->parser = detail::ThreadParser::current();
+    data->tree = data->parser ? data->parser->takeTree() : nullptr;
+    if (!data->tree)
         return Error{QStringLiteral("The HTML parser could not be started")};
     if (myhtml_parse(data->tree, MyENCODING_UTF_8, data->bytes.constData(), static_cast<size_t>(data->bytes.size())) !=
             MyHTML_STATUS_OK ||
         !myhtml_tree_get_node_html(data->tree))
         return Error{QStringLiteral("The page could not be parsed as HTML")};
+    data->parsed = true;
     return Document(std::move(data));
 }
 
@@ -741,20 +974,50 @@ Result<Entries> Element::selectEntries(const Query& entry, const QList<Query>& p
         return result;
     std::vector<Node*>& entries = result.entries.m_nodes;
     std::vector<qsizetype> open;  // the entries the walk is inside, innermost last
+
+    // The entry query first, then the parts'. Those by class are answered together from the
+    // element's class value, the others one by one.
+    std::vector<const Matcher*> queries{&isEntry.value()};
+    for (const Matcher& part : isPart)
+        queries.push_back(&part);
+    std::vector<const Matcher*> byClass;
+    std::vector<int> classBit(queries.size(), -1);
+    for (size_t q = 0; q < queries.size() && byClass.size() < 64; ++q) {
+        if (queries[q]->byClass()) {
+            classBit[q] = static_cast<int>(byClass.size());
+            byClass.push_back(queries[q]);
+        }
+    }
+    ClassAnswers answers(std::move(byClass));
     ClassNames names;
+    const bool allByClass = std::find(classBit.begin(), classBit.end(), -1) == classBit.end();
+    auto selects = [&](size_t q, const Node* node, myhtml_tree_attr_t* classAttribute, std::uint64_t classAnswers) {
+        if (allByClass)  // the usual case: query q answers in bit q
+            return ((classAnswers >> q) & 1) != 0;
+        if (classBit[q] >= 0)
+            return ((classAnswers >> classBit[q]) & 1) != 0;
+        if (queries[q]->byClass()) {  // past the 64 answered together
+            if (!classAttribute)
+                return false;
+            names.reset(attributeValue(classAttribute));
+            return queries[q]->matchesClass(names);
+        }
+        return (*queries[q])(node, nullptr);
+    };
     walk(
         m_node,
         [&](const Node* node) {
             if (!isElement(node))
                 return Visit::Skip;
             // One look-up of the class attribute serves every query.
-            const ClassNames* classes = classNamesOf(node, names);
-            if (isEntry.value()(node, classes)) {
+            myhtml_tree_attr_t* classAttribute = findLoweredAttribute(node, "class");
+            const std::uint64_t classAnswers = classAttribute ? answers.of(attributeValue(classAttribute)) : 0;
+            if (selects(0, node, classAttribute, classAnswers)) {
                 open.push_back(static_cast<qsizetype>(entries.size()));
                 entries.push_back(const_cast<Node*>(node));
             }
             for (size_t k = 0; k < isPart.size(); ++k) {
-                if (!isPart[k](node, classes))
+                if (!selects(k + 1, node, classAttribute, classAnswers))
                     continue;
                 result.parts[static_cast<qsizetype>(k)].m_nodes.push_back(const_cast<Node*>(node));
                 result.partOwner[static_cast<qsizetype>(k)].push_back(open.empty() ? -1 : open.back());
@@ -821,12 +1084,10 @@ bool Element::hasAttribute(const QString& name) const
     return findAttribute(m_node, CaselessValue(name)) != nullptr;
 }
 
-std::string Element::startTagUtf8() const
+void Element::appendStartTagUtf8(std::string& out) const
 {
-    std::string out;
     if (m_node && isElement(m_node))
         appendStartTag(out, m_node, *m_doc);
-    return out;
 }
 
 QString Element::outerHtml() const
@@ -882,15 +1143,13 @@ QString Elements::text() const
     return fromUtf8(out);
 }
 
-std::string Elements::utf8Text(const std::vector<qsizetype>& indices) const
+void Elements::appendUtf8Text(std::string& out, std::span<const qsizetype> indices) const
 {
-    std::string out;
     for (size_t i = 0; i < indices.size() && out.size() < kMaxTextBytes; ++i) {
         if (i > 0)
             out.push_back(' ');
         appendVisibleText(out, m_nodes[static_cast<size_t>(indices[i])]);
     }
-    return out;
 }
 
 }  // namespace platform::html

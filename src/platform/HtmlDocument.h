@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,8 @@ public:
     // The element serialised as HTML: start tag with its attributes in their order (values in
     // double quotes), content and end tag.
     QString outerHtml() const;
-    // The start of outerHtml(): the start tag alone, as UTF-8.
-    std::string startTagUtf8() const;
+    // The start of outerHtml(), the start tag alone, appended to `out` as UTF-8.
+    void appendStartTagUtf8(std::string& out) const;
 
     bool operator==(const Element& other) const { return m_node == other.m_node; }
 
@@ -109,8 +110,9 @@ public:
     // 16 KiB of text in all.
     QString text() const;
 
-    // What text() gives for the elements at `indices` (positions in this list), as UTF-8.
-    std::string utf8Text(const std::vector<qsizetype>& indices) const;
+    // What text() gives for the elements at `indices` (positions in this list), appended to
+    // `out` as UTF-8; the 16 KiB bound counts what `out` already holds.
+    void appendUtf8Text(std::string& out, std::span<const qsizetype> indices) const;
 
     // The elements at `indices` (positions in this list), in that order.
     Elements subset(const std::vector<qsizetype>& indices) const

@@ -6,6 +6,13 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using platform::html::Document;
 using platform::html::Element;
 using platform::html::Elements;
@@ -72,6 +79,8 @@ private slots:
     void outerHtml_data();
     void outerHtml();
     void elementOutlivesItsDocument();
+    void documentsOfOneThreadNeverShareATree();
+    void documentsOutliveTheThreadThatParsedThem();
     void malformedInputParses_data();
     void malformedInputParses();
     void deeplyNestedPage();
@@ -122,6 +131,15 @@ void TestHtmlDocument::selectClass_data()
         << QStringLiteral("placeholder k5") << QStringList{"a"};
     QTest::newRow("element without class attribute")
         << QByteArray(R"(<p id="a" data-class="h5"></p>)") << QStringLiteral("h5") << QStringList{};
+    QTest::newRow("upper-case letters past the first eight bytes")
+        << QByteArray(R"(<p id="a" class="mt-0 container-Fluid"></p><p id="b" class="d-flex p-2 MT-3"></p>)"
+                      R"(<p id="c" class="d-flex p-2 mt-3"></p><p id="d" class="container-fluid"></p>)")
+        << QStringLiteral("container-fluid") << QStringList{"a", "d"};
+    // Values of one length that agree in their first and last eight bytes.
+    QTest::newRow("values alike at both ends")
+        << QByteArray(R"(<p id="a" class="aaaaaaaa x zzzzzzzz"></p><p id="b" class="aaaaaaaa y zzzzzzzz"></p>)"
+                      R"(<p id="c" class="aaaaaaaa x zzzzzzzz"></p><p id="d" class="aaaaaaaa Y zzzzzzzz"></p>)")
+        << QStringLiteral("y") << QStringList{"b", "d"};
 }
 
 void TestHtmlDocument::selectClass()
@@ -130,9 +148,27 @@ void TestHtmlDocument::selectClass()
     QFETCH(QString, className);
     QFETCH(QStringList, expected);
 
-    const auto found = parseRoot(html).selectClass(className);
+    const Element root = parseRoot(html);
+    const auto found = root.selectClass(className);
     QVERIFY(found.ok());
     QCOMPARE(ids(*found), expected);
+
+    // The one-pass selection of entries and their parts follows the same rules, whether all its
+    // queries go by class or not, and however many there are.
+    using Kind = platform::html::Query::Kind;
+    const platform::html::Query byClass{Kind::Class, className};
+    const QList<QList<platform::html::Query>> partLists{
+        {byClass},
+        {byClass, {Kind::Tag, QStringLiteral("p")}, {Kind::Attribute, QStringLiteral("id")}},
+        QList<platform::html::Query>(70, byClass),
+    };
+    for (const QList<platform::html::Query>& parts : partLists) {
+        const auto entries = root.selectEntries(byClass, parts);
+        QVERIFY(entries.ok());
+        QCOMPARE(ids(entries->entries), expected);
+        for (qsizetype k = 0; k < parts.size(); ++k)
+            QCOMPARE(ids(entries->parts.at(k)), ids(*root.select(parts.at(k))));
+    }
 }
 
 void TestHtmlDocument::selectTag_data()
@@ -441,6 +477,92 @@ void TestHtmlDocument::elementOutlivesItsDocument()
     QCOMPARE(list.text(), QStringLiteral("Hello there second"));
     kept = Element();
     QCOMPARE(list.at(1).text(), QStringLiteral("second"));
+}
+
+void TestHtmlDocument::documentsOfOneThreadNeverShareATree()
+{
+    // A thread keeps the tree of its last page for its next one; a tree that a document or an
+    // element still reads is never taken again, and a reused tree knows nothing of its last page.
+    const auto kept = Document::parse(QByteArray("<div id=\"a\" class=\"m\"><my-first>one <b>1</b></my-first></div>"));
+    QVERIFY(kept.ok());
+    const Element a = byId(kept->root(), QStringLiteral("a"));
+    const QString keptHtml = a.outerHtml();
+    Element previous;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        const Element root = parseRoot("<section id=\"s" + number + "\" class=\"m\"><my-second>" + number +
+                                       "</my-second><My-Third id=\"t\"></My-Third></section>");
+        QCOMPARE(ids(*root.selectClass(QStringLiteral("m"))), QStringList{"s" + QString::number(i)});
+        QCOMPARE(root.selectTag(QStringLiteral("my-second"))->size(), 1);
+        QCOMPARE(root.selectTag(QStringLiteral("my-first"))->size(), 0);
+        QCOMPARE(byId(root, QStringLiteral("t")).tagName(), QStringLiteral("My-Third"));
+        QCOMPARE(root.text(), QString::number(i));
+        QCOMPARE(a.outerHtml(), keptHtml);
+        if (i % 2 == 0) {
+            previous = root;  // alive through the next page too
+        } else {
+            QCOMPARE(previous.text(), QString::number(i - 1));
+            previous = Element();
+        }
+    }
+    QCOMPARE(a.text(), QStringLiteral("one 1"));
+    QCOMPARE(a.selectTag(QStringLiteral("my-first"))->size(), 1);
+}
+
+void TestHtmlDocument::documentsOutliveTheThreadThatParsedThem()
+{
+    auto page = [](int i) { return "<p id=\"p\">page " + QByteArray::number(i) + "</p>"; };
+    auto text = [](int i) { return QStringLiteral("page %1").arg(i); };
+
+    // Parsed on a thread that has ended, read and freed on this one while it parses too.
+    std::vector<Document> documents;
+    std::thread([&] {
+        for (int i = 0; i < 20; ++i)
+            documents.push_back(*Document::parse(page(i)));
+    }).join();
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(parseRoot(page(100 + i)).text(), text(100 + i));
+        QCOMPARE(documents[size_t(i)].root().text(), text(i));
+        documents[size_t(i)] = *Document::parse(page(200 + i));
+    }
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(documents[size_t(i)].root().text(), text(200 + i));
+    documents.clear();
+
+    // Handed over to a thread that reads and frees them while the parsing thread goes on.
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::pair<int, Document>> handed;
+    bool done = false;
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return done || !handed.empty(); });
+            if (handed.empty())
+                return;
+            const auto [i, document] = std::move(handed.front());
+            handed.pop_front();
+            lock.unlock();
+            if (document.root().text() != text(i))
+                ++wrong;
+        }
+    });
+    std::thread([&] {
+        for (int i = 0; i < 500; ++i) {
+            Document document = *Document::parse(page(i));
+            const std::lock_guard<std::mutex> lock(mutex);
+            handed.emplace_back(i, std::move(document));
+            ready.notify_one();
+        }
+    }).join();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ready.notify_one();
+    reader.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestHtmlDocument::malformedInputParses_data()
