@@ -50,12 +50,6 @@ enum class Inline {
 // The full-window cards.
 enum class Card { Interstitial, InterstitialClosable, Rewarded, AppOpen, Consent, TrackingPrePrompt };
 
-QString problems(QWidget* window)
-{
-    const QStringList found = reader::problems(window);
-    return found.isEmpty() ? QString() : found.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + reader::dump(window);
-}
-
 // The widgets inside `view` a keyboard user has to reach: shown, enabled and taking the focus.
 QList<QWidget*> controls(QWidget* view)
 {
@@ -261,7 +255,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QWidget* view = build(f, kind);
         QVERIFY(view);
-        QVERIFY2(problems(&f.window).isEmpty(), qPrintable(problems(&f.window)));
+        QVERIFY2(reader::report(&f.window).isEmpty(), qPrintable(reader::report(&f.window)));
 
         const QList<QWidget*> wanted = controls(view);
         QCOMPARE(wanted.size(), stops);
@@ -295,7 +289,7 @@ private slots:
         QVERIFY(reader::reaches(&f.window, card->titleLabel()));
         QVERIFY(reader::reaches(&f.window, ad->headlineView()->textView()));
         QCOMPARE(nameOf(ad), QStringLiteral("Advertisement: Keep your inbox clean"));
-        QVERIFY2(problems(&f.window).isEmpty(), qPrintable(problems(&f.window)));
+        QVERIFY2(reader::report(&f.window).isEmpty(), qPrintable(reader::report(&f.window)));
     }
 
     void presentedCards_data()
@@ -364,7 +358,7 @@ private slots:
             break;
         }
         QVERIFY(card && card->isVisible());
-        QVERIFY2(problems(&f.window).isEmpty(), qPrintable(problems(&f.window)));
+        QVERIFY2(reader::report(&f.window).isEmpty(), qPrintable(reader::report(&f.window)));
 
         QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(card);
         QCOMPARE(dialog->role(), QAccessible::Dialog);

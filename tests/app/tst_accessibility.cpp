@@ -88,11 +88,7 @@ struct Fixture {
         return seen;
     }
 
-    QString problems() const
-    {
-        const QStringList found = reader::problems(window.get());
-        return found.isEmpty() ? QString() : found.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + reader::dump(window.get());
-    }
+    QString problems() const { return reader::report(window.get()); }
 
     QTemporaryDir dir;
     ConsoleCapture console;  // failed start-up fetches print

@@ -63,12 +63,6 @@ QByteArray replyJson(const QJsonObject& replace = {})
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QString problems(QWidget* window)
-{
-    const QStringList found = reader::problems(window);
-    return found.isEmpty() ? QString() : found.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + reader::dump(window);
-}
-
 // Saves the window as it is now in the light and the dark appearance.
 void shoot(QWidget* window, const QString& name)
 {
@@ -139,7 +133,7 @@ private Q_SLOTS:
                                  tab->ssnOverlay(), tab->offlineScreen()})
             QVERIFY(!overlay->isVisible());
         QVERIFY(!tab->interlude());
-        QCOMPARE(problems(f.window.get()), QString());
+        QCOMPARE(reader::report(f.window.get()), QString());
         shoot(f.window.get(), "identity_options");
     }
 
@@ -203,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(tab->body()->isEnabled());
         QVERIFY(!tab->disableGenerating());
         QCOMPARE(f.interstitials, QList<int>{1});
-        QCOMPARE(problems(f.window.get()), QString());
+        QCOMPARE(reader::report(f.window.get()), QString());
 
         // The circular button goes back to the options as last chosen and counts an action.
         QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
@@ -280,7 +274,7 @@ private Q_SLOTS:
             QVERIFY(tab->saveDialog());
             SaveIdentityAlertView* dialog = tab->saveDialogView();
             QVERIFY(dialog->isVisible());
-            QCOMPARE(problems(f.window.get()), QString());
+            QCOMPARE(reader::report(f.window.get()), QString());
             platform::Haptics::resetCounts();
             QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
             QVERIFY(dialog->isVisible());  // an empty name does nothing
@@ -319,7 +313,7 @@ private Q_SLOTS:
             QCOMPARE(row->nameLabel()->text(), QStringLiteral("Trip"));
             QCOMPARE(row->fullNameLabel()->text(), saved->full_name);
             QCOMPARE(row->dateLabel()->text(), QStringLiteral("now"));
-            QCOMPARE(problems(f.window.get()), QString());
+            QCOMPARE(reader::report(f.window.get()), QString());
             shoot(f.window.get(), "identity_saved_list");
             QTest::mouseClick(list->okButton(), Qt::LeftButton);
             QVERIFY(!list->isVisible());
@@ -354,7 +348,7 @@ private Q_SLOTS:
         f.setOnline(false);
         QVERIFY(tab->offlineScreen()->isVisible());
         QVERIFY(!reader::reaches(f.window.get(), tab->generateButton()));
-        QCOMPARE(problems(f.window.get()), QString());
+        QCOMPARE(reader::report(f.window.get()), QString());
         shoot(f.window.get(), "identity_offline");
         f.online = true;
         QTest::mouseClick(static_cast<NoInternetView*>(tab->offlineScreen())->tryAgainButton(), Qt::LeftButton);
@@ -383,7 +377,7 @@ private Q_SLOTS:
         const QStringList verdict = card->verdictLabel()->linesFor(card->verdictLabel()->width());
         QCOMPARE(verdict.size(), 2);
         QCOMPARE(card->rowValues().at(1)->linesFor(card->rowValues().at(1)->width()).size(), 1);
-        QCOMPARE(problems(f.window.get()), QString());
+        QCOMPARE(reader::report(f.window.get()), QString());
         shoot(f.window.get(), "identity_ssn_alert");
 
         // The save dialog takes precedence while it is open.
@@ -421,7 +415,7 @@ private Q_SLOTS:
         interlude->generateButton()->click();
         interlude->cancelButton()->click();
         QVERIFY(tab->interlude());
-        QCOMPARE(problems(f.window.get()), QString());
+        QCOMPARE(reader::report(f.window.get()), QString());
         clock.advance(2500ms);
         QCOMPARE(interlude->seconds(), 2.5);
         shoot(f.window.get(), "identity_interlude_countdown");
@@ -431,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(interlude->seconds(), 5.0);
         // In place: 100 points lower than while hidden.
         QCOMPARE(interlude->generateButton()->geometry().top(), hiddenAt.top() + 50);
-        QCOMPARE(problems(f.window.get()), QString());
+        QCOMPARE(reader::report(f.window.get()), QString());
         shoot(f.window.get(), "identity_interlude_buttons");
 
         QTest::mouseClick(interlude->generateButton(), Qt::LeftButton);

@@ -137,4 +137,12 @@ inline QString dump(QWidget* start)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The problems under `start` followed by the tree they were found in, for a failure message;
+// empty when there are none.
+inline QString report(QWidget* start)
+{
+    const QStringList found = problems(start);
+    return found.isEmpty() ? QString() : found.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + dump(start);
+}
+
 }  // namespace reader
