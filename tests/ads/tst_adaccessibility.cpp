@@ -13,6 +13,7 @@
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
 #include "ads/NativeAdView_XMARK.h"
+#include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/Accessibility.h"
@@ -61,18 +62,6 @@ QList<QWidget*> controls(QWidget* view)
     if (view->isVisible() && (view->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
         out << view;
     return out;
-}
-
-// The focus widgets `presses` Tabs visit, starting wherever the focus is.
-QList<QWidget*> tabRound(QWidget* window, int presses)
-{
-    QList<QWidget*> seen;
-    for (int i = 0; i < presses; ++i) {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : window, Qt::Key_Tab);
-        seen << QApplication::focusWidget();
-    }
-    return seen;
 }
 
 QString nameOf(QWidget* widget)
@@ -259,7 +248,7 @@ private slots:
 
         const QList<QWidget*> wanted = controls(view);
         QCOMPARE(wanted.size(), stops);
-        const QList<QWidget*> visited = tabRound(&f.window, 2 * stops + 8);
+        const QList<QWidget*> visited = keyboard::tabRound(&f.window, 2 * stops + 8);
         for (QWidget* control : wanted) {
             QVERIFY2(!nameOf(control).trimmed().isEmpty(), qPrintable(reader::dump(view)));
             QVERIFY(reader::reaches(&f.window, control));
@@ -378,7 +367,7 @@ private slots:
         for (qsizetype i = 1; i <= 2 * count; ++i)
             expected << stops.at((stops.indexOf(first) + i) % count);
         QStringList visited;
-        for (QWidget* w : tabRound(&f.window, int(2 * count))) {
+        for (QWidget* w : keyboard::tabRound(&f.window, int(2 * count))) {
             QVERIFY(card->isAncestorOf(w));
             visited << nameOf(w);
         }

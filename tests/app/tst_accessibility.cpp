@@ -28,6 +28,7 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "support/SampleScreen.h"
 #include "support/Screenshot.h"
@@ -71,22 +72,10 @@ struct Fixture {
     }
 
     // A key pressed where the focus is (on the window while nothing has it).
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : window.get(), key, modifiers);
-    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { keyboard::press(window.get(), key, modifiers); }
 
     // The focus widgets `presses` Tabs (or Shift+Tabs) visit.
-    QList<QWidget*> tabRound(int presses, bool forward = true)
-    {
-        QList<QWidget*> seen;
-        for (int i = 0; i < presses; ++i) {
-            press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-            seen << QApplication::focusWidget();
-        }
-        return seen;
-    }
+    QList<QWidget*> tabRound(int presses, bool forward = true) { return keyboard::tabRound(window.get(), presses, forward); }
 
     QString problems() const { return reader::report(window.get()); }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "ui/Accessibility.h"
 #include "ui/Animation.h"
@@ -44,23 +45,11 @@ struct Fixture {
         under->setFocus();
     }
 
-    // Tab (or Shift+Tab) pressed where the focus is.
-    void tab(bool forward = true)
-    {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : window.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-    }
+    // Tab pressed where the focus is.
+    void tab() { keyboard::press(window.get(), Qt::Key_Tab); }
 
-    // The focus widgets `presses` Tabs visit, in order.
-    QList<QWidget*> tabRound(int presses, bool forward = true)
-    {
-        QList<QWidget*> seen;
-        for (int i = 0; i < presses; ++i) {
-            tab(forward);
-            seen << QApplication::focusWidget();
-        }
-        return seen;
-    }
+    // The focus widgets `presses` Tabs (or Shift+Tabs) visit, in order.
+    QList<QWidget*> tabRound(int presses, bool forward = true) { return keyboard::tabRound(window.get(), presses, forward); }
 
     std::unique_ptr<PhoneWindow> window;
     QWidget* screen = nullptr;
