@@ -6,9 +6,9 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/Files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,21 +21,6 @@
 using namespace std::chrono_literals;
 using platform::UserDefaults;
 namespace json = platform::json;
-
-namespace {
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-}  // namespace
 
 class TestPlatformBase : public QObject {
     Q_OBJECT

@@ -2,10 +2,10 @@
 // was damaged on the disk, and when pending changes reach the file.
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,21 +17,6 @@
 using platform::UserDefaults;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // While it lives, no file of this process may grow beyond `bytes`: a write past that fails
 // (EFBIG) as a write to a full disk does, after the part that still fits.
