@@ -5,6 +5,7 @@
 #include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
+#include "support/JsonEdit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,21 +65,6 @@ QJsonObject allFlagsOff()
         doc.insert(section, inner);
     }
     return doc;
-}
-
-// `object` with the value at the dotted `path` replaced; an undefined value removes the key.
-QJsonObject withChange(QJsonObject object, const QStringList& path, const QJsonValue& value)
-{
-    const QString& key = path.first();
-    if (path.size() == 1) {
-        if (value.isUndefined())
-            object.remove(key);
-        else
-            object.insert(key, value);
-        return object;
-    }
-    object.insert(key, withChange(object.value(key).toObject(), path.mid(1), value));
-    return object;
 }
 
 QByteArray bytesOf(const QJsonObject& object)

@@ -2,6 +2,7 @@
 #include "identity/IdentityRecords.h"
 #include "core/DefaultsKeys.h"
 #include "platform/JsonCoding.h"
+#include "support/JsonEdit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,13 +46,7 @@ QByteArray identityJson(const QJsonObject& replace = {})
         {QStringLiteral("body_section"), QJsonArray{}},
         {QStringLiteral("other_section"), QJsonArray{}},
     };
-    for (auto it = replace.begin(); it != replace.end(); ++it) {
-        if (it.value().isNull())
-            o.remove(it.key());
-        else
-            o.insert(it.key(), it.value());
-    }
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return QJsonDocument(patched(o, replace)).toJson(QJsonDocument::Compact);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/JsonEdit.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
@@ -54,13 +55,7 @@ QByteArray replyJson(const QJsonObject& replace = {})
         {"blood", "O+"},            {"eye", "Hazel"},               {"hair", "Brown, Wavy"},
         {"sport", "Rowing"},
     };
-    for (auto it = replace.begin(); it != replace.end(); ++it) {
-        if (it.value().isNull())
-            o.remove(it.key());
-        else
-            o.insert(it.key(), it.value());
-    }
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return QJsonDocument(patched(o, replace)).toJson(QJsonDocument::Compact);
 }
 
 // Saves the window as it is now in the light and the dark appearance.

@@ -2,6 +2,7 @@
 
 #include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
+#include "support/JsonEdit.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -48,21 +49,6 @@ QJsonObject goodHistoryJson()
                      {QStringLiteral("website"), QStringLiteral("SMS24")}}},
         {QStringLiteral("time"), 1700000000.5},
     };
-}
-
-// `object` with the value at the dotted `path` replaced; an undefined value removes the key.
-QJsonObject withChange(QJsonObject object, const QStringList& path, const QJsonValue& value)
-{
-    const QString& key = path.first();
-    if (path.size() == 1) {
-        if (value.isUndefined())
-            object.remove(key);
-        else
-            object.insert(key, value);
-        return object;
-    }
-    object.insert(key, withChange(object.value(key).toObject(), path.mid(1), value));
-    return object;
 }
 
 Message message(const QString& senderName, std::optional<QString> time, std::optional<bool> seen = std::nullopt)
