@@ -71,6 +71,15 @@ inline QList<MailInfo> sampleInbox()
     return mails;
 }
 
+// Delivers what is queued, deletions included.
+inline void settleEvents()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // The app-wide models, each fresh, over a user-defaults file of the test's own.
 struct Models {
     explicit Models(const QString& defaultsPath)

@@ -27,6 +27,7 @@
 
 using mailtest::Models;
 using mailtest::Tab;
+using mailtest::settleEvents;
 using platform::Remote;
 using platform::UserDefaults;
 using platform::dispatch::ManualClock;
@@ -54,14 +55,6 @@ MailInfo serviceMail()
                                "<a href=\"https://example.com/receipt\">receipt</a>.</p>"
                                "<script>document.body.innerHTML = 'changed';</script>");
     return m;
-}
-
-void settleEvents()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // Points the device's time zone at `zone` (a POSIX TZ value) for as long as it lives.

@@ -33,6 +33,7 @@
 
 using mailtest::Models;
 using mailtest::Tab;
+using mailtest::settleEvents;
 using platform::UserDefaults;
 using platform::dispatch::ManualClock;
 
@@ -55,15 +56,6 @@ void typeLogin(EmailBuilderCardView* builder, const QString& text)
     builder->loginField()->selectAll();
     QTest::keyClick(builder->loginField(), Qt::Key_Backspace);
     QTest::keyClicks(builder->loginField(), text);
-}
-
-// Delivers what is queued, deletions included.
-void settleEvents()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 }  // namespace
