@@ -81,6 +81,15 @@ int requestsFor(const sandbox::Sandbox& server, const QString& path)
     return static_cast<int>(server.requests().count(path));
 }
 
+// A returning user: `country` and `number` stored as the chosen ones.
+void storeChosenNumber(const Country& country, const QString& number)
+{
+    platform::UserDefaults::standard().setData(defaults_key::chosenCountry,
+                                               QJsonDocument(country.toJson()).toJson(QJsonDocument::Compact));
+    platform::UserDefaults::standard().setData(defaults_key::chosenPhoneNumber,
+                                               QJsonDocument(PhoneNumber(number).toJson()).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
 
 class TestApp : public QObject {
@@ -213,12 +222,7 @@ private slots:
     {
         RequestViewModel probe;
         QTRY_VERIFY(!probe.localCountries().isEmpty());
-        const Country country = probe.localCountries().first();
-        const PhoneNumber number(QStringLiteral("+1 555 010 0001"));
-        platform::UserDefaults::standard().setData(defaults_key::chosenCountry,
-                                                   QJsonDocument(country.toJson()).toJson(QJsonDocument::Compact));
-        platform::UserDefaults::standard().setData(defaults_key::chosenPhoneNumber,
-                                                   QJsonDocument(number.toJson()).toJson(QJsonDocument::Compact));
+        storeChosenNumber(probe.localCountries().first(), QStringLiteral("+1 555 010 0001"));
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
 
         PhoneWindow window;
@@ -237,11 +241,7 @@ private slots:
     {
         RequestViewModel probe;
         QTRY_VERIFY(!probe.localCountries().isEmpty());
-        platform::UserDefaults::standard().setData(
-            defaults_key::chosenCountry, QJsonDocument(probe.localCountries().first().toJson()).toJson(QJsonDocument::Compact));
-        platform::UserDefaults::standard().setData(
-            defaults_key::chosenPhoneNumber,
-            QJsonDocument(PhoneNumber(QStringLiteral("+1 555 010 0001")).toJson()).toJson(QJsonDocument::Compact));
+        storeChosenNumber(probe.localCountries().first(), QStringLiteral("+1 555 010 0001"));
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
 
         platform::dispatch::ManualClock clock;
@@ -347,11 +347,7 @@ private slots:
     {
         RequestViewModel probe;
         QTRY_VERIFY(!probe.localCountries().isEmpty());
-        platform::UserDefaults::standard().setData(
-            defaults_key::chosenCountry, QJsonDocument(probe.localCountries().first().toJson()).toJson(QJsonDocument::Compact));
-        platform::UserDefaults::standard().setData(
-            defaults_key::chosenPhoneNumber,
-            QJsonDocument(PhoneNumber(QStringLiteral("+1 555 010 0001")).toJson()).toJson(QJsonDocument::Compact));
+        storeChosenNumber(probe.localCountries().first(), QStringLiteral("+1 555 010 0001"));
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
         ads::script::reset();
         OpenAd::resetSharedForTesting();
@@ -534,10 +530,7 @@ private slots:
             for (const Country& c : probe.localCountries())
                 if (c.name == QStringLiteral("United States"))
                     us = c;
-            platform::UserDefaults::standard().setData(defaults_key::chosenCountry,
-                                                       QJsonDocument(us.toJson()).toJson(QJsonDocument::Compact));
-            platform::UserDefaults::standard().setData(
-                defaults_key::chosenPhoneNumber, QJsonDocument(PhoneNumber(busiest).toJson()).toJson(QJsonDocument::Compact));
+            storeChosenNumber(us, busiest);
         }
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
         const qsizetype notifiedBefore = NotificationManager::shared().recorded().size();
