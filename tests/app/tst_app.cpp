@@ -35,6 +35,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/CopyViewModel.h"
 #include "support/ConsoleCapture.h"
+#include "support/SandboxSites.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
@@ -108,12 +109,8 @@ private slots:
     {
         platform::UserDefaults::standard().clear();
         platform::RemoteAddresses::reset();
-        const QString base = m_server.baseUrl().toString();
-        platform::RemoteAddresses::set(Remote::ConfigServer, base + "/config");
-        platform::RemoteAddresses::set(Remote::FirstSite, base + "/site1");
-        platform::RemoteAddresses::set(Remote::SecondSite, base + "/site2");
-        platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + "/probe");
-        platform::RemoteAddresses::set(Remote::FakeNameService, base + "/fakename");
+        QVERIFY(useSandboxSites(m_server));
+        QVERIFY(platform::RemoteAddresses::set(Remote::FakeNameService, m_server.urlFor("/fakename")));
         m_server.clearRequests();
         SdkCallLog::clear();
     }

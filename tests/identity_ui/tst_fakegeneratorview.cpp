@@ -30,6 +30,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/JsonEdit.h"
 #include "support/ReaderTree.h"
+#include "support/SandboxSites.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/Buttons.h"
@@ -104,10 +105,7 @@ private Q_SLOTS:
     {
         platform::UserDefaults::standard().clear();
         // The hub's own start-up reads go to the sandbox too.
-        platform::RemoteAddresses::set(platform::Remote::ConfigServer, m_server.urlFor("/config"));
-        platform::RemoteAddresses::set(platform::Remote::FirstSite, m_server.urlFor("/site1"));
-        platform::RemoteAddresses::set(platform::Remote::SecondSite, m_server.urlFor("/site2"));
-        platform::RemoteAddresses::set(platform::Remote::ConnectivityProbe, m_server.urlFor("/probe"));
+        QVERIFY(useSandboxSites(m_server));
         platform::Haptics::resetCounts();
         m_server.clearRequests();
         m_server.setFakeNameSeed(1);

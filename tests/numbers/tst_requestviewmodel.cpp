@@ -14,6 +14,7 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/SandboxSites.h"
 #include "support/Settle.h"
 #include "support/SilentPort.h"
 
@@ -128,11 +129,7 @@ private Q_SLOTS:
         UserDefaults::setStandardPath(m_dir->filePath(QStringLiteral("defaults.json")));
         m_sandbox = std::make_unique<sandbox::Sandbox>();
         QVERIFY(m_sandbox->start());
-        const QString base = m_sandbox->baseUrl().toString();
-        QVERIFY(platform::RemoteAddresses::set(Remote::ConfigServer, base + QStringLiteral("/config")));
-        QVERIFY(platform::RemoteAddresses::set(Remote::FirstSite, base + QStringLiteral("/site1")));
-        QVERIFY(platform::RemoteAddresses::set(Remote::SecondSite, base + QStringLiteral("/site2")));
-        QVERIFY(platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + QStringLiteral("/probe")));
+        QVERIFY(useSandboxSites(*m_sandbox));
         Constants::resetForTesting();
         InternetViewModel::resetForTesting();
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());

@@ -23,6 +23,7 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
+#include "support/SandboxSites.h"
 #include "support/Settle.h"
 #include "ui/Animation.h"
 #include "ui/PhoneWindow.h"
@@ -53,11 +54,7 @@ struct NumbersFixture {
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
         InternetViewModel::resetForTesting();
         QVERIFY(server.start());
-        using platform::Remote;
-        platform::RemoteAddresses::set(Remote::ConfigServer, server.urlFor(QStringLiteral("/config")));
-        platform::RemoteAddresses::set(Remote::FirstSite, server.urlFor(QStringLiteral("/site1")));
-        platform::RemoteAddresses::set(Remote::SecondSite, server.urlFor(QStringLiteral("/site2")));
-        platform::RemoteAddresses::set(Remote::ConnectivityProbe, server.urlFor(QStringLiteral("/probe")));
+        QVERIFY(useSandboxSites(server));
         if (prepare)
             prepare(server);
         hub = std::make_unique<RequestViewModel>();
