@@ -62,12 +62,7 @@ QString writeSound(const QString& folder)
 
 NotificationManager& NotificationManager::shared()
 {
-    static NotificationManager* const instance = [] {
-        auto* manager = new NotificationManager;
-        if (const QCoreApplication* app = QCoreApplication::instance())
-            manager->moveToThread(app->thread());
-        return manager;
-    }();
+    static NotificationManager* const instance = platform::dispatch::movedToMainThread(new NotificationManager);
     return *instance;
 }
 
