@@ -168,14 +168,6 @@ Result<QImage> decode(const QByteArray& bytes, QSize fill)
     return decoded->frames.first();
 }
 
-Result<Frames> decodeFrames(const QByteArray& bytes, QSize fill)
-{
-    Result<Decoded> decoded = decodeUpTo(bytes, fill, kMaxFrames);
-    if (!decoded)
-        return decoded.error();
-    return decoded->frames;
-}
-
 namespace {
 
 // On the global queue: the download and the decoding.
