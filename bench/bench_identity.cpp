@@ -25,13 +25,12 @@
 #include "numbers/RequestViewModel.h"
 #include "platform/Dispatch.h"
 #include "platform/JsonCoding.h"
-#include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "ui/Animation.h"
 #include "ui/CopyViewModel.h"
 #include "ui/LottieView.h"
 
-#include "BenchSupport.h"
+#include "BenchSandbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -225,11 +224,7 @@ int main(int argc, char** argv)
     platform::UserDefaults::setStandardPath(home.filePath(QStringLiteral("defaults.json")));
     animation::setEnabled(false);
     // The hub's own start-up reads go to the sandbox as well.
-    const QString base = server().baseUrl().toString();
-    platform::RemoteAddresses::set(platform::Remote::ConfigServer, base + QStringLiteral("/config"));
-    platform::RemoteAddresses::set(platform::Remote::FirstSite, base + QStringLiteral("/site1"));
-    platform::RemoteAddresses::set(platform::Remote::SecondSite, base + QStringLiteral("/site2"));
-    platform::RemoteAddresses::set(platform::Remote::ConnectivityProbe, base + QStringLiteral("/probe"));
+    bench::useSandbox(server());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

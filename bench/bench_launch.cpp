@@ -20,13 +20,14 @@
 
 #include "Sandbox.h"
 #include "core/DefaultsKeys.h"
+#include "platform/RemoteAddresses.h"
 #include "platform/TrackingPermission.h"
+#include "platform/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -47,7 +49,7 @@ QString g_program;
 // finds on disk (none: a first launch).
 struct Setup {
     QHash<QString, QString> environment;
-    QJsonObject defaults;
+    std::function<void(platform::UserDefaults&)> defaults;
 };
 
 struct Run {
@@ -71,11 +73,11 @@ Run launch(const QStringList& arguments, const QByteArray& key, const Setup& set
         env.insert(QString::fromLatin1(name), closed);
     for (auto it = setup.environment.cbegin(); it != setup.environment.cend(); ++it)
         env.insert(it.key(), it.value());
-    if (!setup.defaults.isEmpty()) {
+    if (setup.defaults) {
         const QString path = home.filePath(QStringLiteral("defaults.json"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(setup.defaults).toJson());
+        platform::UserDefaults store(path);
+        setup.defaults(store);
+        store.synchronize();
         env.insert(QStringLiteral("FERROW_DEFAULTS_PATH"), path);
     }
 
@@ -138,11 +140,10 @@ void BM_IdleMemory(benchmark::State& state)
 }
 BENCHMARK(BM_IdleMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Binary data as the user defaults keep it.
-QJsonObject stored(const QJsonObject& record)
+// A stored record: its JSON, as the app's records keep themselves in the user defaults.
+QByteArray stored(const QJsonObject& record)
 {
-    return QJsonObject{{QStringLiteral("$data"),
-                        QString::fromLatin1(QJsonDocument(record).toJson(QJsonDocument::Compact).toBase64())}};
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
 // A returning user against a sandbox of its own: the sandbox lives as long as the program.
@@ -155,23 +156,26 @@ Setup returningUserWithSandbox()
         return s;
     }();
     Setup setup;
-    const QString base = server->baseUrl().toString();
-    setup.environment.insert(QStringLiteral("FERROW_CONFIG_URL"), base + QStringLiteral("/config"));
-    setup.environment.insert(QStringLiteral("FERROW_SITE1_URL"), base + QStringLiteral("/site1"));
-    setup.environment.insert(QStringLiteral("FERROW_SITE2_URL"), base + QStringLiteral("/site2"));
-    setup.environment.insert(QStringLiteral("FERROW_PROBE_URL"), base + QStringLiteral("/probe"));
-    setup.defaults.insert(defaults_key::chosenCountry,
-                          stored(QJsonObject{{QStringLiteral("name"), QStringLiteral("United States")},
-                                             {QStringLiteral("domain"), QStringLiteral("/en/countries/united-states")},
-                                             {QStringLiteral("prefix"), QStringLiteral("+1")},
-                                             {QStringLiteral("continent"), QStringLiteral("North America")},
-                                             {QStringLiteral("icon"), QStringLiteral("🇺🇸")},
-                                             {QStringLiteral("format"), QStringLiteral("+X XXX XXX XXXX")}}));
-    setup.defaults.insert(defaults_key::chosenPhoneNumber,
-                          stored(QJsonObject{{QStringLiteral("id"), QStringLiteral("6f1c1f3e-8a53-4bb4-9f2e-1b2d0a7c9e11")},
-                                             {QStringLiteral("number"), QStringLiteral("+1 555 010 0001")}}));
-    setup.defaults.insert(platform::TrackingPermission::kStatusKey,
-                          platform::TrackingPermission::statusName(platform::TrackingPermission::Status::Authorized));
+    using platform::Remote;
+    using platform::RemoteAddresses::environmentName;
+    setup.environment.insert(environmentName(Remote::ConfigServer), server->urlFor(QStringLiteral("/config")));
+    setup.environment.insert(environmentName(Remote::FirstSite), server->urlFor(QStringLiteral("/site1")));
+    setup.environment.insert(environmentName(Remote::SecondSite), server->urlFor(QStringLiteral("/site2")));
+    setup.environment.insert(environmentName(Remote::ConnectivityProbe), server->urlFor(QStringLiteral("/probe")));
+    setup.defaults = [](platform::UserDefaults& store) {
+        store.setData(defaults_key::chosenCountry,
+                      stored(QJsonObject{{QStringLiteral("name"), QStringLiteral("United States")},
+                                         {QStringLiteral("domain"), QStringLiteral("/en/countries/united-states")},
+                                         {QStringLiteral("prefix"), QStringLiteral("+1")},
+                                         {QStringLiteral("continent"), QStringLiteral("North America")},
+                                         {QStringLiteral("icon"), QStringLiteral("🇺🇸")},
+                                         {QStringLiteral("format"), QStringLiteral("+X XXX XXX XXXX")}}));
+        store.setData(defaults_key::chosenPhoneNumber,
+                      stored(QJsonObject{{QStringLiteral("id"), QStringLiteral("6f1c1f3e-8a53-4bb4-9f2e-1b2d0a7c9e11")},
+                                         {QStringLiteral("number"), QStringLiteral("+1 555 010 0001")}}));
+        store.setString(platform::TrackingPermission::kStatusKey,
+                        platform::TrackingPermission::statusName(platform::TrackingPermission::Status::Authorized));
+    };
     return setup;
 }
 

@@ -23,17 +23,11 @@
 //                         ("cpu_percent", the in-process sandbox's share included). The target
 //                         is 1 % of a core.
 
-#include "BenchSupport.h"
-#include "Sandbox.h"
+#include "BenchSandbox.h"
 
-#include "core/Constants.h"
-#include "core/InternetViewModel.h"
-#include "numbers/RequestViewModel.h"
 #include "numbers_ui/ConversationView.h"
 #include "numbers_ui/HomeMessagesView.h"
 #include "numbers_ui/HomeView.h"
-#include "platform/RemoteAddresses.h"
-#include "platform/UserDefaults.h"
 #include "ui/Animation.h"
 #include "ui/CopyViewModel.h"
 #include "ui/PhoneWindow.h"
@@ -43,8 +37,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -52,37 +44,13 @@
 
 #include <memory>
 
-using platform::Remote;
-
 using bench::drain;
 using bench::settleLayouts;
 using bench::spinUntil;
 
 namespace {
 
-const QString kNumberPath = QStringLiteral("/site1/en/numbers/15550100001");
-const QString kNumber = QStringLiteral("+1 555 010 0001");
 constexpr int kTimeoutMs = 10'000;
-
-// 100 messages for page one and 3 older ones for "/2", newest first, from a dozen senders.
-QList<sandbox::Sandbox::Message> benchMessages()
-{
-    static const char* const kSenders[] = {"Bankly", "Parcelo", "SMS24", "Pixelu", "Rideo", "Chatterly", "Shopsy",
-                                           "Mailbox", "Streamo", "Taxigo", "Foodly", "Travelio"};
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<sandbox::Sandbox::Message> messages;
-    for (int i = 0; i < 103; ++i) {
-        const int minutes = i < 100 ? 1 + i : 200 + (i - 100);
-        const QString sender = QString::fromLatin1(kSenders[i % int(std::size(kSenders))]);
-        const QString content = QStringLiteral("%1: your verification code is %2. It expires in 10 minutes. "
-                                               "Visit https://%3.example/verify to confirm.")
-                                    .arg(sender)
-                                    .arg(100000 + (minutes * 7919) % 900000)
-                                    .arg(sender.toLower());
-        messages.append({sender, content, now.addSecs(-60LL * minutes)});
-    }
-    return messages;
-}
 
 Message message(const QString& sender, const QString& content, const QDateTime& at)
 {
@@ -111,40 +79,23 @@ qint64 processCpuNs()
 }
 
 // The sandbox with the 100-SMS number, the hub with it chosen, and the Messages tab showing it.
-struct MessagesTab {
-    QTemporaryDir dir;
-    sandbox::Sandbox server;
-    std::unique_ptr<RequestViewModel> hub;
+struct MessagesTab : bench::HundredSmsHub {
     std::unique_ptr<InternetViewModel> internet;
     CopyViewModel copy;
     PhoneWindow window;
     HomeView* home = nullptr;
-    QString error;
 
     MessagesTab()
+        : HundredSmsHub([](const QString& sender, int code) {
+              return QStringLiteral("%1: your verification code is %2. It expires in 10 minutes. "
+                                    "Visit https://%3.example/verify to confirm.")
+                  .arg(sender)
+                  .arg(code)
+                  .arg(sender.toLower());
+          })
     {
-        platform::UserDefaults::setStandardPath(dir.filePath(QStringLiteral("defaults.json")));
-        if (!server.start()) {
-            error = QStringLiteral("the sandbox did not start");
+        if (!error.isEmpty())
             return;
-        }
-        server.setCompression(false);
-        server.setMessages(kNumberPath, benchMessages(), 100);
-        platform::RemoteAddresses::set(Remote::ConfigServer, server.urlFor(QStringLiteral("/config")));
-        platform::RemoteAddresses::set(Remote::FirstSite, server.urlFor(QStringLiteral("/site1")));
-        platform::RemoteAddresses::set(Remote::SecondSite, server.urlFor(QStringLiteral("/site2")));
-        platform::RemoteAddresses::set(Remote::ConnectivityProbe, server.urlFor(QStringLiteral("/probe")));
-        Constants::resetForTesting();
-        InternetViewModel::resetForTesting();
-        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
-        hub = std::make_unique<RequestViewModel>();
-        if (!spinUntil([this] { return !hub->countries().isEmpty(); })) {
-            error = QStringLiteral("no countries");
-            return;
-        }
-        for (const Country& c : hub->countries())
-            if (c.name == QLatin1String("United States"))
-                hub->chooseNumber(c, PhoneNumber(kNumber), false);
         internet = std::make_unique<InternetViewModel>(
             [](const QUrl&) -> std::optional<platform::Reachability::Flags> { return platform::Reachability::Reachable; });
         NumbersEnvironment env;
@@ -161,14 +112,6 @@ struct MessagesTab {
         // The notification check of the first read has run once it recorded a message.
         spinUntil([this] { return hub->lastMessageChecked().has_value(); });
         drain();
-    }
-
-    ~MessagesTab()
-    {
-        hub.reset();
-        QThreadPool::globalInstance()->waitForDone(kTimeoutMs);
-        platform::RemoteAddresses::reset();
-        platform::UserDefaults::standard().synchronize();
     }
 
     // The read messages as the scrape gives them: without the native-ad placeholder.

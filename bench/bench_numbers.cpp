@@ -13,8 +13,7 @@
 //                     with the flag and the signal icons drawn anew as for the first list of a run.
 //                     The target is one frame (16.7 ms).
 
-#include "BenchSupport.h"
-#include "Sandbox.h"
+#include "BenchSandbox.h"
 
 #include "core/Constants.h"
 #include "core/InternetViewModel.h"
@@ -23,7 +22,6 @@
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/NumberCardView.h"
 #include "numbers_ui/PhoneNumberView.h"
-#include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
@@ -42,8 +40,6 @@
 #include <QThreadPool>
 
 #include <memory>
-
-using platform::Remote;
 
 using bench::drain;
 using bench::perIteration;
@@ -90,10 +86,7 @@ struct Chooser {
         if (!server.start())
             return;
         server.setPage(QStringLiteral("/site1/en"), countryPage(kCountries));
-        platform::RemoteAddresses::set(Remote::ConfigServer, server.urlFor(QStringLiteral("/config")));
-        platform::RemoteAddresses::set(Remote::FirstSite, server.urlFor(QStringLiteral("/site1")));
-        platform::RemoteAddresses::set(Remote::SecondSite, server.urlFor(QStringLiteral("/site2")));
-        platform::RemoteAddresses::set(Remote::ConnectivityProbe, server.urlFor(QStringLiteral("/probe")));
+        bench::useSandbox(server);
         hub = std::make_unique<RequestViewModel>();
         internet = std::make_unique<InternetViewModel>();
         internet->checkConnection();

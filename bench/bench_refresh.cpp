@@ -8,119 +8,29 @@
 // BM_MainQueueShare times groupMessages plus the publish of a 100-message list, alternating with
 // an empty list so every publish is a real change.
 
-#include "Sandbox.h"
-
-#include "core/Constants.h"
-#include "core/InternetViewModel.h"
-#include "numbers/RequestViewModel.h"
-#include "platform/RemoteAddresses.h"
-#include "platform/UserDefaults.h"
+#include "BenchSandbox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
-
-using platform::Remote;
 
 namespace {
 
-const QString kNumberPath = QStringLiteral("/site1/en/numbers/15550100001");
-const QString kNumber = QStringLiteral("+1 555 010 0001");
-constexpr qint64 kTimeoutMs = 10'000;
-
-// 100 messages for page one and 3 older ones for "/2", newest first, in the sandbox's model.
-QList<sandbox::Sandbox::Message> benchMessages()
-{
-    static const char* const kSenders[] = {"Bankly", "Parcelo", "SMS24", "Pixelu", "Rideo", "Chatterly", "Shopsy",
-                                           "Mailbox", "Streamo", "Taxigo", "Foodly", "Travelio"};
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<sandbox::Sandbox::Message> messages;
-    for (int i = 0; i < 103; ++i) {
-        const int minutes = i < 100 ? 1 + i : 200 + (i - 100);
-        const QString sender = QString::fromLatin1(kSenders[i % int(std::size(kSenders))]);
-        const QString content = QStringLiteral("%1: your verification code is %2. It expires in 10 minutes. "
-                                               "Never share it with anyone & ignore this if it was not you.")
-                                    .arg(sender)
-                                    .arg(100000 + (minutes * 7919) % 900000);
-        messages.append({sender, content, now.addSecs(-60LL * minutes)});
-    }
-    return messages;
-}
-
-// Spins the event loop until `done` or the timeout; false on timeout.
-template <class Pred>
-bool spinUntil(Pred done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
-// The sandbox, the settings folder and a started hub with the 100-message number chosen.
-struct Fixture {
-    QTemporaryDir dir;
-    sandbox::Sandbox sandbox;
-    std::unique_ptr<RequestViewModel> vm;
-    QString error;
-
+// The hub with the 100-message number chosen, once any refresh the choice started has settled.
+struct Fixture : bench::HundredSmsHub {
     Fixture()
+        : HundredSmsHub([](const QString& sender, int code) {
+              return QStringLiteral("%1: your verification code is %2. It expires in 10 minutes. "
+                                    "Never share it with anyone & ignore this if it was not you.")
+                  .arg(sender)
+                  .arg(code);
+          })
     {
-        if (!dir.isValid()) {
-            error = QStringLiteral("no temporary folder");
+        if (!error.isEmpty())
             return;
-        }
-        platform::UserDefaults::setStandardPath(dir.filePath(QStringLiteral("defaults.json")));
-        if (!sandbox.start()) {
-            error = QStringLiteral("the sandbox did not start");
-            return;
-        }
-        const QString base = sandbox.baseUrl().toString();
-        if (!platform::RemoteAddresses::set(Remote::ConfigServer, base + QStringLiteral("/config")) ||
-            !platform::RemoteAddresses::set(Remote::FirstSite, base + QStringLiteral("/site1")) ||
-            !platform::RemoteAddresses::set(Remote::SecondSite, base + QStringLiteral("/site2")) ||
-            !platform::RemoteAddresses::set(Remote::ConnectivityProbe, base + QStringLiteral("/probe"))) {
-            error = QStringLiteral("remote addresses refused");
-            return;
-        }
-        Constants::resetForTesting();
-        InternetViewModel::resetForTesting();
-        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
-
-        // On loopback, compressing is only the stand-in server's own cost.
-        sandbox.setCompression(false);
-        if (!sandbox.setMessages(kNumberPath, benchMessages(), 100)) {
-            error = QStringLiteral("the sandbox has no number %1").arg(kNumberPath);
-            return;
-        }
-
-        vm = std::make_unique<RequestViewModel>();
-        RequestViewModel& hub = *vm;
-        if (!spinUntil([&] { return !hub.countries().isEmpty() && !hub.icons().isEmpty(); })) {
-            error = QStringLiteral("the hub did not load its countries and icons");
-            return;
-        }
-        std::optional<Country> us;
-        for (const Country& c : hub.countries())
-            if (c.name == QLatin1String("United States"))
-                us = c;
-        if (!us) {
-            error = QStringLiteral("no United States in the first website's countries");
-            return;
-        }
-        hub.chooseNumber(*us, PhoneNumber(kNumber, WebsiteService::SMS24), false);
         // Let any refresh the choice starts settle before measuring.
         QElapsedTimer settle;
         settle.start();
@@ -128,27 +38,16 @@ struct Fixture {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    ~Fixture()
-    {
-        vm.reset();
-        QThreadPool::globalInstance()->waitForDone(5000);
-        sandbox.stop();
-        platform::RemoteAddresses::reset();
-        Constants::resetForTesting();
-        // The store writes later; its folder goes with the fixture.
-        platform::UserDefaults::standard().synchronize();
-    }
-
     // One forced refresh; the nanoseconds from the call to messagesChanged, or -1 on timeout.
     qint64 refresh()
     {
         bool changed = false;
         const QMetaObject::Connection c =
-            QObject::connect(vm.get(), &RequestViewModel::messagesChanged, vm.get(), [&changed] { changed = true; });
+            QObject::connect(hub.get(), &RequestViewModel::messagesChanged, hub.get(), [&changed] { changed = true; });
         QElapsedTimer timer;
         timer.start();
-        vm->dispatchMessageFetch(true);
-        const bool ok = spinUntil([&] { return changed; });
+        hub->dispatchMessageFetch(true);
+        const bool ok = bench::spinUntil([&] { return changed; });
         const qint64 ns = timer.nsecsElapsed();
         QObject::disconnect(c);
         return ok ? ns : -1;
@@ -172,10 +71,10 @@ void BM_FullRefresh(benchmark::State& state)
             return;
         }
         state.SetIterationTime(double(ns) / 1e9);
-        messages = f.vm->messages().size();
+        messages = f.hub->messages().size();
     }
     state.counters["messages"] = double(messages);
-    state.counters["senders"] = double(f.vm->senders().size());
+    state.counters["senders"] = double(f.hub->senders().size());
 }
 BENCHMARK(BM_FullRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -186,14 +85,14 @@ void BM_MainQueueShare(benchmark::State& state)
         state.SkipWithError(qPrintable(f.error));
         return;
     }
-    if (f.vm->messages().isEmpty() && f.refresh() < 0) {
+    if (f.hub->messages().isEmpty() && f.refresh() < 0) {
         state.SkipWithError("no messages to publish");
         return;
     }
     // The scraped list, without the native-ad placeholder the publish put in.
-    QList<Message> list = f.vm->messages();
+    QList<Message> list = f.hub->messages();
     list.removeIf([](const Message& m) { return m.sender.id == QLatin1String("NativeAd"); });
-    RequestViewModel& vm = *f.vm;
+    RequestViewModel& vm = *f.hub;
     for (auto _ : state) {
         vm.groupMessages(list);
         vm.setMessages(list);

@@ -12,6 +12,7 @@
 // BM_SeenMarksWhileTheStoreIsWritten: the same while another thread writes the store again and
 // again, so that marks fall while a write holds the values (the worst case for the caller).
 
+#include "core/DefaultsKeys.h"
 #include "numbers/Records.h"
 #include "platform/UserDefaults.h"
 
@@ -53,9 +54,9 @@ void fillStore(const QString& path)
     for (int i = 0; i < kStoredKeys - 3; ++i)
         flags.insert(messageFrom(QStringLiteral("Sender %1").arg(i % 40), i).seenKey(), true);
     store.setBools(flags);
-    store.setInteger(QStringLiteral("chose_numbers_count_key"), 7);
-    store.setString(QStringLiteral("selected_email"), QStringLiteral("kit.fox@example.com"));
-    store.setData(QStringLiteral("history_key"), QByteArray(4000, 'h'));
+    store.setInteger(defaults_key::chosenNumbersCount, 7);
+    store.setString(defaults_key::selectedEmail, QStringLiteral("kit.fox@example.com"));
+    store.setData(defaults_key::history, QByteArray(4000, 'h'));
 }
 
 // The 1000 marks, timed on the calling thread. With `writing`, another thread writes the store

@@ -1,9 +1,9 @@
 #include "core/ChosenNumbers.h"
 
 #include "core/DefaultsKeys.h"
+#include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -26,12 +26,7 @@ qint64 loadedCount()
 
 ChosenNumbers& ChosenNumbers::shared()
 {
-    static ChosenNumbers* const instance = [] {
-        auto* counter = new ChosenNumbers;
-        if (const QCoreApplication* app = QCoreApplication::instance())
-            counter->moveToThread(app->thread());
-        return counter;
-    }();
+    static ChosenNumbers* const instance = platform::dispatch::movedToMainThread(new ChosenNumbers);
     return *instance;
 }
 

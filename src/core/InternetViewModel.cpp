@@ -52,12 +52,7 @@ InternetViewModel::InternetViewModel(SystemState system, QObject* parent) : QObj
 
 InternetViewModel& InternetViewModel::shared()
 {
-    static InternetViewModel* const instance = [] {
-        auto* model = new InternetViewModel;
-        if (const QCoreApplication* app = QCoreApplication::instance())
-            model->moveToThread(app->thread());
-        return model;
-    }();
+    static InternetViewModel* const instance = platform::dispatch::movedToMainThread(new InternetViewModel);
     return *instance;
 }
 

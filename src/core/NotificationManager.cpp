@@ -5,7 +5,6 @@
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -14,7 +13,6 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -26,12 +24,6 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // How long the service may take to answer before the notification stays in the app.
 constexpr int kCallTimeoutMs = 5000;
-
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // Writes the bundled sound into `folder` unless an identical copy is already there.
 QString writeSound(const QString& folder)
@@ -62,12 +54,7 @@ QString writeSound(const QString& folder)
 
 NotificationManager& NotificationManager::shared()
 {
-    static NotificationManager* const instance = [] {
-        auto* manager = new NotificationManager;
-        if (const QCoreApplication* app = QCoreApplication::instance())
-            manager->moveToThread(app->thread());
-        return manager;
-    }();
+    static NotificationManager* const instance = platform::dispatch::movedToMainThread(new NotificationManager);
     return *instance;
 }
 
@@ -153,7 +140,7 @@ void NotificationManager::clearDelivered()
 
 void NotificationManager::addRequest(const LocalNotification& notification)
 {
-    if (!onMainThread()) {
+    if (!platform::dispatch::isMainThread()) {
         platform::dispatch::onMain(this, [this, notification] { addRequest(notification); });
         return;
     }

@@ -3,8 +3,6 @@
 #include "core/Fonts.h"
 #include "platform/Dispatch.h"
 
-#include <QCoreApplication>
-
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,12 +60,7 @@ FontStyle font(qreal size, QFont::Weight weight)
 
 AppearanceNotifier& AppearanceNotifier::instance()
 {
-    static AppearanceNotifier* const notifier = [] {
-        auto* made = new AppearanceNotifier;
-        if (const QCoreApplication* app = QCoreApplication::instance())
-            made->moveToThread(app->thread());
-        return made;
-    }();
+    static AppearanceNotifier* const notifier = platform::dispatch::movedToMainThread(new AppearanceNotifier);
     return *notifier;
 }
 

@@ -196,21 +196,16 @@ QString Message::seenKey() const
     return sender.name + QLatin1Char('_') + time.value_or(QString());
 }
 
-bool Message::isAppKey(const QString& key)
-{
-    return defaults_key::isAppKey(key);
-}
-
 bool Message::isMarkedSeen(const platform::UserDefaults& defaults) const
 {
     const QString key = seenKey();
-    return !isAppKey(key) && defaults.boolValue(key);
+    return !defaults_key::isAppKey(key) && defaults.boolValue(key);
 }
 
 bool Message::markSeen(platform::UserDefaults& defaults) const
 {
     const QString key = seenKey();
-    if (isAppKey(key))
+    if (defaults_key::isAppKey(key))
         return false;
     defaults.setBool(key, true);
     return true;
@@ -221,7 +216,7 @@ void Message::markSeen(platform::UserDefaults& defaults, const QList<Message>& m
     QHash<QString, bool> flags;
     for (const Message& m : messages) {
         const QString key = m.seenKey();
-        if (!isAppKey(key))
+        if (!defaults_key::isAppKey(key))
             flags.insert(key, true);
     }
     defaults.setBools(flags);

@@ -123,7 +123,6 @@ struct Message {
     bool markSeen(platform::UserDefaults& defaults) const;
     // Sets the seen flags of many messages with one write of the store.
     static void markSeen(platform::UserDefaults& defaults, const QList<Message>& messages);
-    static bool isAppKey(const QString& key);
 };
 size_t qHash(const SMSSender& s, size_t seed = 0) noexcept;
 size_t qHash(const Message& m, size_t seed = 0) noexcept;

@@ -60,11 +60,11 @@ struct StoredList {
     QString problem;
 };
 
+// The list under `key`, from `data` as read from there.
 template <class T>
-StoredList<T> readStoredList(const QString& key)
+StoredList<T> readStoredList(const QString& key, const std::optional<QByteArray>& data)
 {
     StoredList<T> out;
-    const std::optional<QByteArray> data = defaults().data(key);
     if (!data) {
         // A value of another kind counts as no list, silently, but is not thrown away.
         out.foreign = defaults().contains(key);
@@ -88,6 +88,12 @@ StoredList<T> readStoredList(const QString& key)
         }
     }
     return out;
+}
+
+template <class T>
+StoredList<T> readStoredList(const QString& key)
+{
+    return readStoredList<T>(key, defaults().data(key));
 }
 
 // Writes a list over `key`; when what it replaces held records that no longer decode, or was
@@ -817,7 +823,7 @@ void RequestViewModel::loadSavedIdentities()
     const std::optional<QByteArray> source = defaults().data(defaults_key::identityHistory);
     if (source && !m_savedIdentitiesSource.isNull() && *source == m_savedIdentitiesSource)
         return;
-    StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(defaults_key::identityHistory);
+    StoredList<IdentityHistory> stored = readStoredList<IdentityHistory>(defaults_key::identityHistory, source);
     if (stored.damaged)
         print(QStringLiteral("Some saved identities could not be read: ") + stored.problem);
     if (stored.present && (!stored.damaged || !stored.records.isEmpty())) {

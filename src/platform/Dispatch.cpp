@@ -44,6 +44,12 @@ void onMainNowOrQueued(QPointer<QObject> context, std::function<void()> step)
     onMain(std::move(context), std::move(step));
 }
 
+void moveToMainThread(QObject* object)
+{
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        object->moveToThread(app->thread());
+}
+
 void onGlobal(std::function<void()> step)
 {
     QThreadPool::globalInstance()->start(std::move(step));

@@ -23,6 +23,17 @@ void onMainNowOrQueued(QPointer<QObject> context, std::function<void()> step);
 // Whether the calling thread is the main thread (false before the application object exists).
 bool isMainThread();
 
+// Gives `object` (one without a parent) to the main thread, when the application object exists,
+// and returns it: how a process-wide instance made on first use, on whichever thread asked first,
+// comes to live on the main thread.
+void moveToMainThread(QObject* object);
+template <class T>
+T* movedToMainThread(T* object)
+{
+    moveToMainThread(object);
+    return object;
+}
+
 // Runs `step` on the global queue. It may run at once on another thread.
 void onGlobal(std::function<void()> step);
 

@@ -114,17 +114,6 @@ public:
     // `out` as UTF-8; the 16 KiB bound counts what `out` already holds.
     void appendUtf8Text(std::string& out, std::span<const qsizetype> indices) const;
 
-    // The elements at `indices` (positions in this list), in that order.
-    Elements subset(const std::vector<qsizetype>& indices) const
-    {
-        Elements picked;
-        picked.m_doc = m_doc;
-        picked.m_nodes.reserve(indices.size());
-        for (const qsizetype i : indices)
-            picked.m_nodes.push_back(m_nodes[static_cast<size_t>(i)]);
-        return picked;
-    }
-
     class const_iterator {
     public:
         using difference_type = std::ptrdiff_t;

@@ -2,6 +2,7 @@
 
 #include "platform/AppLifecycle.h"
 #include "platform/Console.h"
+#include "platform/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -160,15 +160,11 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, bool keepPrevi
 void hookApplication()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    const auto connectHooks = [app] {
+    dispatch::onMainNowOrQueued(app, [app] {
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { UserDefaults::standard().synchronize(); });
         QObject::connect(&AppLifecycle::instance(), &AppLifecycle::didEnterBackground, app,
                          [] { UserDefaults::standard().writeSoon(); });
-    };
-    if (QThread::currentThread() == app->thread())
-        connectHooks();
-    else
-        QMetaObject::invokeMethod(app, connectHooks, Qt::QueuedConnection);
+    });
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -44,12 +43,6 @@ State& state()
 {
     static State s;
     return s;
-}
-
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 QString keyFor(const QUrl& url)
@@ -168,14 +161,6 @@ Result<QImage> decode(const QByteArray& bytes, QSize fill)
     return decoded->frames.first();
 }
 
-Result<Frames> decodeFrames(const QByteArray& bytes, QSize fill)
-{
-    Result<Decoded> decoded = decodeUpTo(bytes, fill, kMaxFrames);
-    if (!decoded)
-        return decoded.error();
-    return decoded->frames;
-}
-
 namespace {
 
 // On the global queue: the download and the decoding.
@@ -228,8 +213,8 @@ bool canLoad(const QUrl& url)
 
 void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal scale, QSize fill)
 {
-    Q_ASSERT(onMainThread());
-    if (!context || !done || !onMainThread())
+    Q_ASSERT(dispatch::isMainThread());
+    if (!context || !done || !dispatch::isMainThread())
         return;
     QPointer<QObject> guard(context);
 
@@ -285,8 +270,8 @@ QImage cached(const QUrl& url, qreal scale)
 
 std::optional<Frames> cachedFrames(const QUrl& url, qreal scale)
 {
-    Q_ASSERT(onMainThread());
-    if (!canLoad(url) || !onMainThread())
+    Q_ASSERT(dispatch::isMainThread());
+    if (!canLoad(url) || !dispatch::isMainThread())
         return std::nullopt;
     if (const Decoded* hit = state().cache.object(keyFor(url)))
         return withScale(hit->frames, scale);
@@ -300,13 +285,13 @@ qsizetype cacheLimit()
 
 void setCacheLimit(qsizetype bytes)
 {
-    Q_ASSERT(onMainThread());
+    Q_ASSERT(dispatch::isMainThread());
     state().cache.setMaxCost(std::max<qsizetype>(0, bytes));
 }
 
 void clearCache()
 {
-    Q_ASSERT(onMainThread());
+    Q_ASSERT(dispatch::isMainThread());
     state().cache.clear();
 }
 

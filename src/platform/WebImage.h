@@ -72,8 +72,6 @@ void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal 
 // Decodes a picture's bytes as load() does, refusing one of more than kMaxPixels pixels; with a
 // `fill` size, a large picture is decoded just large enough to cover it. Any thread.
 Result<QImage> decode(const QByteArray& bytes, QSize fill = {});
-// The same with every frame of an animated picture, within the bounds above.
-Result<Frames> decodeFrames(const QByteArray& bytes, QSize fill = {});
 
 // The cached picture for `url` at `scale` (the first frame of an animation), or a null image when
 // it is not in the cache.

@@ -211,6 +211,16 @@ QString digitsOf(const QString& number)
     return out;
 }
 
+// `image` in a picture file format ("PNG", "JPG"), at `quality` where the format has one.
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
 // The second website's chat avatar: a grey head and shoulders on a light disc.
 QByteArray avatarPng()
 {
@@ -226,20 +236,7 @@ QByteArray avatarPng()
     painter.drawEllipse(QRectF(13, 8, 14, 14));
     painter.drawEllipse(QRectF(7, 24, 26, 24));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray encoded(const QImage& image, const char* format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, quality);
-    return bytes;
+    return encoded(image, "PNG");
 }
 
 // An attached photo: a lake under hills, with the sun in the sky.
@@ -411,11 +408,7 @@ QByteArray iconJpeg(const QString& name)
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(24, 24, 16, 16));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes;
+    return encoded(image, "JPG", 85);
 }
 
 const QStringList& iconNames()

@@ -78,19 +78,15 @@ void printMessages(const QString& path)
     if (!doc)
         return;
     out() << "Messages (" << QFileInfo(path).fileName() << ")" << Qt::endl;
-    const ScrapingUtils::Elements messages = ScrapingUtils::messageElements(doc->root());
-    const ScrapingUtils::Elements times = ScrapingUtils::messageTimeElements(doc->root());
-    const bool paired = times.size() >= messages.size();
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const std::optional<QString> time =
-            ScrapingUtils::messageTime(paired ? std::optional(times.at(i)) : std::nullopt);
+    // Read as the numbers hub reads a page: each message with the time element of its own entry.
+    for (const ScrapingUtils::ScrapedMessage& message : ScrapingUtils::scrapeMessages(doc->root())) {
         QString when = QStringLiteral("--:--");
-        if (const std::optional<double> seconds = time ? StringEx::isoDateToSeconds(*time) : std::nullopt)
+        if (const std::optional<double> seconds = message.time ? StringEx::isoDateToSeconds(*message.time) : std::nullopt)
             when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*seconds * 1000)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        QString content = ScrapingUtils::messageContent(messages.at(i));
+        QString content = message.content;
         if (content.startsWith(QLatin1Char(' ')))
             content.remove(0, 1);
-        out() << "  " << when << "  " << ScrapingUtils::messageSender(messages.at(i)) << ": " << content << Qt::endl;
+        out() << "  " << when << "  " << message.sender << ": " << content << Qt::endl;
     }
 }
 
