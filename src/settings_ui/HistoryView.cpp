@@ -82,8 +82,8 @@ void HistoryRow::paintEvent(QPaintEvent*)
     if (isDown())
         p.fillPath(card, withOpacity(systemColors().gray.resolved(), 0.2));
     if (!m_last) {
-        const QColor line = appearance() == Appearance::Dark ? QColor(84, 84, 88, 153) : QColor(60, 60, 67, 74);
-        p.fillRect(QRectF(kSidePadding, height() - 0.5, width() - kSidePadding, 0.5), line);
+        const QRectF line(kSidePadding, height() - 0.5, width() - kSidePadding, 0.5);
+        p.fillRect(line, systemColors().separator.resolved());
     }
 
     // The country's symbol and the number, then the time at the trailing end.
