@@ -15,9 +15,19 @@
 #include "settings_ui/SettingsView.h"
 #include "ui/Binding.h"
 
+namespace {
+
+// The app's offline notice, for every screen that shows one.
+QWidget* offlineNotice(Binding<QUuid> tryAgainTapped)
+{
+    return new NoInternetView(std::move(tryAgainTapped));
+}
+
+}  // namespace
+
 void useAppNotices(NumbersEnvironment& env)
 {
-    env.offlineView = [](Binding<QUuid> tryAgainTapped) { return new NoInternetView(std::move(tryAgainTapped)); };
+    env.offlineView = offlineNotice;
     env.errorView = [](const QString& title, const QString& subtitle, const QString& buttonTitle,
                        std::function<void()> action) {
         return new Error404View(title, subtitle, buttonTitle, std::move(action));
@@ -51,15 +61,14 @@ ContentView::Screens appScreens(ContentView& root)
     screens.tabs.profile = [&root] { return new SettingsView(numbersEnvironment(root)); };
     screens.tabs.tMail = [&root] {
         return new TMailView({root.tMailAlertVM(), root.mailServiceVM(), root.internetVM(), root.copyVM(),
-                              [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); },
-                              root.appConfigVM()->adContext()});
+                              offlineNotice, root.appConfigVM()->adContext()});
     };
     screens.tabs.fakeGenerator = [&root] {
         FakeGeneratorView::Environment env;
         env.requestVM = root.requestVM();
         env.internetVM = root.internetVM();
         env.copyVM = root.copyVM();
-        env.offlineScreen = [](Binding<QUuid> tryAgain) { return new NoInternetView(std::move(tryAgain)); };
+        env.offlineScreen = offlineNotice;
         env.nativeBeforeGenerateEnabled = Constants::nativeAdBeforeGenerate;
         env.ads = root.appConfigVM()->adContext();
         return new FakeGeneratorView(std::move(env));

@@ -147,6 +147,7 @@ const SystemColors& systemColors()
         pair(rgb(175, 82, 222), rgb(191, 90, 242)),
         pair(rgb(142, 142, 147), rgb(142, 142, 147)),
         pair(QColor(120, 120, 128, 51), QColor(120, 120, 128, 92)),
+        pair(QColor(60, 60, 67, 74), QColor(84, 84, 88, 153)),
     };
     return colors;
 }

@@ -98,6 +98,7 @@ struct SystemColors {
     AppearanceColor purple;
     AppearanceColor gray;
     AppearanceColor fill;
+    AppearanceColor separator;  // the hairline between the rows of a list or the buttons of an alert
 };
 const SystemColors& systemColors();
 

@@ -20,11 +20,6 @@ constexpr int kSidePadding = 16;
 constexpr int kSymbolToTitle = 14;
 constexpr QSize kChevronSize{8, 13};
 
-QColor separatorColor()
-{
-    return appearance() == Appearance::Dark ? QColor(84, 84, 88, 153) : QColor(60, 60, 67, 74);
-}
-
 // The symbol and the title, from the leading edge; returns where the title ends.
 void paintSymbolAndTitle(QPainter& p, const QWidget* row, const QString& symbol, const QString& title, int trailing)
 {
@@ -55,7 +50,7 @@ protected:
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), SettingsSection::kCornerRadius, SettingsSection::kCornerRadius);
         p.fillPath(card, themeColors().cardColor.resolved());
-        const QColor line = separatorColor();
+        const QColor line = systemColors().separator.resolved();
         QWidget* previous = nullptr;
         for (QObject* child : children()) {
             auto* row = qobject_cast<QWidget*>(child);
@@ -100,7 +95,7 @@ void SettingsRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     if (isDown())
-        p.fillRect(rect(), separatorColor());
+        p.fillRect(rect(), systemColors().separator.resolved());
     const int chevronRoom = m_leadsOn ? kSidePadding + kChevronSize.width() + 8 : kSidePadding;
     paintSymbolAndTitle(p, this, m_symbol, text(), chevronRoom);
     if (m_leadsOn) {

@@ -14,6 +14,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
 #include "ui/NavigationStack.h"
+#include "ui/Shapes.h"
 
 namespace {
 
@@ -71,28 +72,18 @@ void HistoryRow::paintEvent(QPaintEvent*)
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     // The card: rounded where this row opens or closes it.
     const QRectF box(rect());
-    QPainterPath card;
-    const qreal top = m_first ? kCornerRadius : 0;
-    const qreal bottom = m_last ? kCornerRadius : 0;
-    card.moveTo(box.left(), box.top() + top);
-    if (top > 0)
-        card.arcTo(QRectF(box.left(), box.top(), 2 * top, 2 * top), 180, -90);
-    card.lineTo(box.right() - top, box.top());
-    if (top > 0)
-        card.arcTo(QRectF(box.right() - 2 * top, box.top(), 2 * top, 2 * top), 90, -90);
-    card.lineTo(box.right(), box.bottom() - bottom);
-    if (bottom > 0)
-        card.arcTo(QRectF(box.right() - 2 * bottom, box.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
-    card.lineTo(box.left() + bottom, box.bottom());
-    if (bottom > 0)
-        card.arcTo(QRectF(box.left(), box.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
-    card.closeSubpath();
+    RoundedCorner::Corners corners;
+    if (m_first)
+        corners |= RoundedCorner::topLeft | RoundedCorner::topRight;
+    if (m_last)
+        corners |= RoundedCorner::bottomLeft | RoundedCorner::bottomRight;
+    const QPainterPath card = RoundedCorner{kCornerRadius, corners}.path(box);
     p.fillPath(card, themeColors().cardColor.resolved());
     if (isDown())
         p.fillPath(card, withOpacity(systemColors().gray.resolved(), 0.2));
     if (!m_last) {
-        const QColor line = appearance() == Appearance::Dark ? QColor(84, 84, 88, 153) : QColor(60, 60, 67, 74);
-        p.fillRect(QRectF(kSidePadding, height() - 0.5, width() - kSidePadding, 0.5), line);
+        const QRectF line(kSidePadding, height() - 0.5, width() - kSidePadding, 0.5);
+        p.fillRect(line, systemColors().separator.resolved());
     }
 
     // The country's symbol and the number, then the time at the trailing end.

@@ -42,6 +42,15 @@ bool isSet(const State* flag)
     return flag->value().toBool();
 }
 
+// Clears `flag` when called, unless it has gone with its screen by then.
+std::function<void()> clearing(State* flag)
+{
+    return [flag = QPointer<State>(flag)] {
+        if (flag)
+            flag->setValue(false);
+    };
+}
+
 }  // namespace
 
 SettingsView::SettingsView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m_env(std::move(env))
@@ -246,10 +255,7 @@ void SettingsView::presentConfirmation()
 {
     const std::optional<History> entry = m_selectedHistoryItem;
     const QPointer<SettingsView> self(this);
-    const auto done = [self] {
-        if (self)
-            self->m_confirmationSheet->setValue(false);
-    };
+    const auto done = clearing(m_confirmationSheet);
     if (!entry || !presentNumberConfirmation(this, entry->country, HistoryView::numberOf(*entry),
                                              [self, done] {
                                                  done();
@@ -274,11 +280,7 @@ void SettingsView::chooseSelected()
 
 void SettingsView::presentLimitAlert()
 {
-    const QPointer<SettingsView> self(this);
-    const auto done = [self] {
-        if (self)
-            self->m_showLimitAlert->setValue(false);
-    };
+    const auto done = clearing(m_showLimitAlert);
     const NumbersEnvironment env = m_env;
     if (!::presentLimitAlert(this, false,
                              [done, env] {
@@ -291,11 +293,7 @@ void SettingsView::presentLimitAlert()
 
 void SettingsView::presentCurrentNumberAlert()
 {
-    const QPointer<SettingsView> self(this);
-    const auto done = [self] {
-        if (self)
-            self->m_currentNumberAlert->setValue(false);
-    };
+    const auto done = clearing(m_currentNumberAlert);
     prompts::SystemAlertView* alert = prompts::makeInfoAlert(tr("That's your current number"), done);
     alert->setOnClosed(done);
     if (!alert->presentOver(this))

@@ -187,9 +187,7 @@ void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset
     if (!view)
         return;
     auto* shadow = new QGraphicsDropShadowEffect(view);
-    QColor c = color;
-    c.setAlphaF(std::clamp(static_cast<double>(opacity), 0.0, 1.0) * color.alphaF());
-    shadow->setColor(c);
+    shadow->setColor(withOpacity(color, opacity));
     // A blur radius reads about twice as soft as the same shadow radius on a phone.
     shadow->setBlurRadius(radius * 2);
     shadow->setOffset(offset.width(), offset.height());

@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
 #include "platform/WebImage.h"
+#include "ui/Shapes.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -72,9 +73,7 @@ void ImageView::paintEvent(QPaintEvent* /*event*/)
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     // Fill the frame keeping the picture's proportions, centred; the overflow is cut off.
-    const qreal scale = std::max(static_cast<qreal>(width()) / m_image.width(), static_cast<qreal>(height()) / m_image.height());
-    const QSizeF drawn = QSizeF(m_image.size()) * scale;
-    const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+    const QRectF target = aspectFillRect(QSizeF(m_image.size()), QSizeF(size()));
     p.setClipRect(rect());
     p.drawImage(target, m_image);
 }

@@ -27,6 +27,29 @@ QList<bool> longestIncreasing(const QList<int>& values)
     return member;
 }
 
+// Asks `changes(row)` of every row in turn whether it changed (it may make the change too), and
+// hands each run of adjacent changed rows to `announce(first, last)` as soon as the run ends.
+// True when any row changed.
+template <class Changes, class Announce>
+bool announceRuns(int count, Changes changes, Announce announce)
+{
+    bool any = false;
+    int first = -1;
+    for (int row = 0; row < count; ++row) {
+        if (changes(row)) {
+            any = true;
+            if (first < 0)
+                first = row;
+        } else if (first >= 0) {
+            announce(first, row - 1);
+            first = -1;
+        }
+    }
+    if (first >= 0)
+        announce(first, count - 1);
+    return any;
+}
+
 }  // namespace
 
 KeyedListModelBase::KeyedListModelBase(QObject* parent) : QAbstractListModel(parent) {}
@@ -199,51 +222,34 @@ void KeyedListModelBase::insertAndMove(const QStringList& keys, const QStringLis
 
 bool KeyedListModelBase::refreshKept(const QStringList& sections, const QList<bool>& fresh)
 {
-    bool changed = false;
-    int first = -1;
-    auto flush = [&](int last) {
-        if (first < 0)
-            return;
-        emitChanged(first, last, {});
-        first = -1;
-    };
-    for (int row = 0; row < count(); ++row) {
-        bool rowChanged = false;
-        if (!fresh[row]) {
-            rowChanged = replaceItem(row, row);
+    return announceRuns(
+        count(),
+        [&](int row) {
+            if (fresh[row])
+                return false;
+            bool changed = replaceItem(row, row);
             const QString section = sections.value(row);
             if (section != m_sections[row]) {
                 m_sections[row] = section;
-                rowChanged = true;
+                changed = true;
             }
-        }
-        if (rowChanged) {
-            changed = true;
-            if (first < 0)
-                first = row;
-        } else {
-            flush(row - 1);
-        }
-    }
-    flush(count() - 1);
-    return changed;
+            return changed;
+        },
+        [this](int first, int last) { emitChanged(first, last, {}); });
 }
 
 void KeyedListModelBase::applySections(const QStringList& sections)
 {
     Q_ASSERT(sections.isEmpty() || sections.size() == count());
-    int first = -1;
-    for (int row = 0; row <= count(); ++row) {
-        const bool differs = row < count() && sections.value(row) != m_sections[row];
-        if (differs) {
+    announceRuns(
+        count(),
+        [&](int row) {
+            if (sections.value(row) == m_sections[row])
+                return false;
             m_sections[row] = sections.value(row);
-            if (first < 0)
-                first = row;
-        } else if (first >= 0) {
-            emitChanged(first, row - 1, {SectionRole});
-            first = -1;
-        }
-    }
+            return true;
+        },
+        [this](int first, int last) { emitChanged(first, last, {SectionRole}); });
 }
 
 void KeyedListModelBase::emitChanged(int first, int last, const QList<int>& roles)

@@ -64,12 +64,8 @@ KeyedRowViewBase::KeyedRowViewBase(KeyedListModelBase* model, QWidget* parent)
     connect(model, &KeyedListModelBase::published, this, &KeyedRowViewBase::relayout);
     // A model that goes first takes its rows with it.
     connect(model, &QObject::destroyed, this, [this] {
-        QList<QWidget*> gone;
-        for (Slot& slot : m_rows)
-            gone.append(takeWidget(slot, true));
-        m_rows.clear();
         m_model = nullptr;
-        discard(gone);
+        dropRows();
         relayout();
     });
 }
@@ -254,14 +250,8 @@ void KeyedRowViewBase::onDataChanged(int first, int last)
 
 void KeyedRowViewBase::onModelReset()
 {
-    QList<QWidget*> gone;
-    for (Slot& slot : m_rows)
-        gone.append(takeWidget(slot, true));
-    m_rows.clear();
-    discard(gone);
-    if (m_model && m_model->count() > 0)
-        onRowsInserted(0, m_model->count() - 1);
-    relayout();
+    dropRows();
+    attach();
 }
 
 // A publish announces its steps one by one and then `published`; the column is placed once, then.
@@ -397,13 +387,8 @@ void KeyedRowViewBase::place(bool apply)
         if (!section.isEmpty() && !sections.contains(section)) {
             sections.insert(section);
             Slot& header = m_sectionHeaders[section];
-            if (!header.widget) {
-                QWidget* made = m_makeHeader(section);
-                header.stub = !made;
-                header.widget = adopt(made ? made : new QWidget);
-                header.height = measure(header.widget);
-                m_focusChainStale = true;
-            }
+            if (!header.widget)
+                fill(header, m_makeHeader(section));
             const bool anyShown = std::any_of(m_rows.cbegin() + first, m_rows.cbegin() + end,
                                               [](const Slot& slot) { return slot.accepted; });
             if (anyShown) {
@@ -467,15 +452,21 @@ bool KeyedRowViewBase::makeRowAt(int row)
         return false;
     QWidget* made = makeRow(row);
     Slot& slot = m_rows[row];
-    slot.stub = !made;
-    slot.widget = adopt(made ? made : new QWidget);
-    slot.height = measure(slot.widget);
+    fill(slot, made);
     if (!slot.stub) {
         m_measuredSum += slot.height;
         ++m_measuredCount;
     }
-    m_focusChainStale = true;
     return true;
+}
+
+// Puts what a factory made into `slot`; for nothing made, an empty widget stands in.
+void KeyedRowViewBase::fill(Slot& slot, QWidget* made)
+{
+    slot.stub = !made;
+    slot.widget = adopt(made ? made : new QWidget);
+    slot.height = measure(slot.widget);
+    m_focusChainStale = true;
 }
 
 QWidget* KeyedRowViewBase::adopt(QWidget* widget)
@@ -542,6 +533,16 @@ QWidget* KeyedRowViewBase::takeWidget(Slot& slot, bool isRow)
     }
     slot.widget = nullptr;
     return widget;
+}
+
+// Takes every row out of the column; their widgets go.
+void KeyedRowViewBase::dropRows()
+{
+    QList<QWidget*> gone;
+    for (Slot& slot : m_rows)
+        gone.append(takeWidget(slot, true));
+    m_rows.clear();
+    discard(gone);
 }
 
 // Hiding a widget that holds the focus moves the focus on, which may scroll and so place the

@@ -112,6 +112,7 @@ private:
     void resizeCanvas();
     bool makeNear();
     bool makeRowAt(int row);
+    void fill(Slot& slot, QWidget* made);
     QWidget* adopt(QWidget* widget);
     int measure(QWidget* widget) const;
     bool remeasure(Slot& slot);
@@ -121,6 +122,7 @@ private:
     int rowOfWidget(const QWidget* widget) const;
     bool makeTowards(int row, bool next);
     QWidget* takeWidget(Slot& slot, bool isRow);
+    void dropRows();
     static void discard(const QList<QWidget*>& widgets);
     void setEdgeWidget(Slot& slot, QWidget* widget);
 

@@ -4,6 +4,7 @@
 #include "ui/Assets.h"
 #include "core/Theme.h"
 #include "ui/Extensions.h"
+#include "ui/Shapes.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -16,17 +17,6 @@
 namespace {
 
 constexpr int kFadeMs = 250;
-
-// The frame `source` covers when it is scaled, keeping its proportions, just enough to fill
-// `target`, centred on it.
-QRectF fillRect(QSizeF source, QSizeF target)
-{
-    if (source.isEmpty() || target.isEmpty())
-        return {};
-    const qreal scale = std::max(target.width() / source.width(), target.height() / source.height());
-    const QSizeF drawn = source * scale;
-    return QRectF(QPointF((target.width() - drawn.width()) / 2, (target.height() - drawn.height()) / 2), drawn);
-}
 
 // The scale of the pixels the painter writes to (a grab or a screenshot may differ from the
 // screen's).
@@ -63,7 +53,7 @@ bool drawnFor(const QPixmap& pixmap, QSize size, qreal dpr)
 void drawFilling(QPixmap& canvas, const QImage& picture, QSizeF natural)
 {
     const qreal dpr = canvas.devicePixelRatio();
-    const QRectF cover = fillRect(natural, canvas.deviceIndependentSize());
+    const QRectF cover = aspectFillRect(natural, canvas.deviceIndependentSize());
     if (cover.isEmpty() || picture.isNull())
         return;
     const QSize pixels(qMax(1, qRound(cover.width() * dpr)), qMax(1, qRound(cover.height() * dpr)));
@@ -105,8 +95,7 @@ OnlineImageView::OnlineImageView(std::optional<QString> link, std::optional<QStr
 
 void OnlineImageView::request()
 {
-    const qreal dpr = devicePixelRatioF();
-    const QSize fill(qCeil(width() * dpr), qCeil(height() * dpr));
+    const QSize fill = pixelSize(size(), devicePixelRatioF());
     if (!m_url || fill.isEmpty())
         return;
     if (m_requestedFill.isValid() && fill.width() <= m_requestedFill.width() && fill.height() <= m_requestedFill.height())
@@ -165,7 +154,7 @@ const QPixmap& OnlineImageView::filledPlaceholder(qreal dpr)
     m_placeholderDrawn = blankPixmap(size(), dpr);
     const QString name = m_placeHolder.value_or(QString());
     const QSize natural = assets::imageSize(name);
-    const QRectF cover = fillRect(QSizeF(natural), QSizeF(size()));
+    const QRectF cover = aspectFillRect(QSizeF(natural), QSizeF(size()));
     // An unknown name draws nothing (the lookup reports it once).
     const QImage picture = cover.isEmpty() ? assets::image(name)
                                            : assets::image(name, QSize(qCeil(cover.width()), qCeil(cover.height())), dpr);

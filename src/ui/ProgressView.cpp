@@ -69,8 +69,7 @@ void ActivityIndicator::paintEvent(QPaintEvent*)
     for (int i = 0; i < kSpokes; ++i) {
         // The spoke at the current step is the brightest; those behind it fade out.
         const int behind = (m_step - i + kSpokes) % kSpokes;
-        QColor spoke = color;
-        spoke.setAlphaF(color.alphaF() * (1.0 - 0.8 * behind / (kSpokes - 1)));
+        const QColor spoke = withOpacity(color, 1.0 - 0.8 * behind / (kSpokes - 1));
         QPen pen(spoke, thickness, Qt::SolidLine, Qt::RoundCap);
         p.setPen(pen);
         p.save();

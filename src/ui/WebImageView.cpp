@@ -9,6 +9,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 #include "ui/ProgressView.h"
+#include "ui/Shapes.h"
 
 WebImageView::WebImageView(std::optional<QUrl> address, QWidget* parent)
     : QWidget(parent), m_placeholder{systemColors().fill}
@@ -170,10 +171,7 @@ void WebImageView::paintEvent(QPaintEvent*)
         return;
     }
     // Scaled to fill: the picture covers the whole frame, centred, and what overflows is cut off.
-    const QSizeF natural = shown.deviceIndependentSize();
-    const qreal scale = std::max(width() / natural.width(), height() / natural.height());
-    const QSizeF drawn = natural * scale;
-    const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+    const QRectF target = aspectFillRect(shown.deviceIndependentSize(), QSizeF(size()));
     p.setClipRect(rect());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, shown);

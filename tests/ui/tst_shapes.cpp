@@ -195,6 +195,32 @@ private Q_SLOTS:
         QVERIFY(QPointF(path.elementAt(starts[1] - 1)) != QPointF(path.elementAt(0)));
     }
 
+    // The frame a picture covers when scaled to fill a view: it covers the whole view, keeps the
+    // picture's proportions and overflows equally on both sides of the one axis it overflows.
+    void aspectFillRectCoversTheTarget_data()
+    {
+        QTest::addColumn<QSizeF>("source");
+        QTest::addColumn<QSizeF>("target");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("wide picture, overflows left and right") << QSizeF(400, 100) << QSizeF(100, 100)
+                                                                << QRectF(-150, 0, 400, 100);
+        QTest::newRow("tall picture, overflows top and bottom") << QSizeF(50, 200) << QSizeF(100, 100)
+                                                                << QRectF(0, -150, 100, 400);
+        QTest::newRow("same proportions, scaled up exactly") << QSizeF(20, 10) << QSizeF(80, 40) << QRectF(0, 0, 80, 40);
+        QTest::newRow("larger picture, scaled down") << QSizeF(1000, 500) << QSizeF(100, 100)
+                                                     << QRectF(-50, 0, 200, 100);
+        QTest::newRow("empty picture") << QSizeF(0, 10) << QSizeF(100, 100) << QRectF();
+        QTest::newRow("empty view") << QSizeF(10, 10) << QSizeF(100, 0) << QRectF();
+    }
+
+    void aspectFillRectCoversTheTarget()
+    {
+        QFETCH(QSizeF, source);
+        QFETCH(QSizeF, target);
+        QFETCH(QRectF, expected);
+        QCOMPARE(aspectFillRect(source, target), expected);
+    }
+
     void mainHomeShapeScreenshots()
     {
         HomeBar left(0);

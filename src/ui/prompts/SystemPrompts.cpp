@@ -42,7 +42,6 @@ using platform::TrackingPermission;
 namespace {
 
 const AppearanceColor kCardColor{QColor(242, 242, 242), QColor(44, 44, 46)};
-const AppearanceColor kSeparatorColor{QColor(60, 60, 67, 74), QColor(84, 84, 88, 153)};
 
 QString quotedAppName()
 {
@@ -57,7 +56,7 @@ public:
         : TextButton(title, styleFont(TextStyle::Body, preferred ? QFont::DemiBold : QFont::Normal), parent),
           m_leadingLine(leadingLine)
     {
-        setPressedHighlight(kSeparatorColor);
+        setPressedHighlight(systemColors().separator);
         setHorizontalPadding(8);
         setFixedHeight(SystemAlertView::kButtonHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -68,7 +67,7 @@ protected:
     {
         TextButton::paintEvent(event);
         QPainter p(this);
-        const QColor line = kSeparatorColor.resolved();
+        const QColor line = systemColors().separator.resolved();
         if (m_separator)
             p.fillRect(QRectF(0, 0, width(), 0.5), line);
         if (m_leadingLine)
