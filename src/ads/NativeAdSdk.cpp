@@ -621,12 +621,8 @@ void NativeAdView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     fillRounded(p, QRectF(rect()), m_radius, m_background);
-    if (hasFocus()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(themeColors().accentColor.resolved(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius, m_radius);
-    }
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 void NativeAdView::resizeEvent(QResizeEvent* event)
