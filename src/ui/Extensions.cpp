@@ -158,6 +158,12 @@ qreal pixelRatio(const QPainter& painter)
     return std::max({1.0, painter.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12())});
 }
 
+QRectF aspectFillSource(QSizeF frame, QSizeF area)
+{
+    const QSizeF cut = area.scaled(frame, Qt::KeepAspectRatio);
+    return QRectF(QPointF((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2), cut);
+}
+
 void setTextColor(QWidget* view, const QColor& color)
 {
     if (!view)

@@ -83,6 +83,11 @@ namespace view {
 // both are taken into account.
 qreal pixelRatio(const QPainter& painter);
 
+// The part of a `frame`-sized picture that fills an `area`-sized rectangle at the same proportions
+// (the source rectangle of an aspect fill): all of it along one side, centred and cut along the
+// other.
+QRectF aspectFillSource(QSizeF frame, QSizeF area);
+
 // Gives `view` a soft shadow drawn outside its bounds: `color` at `opacity`, blurred by `radius`,
 // moved by `offset`. `cornerRadius` is recorded on the view (property "cornerRadius") for views
 // that paint their own rounded background.
