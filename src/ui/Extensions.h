@@ -64,6 +64,9 @@ public:
     QList<QColor> colors() const { return m_colors; }
     std::optional<QList<double>> locations() const { return m_locations; }
     double cornerRadius() const { return m_cornerRadius; }
+    // The gradient the layer paints, in the unit square of whatever it fills (object mode); for a
+    // view that draws the layer's fill itself.
+    QLinearGradient gradient() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
