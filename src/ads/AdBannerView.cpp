@@ -5,6 +5,7 @@
 #include "core/Theme.h"
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 #include <QKeyEvent>
@@ -153,11 +154,8 @@ void AdBannerView::paintEvent(QPaintEvent*)
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetrics(smallFont).elidedText(m_ad->advertiser, Qt::ElideRight, static_cast<int>(advertiserWidth)));
 
-    if (hasFocus()) {
-        p.setPen(QPen(colors.accentColor.resolved(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()), 0, colors.accentColor.resolved());
 }
 
 }  // namespace ads

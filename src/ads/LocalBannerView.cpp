@@ -68,10 +68,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), kIconRadius, kIconRadius);
         p.setClipPath(clip);
-        const QSizeF own = QSizeF(m_image->size());
-        const QSizeF cut = QSizeF(size()).scaled(own, Qt::KeepAspectRatio);
-        p.drawImage(QRectF(rect()), *m_image,
-                    QRectF(QPointF((own.width() - cut.width()) / 2, (own.height() - cut.height()) / 2), cut));
+        p.drawImage(QRectF(rect()), *m_image, view::aspectFillSource(QSizeF(m_image->size()), QSizeF(size())));
     }
 
 private:

@@ -325,12 +325,7 @@ void NativeAdController::applyStoreGradient()
     auto* store = qobject_cast<ads::AssetLabel*>(m_gl->parentWidget());
     if (!store)
         return;
-    QLinearGradient fill(kStoreGradientStart, kStoreGradientEnd);
-    fill.setCoordinateMode(QGradient::ObjectMode);
-    const QList<QColor> colors = m_gl->colors();
-    for (qsizetype i = 0; i < colors.size(); ++i)
-        fill.setColorAt(colors.size() == 1 ? 0.0 : double(i) / double(colors.size() - 1), colors[i]);
-    store->setBackgroundBrush(fill);
+    store->setBackgroundBrush(m_gl->gradient());
 }
 
 void NativeAdController::bindAssets(const std::shared_ptr<ads::NativeAd>& ad)

@@ -36,13 +36,6 @@ std::optional<QString> present(const QString& text)
     return text;
 }
 
-// The part of a `frame`-sized picture that fills a `view`-sized area at the same proportions.
-QRectF aspectFillSource(QSizeF frame, QSizeF view)
-{
-    const QSizeF cut = view.scaled(frame, Qt::KeepAspectRatio);
-    return QRectF(QPointF((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2), cut);
-}
-
 void fillRounded(QPainter& p, const QRectF& rect, double radius, const QColor& color)
 {
     if (color.alpha() == 0 || rect.isEmpty())
@@ -434,7 +427,7 @@ void AssetImageView::paintEvent(QPaintEvent*)
         p.setClipPath(clip);
     }
     if (m_mode == ContentMode::AspectFill) {
-        p.drawImage(QRectF(rect()), m_image, aspectFillSource(QSizeF(m_image.size()), QSizeF(size())));
+        p.drawImage(QRectF(rect()), m_image, view::aspectFillSource(QSizeF(m_image.size()), QSizeF(size())));
         return;
     }
     const QSizeF fitted = own.scaled(QSizeF(size()), Qt::KeepAspectRatio);
@@ -495,7 +488,7 @@ void MediaView::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), m_picture, aspectFillSource(QSizeF(m_picture.size()), QSizeF(size()) * dpr));
+    p.drawImage(QRectF(rect()), m_picture, view::aspectFillSource(QSizeF(m_picture.size()), QSizeF(size()) * dpr));
 }
 
 // ---- native-ad view ---------------------------------------------------------------------------
@@ -621,12 +614,8 @@ void NativeAdView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     fillRounded(p, QRectF(rect()), m_radius, m_background);
-    if (hasFocus()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(themeColors().accentColor.resolved(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius, m_radius);
-    }
+    if (hasFocus())
+        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 void NativeAdView::resizeEvent(QResizeEvent* event)

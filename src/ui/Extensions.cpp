@@ -88,10 +88,8 @@ void GradientLayer::setCornerRadius(double radius)
     update();
 }
 
-void GradientLayer::paintEvent(QPaintEvent*)
+QLinearGradient GradientLayer::gradient() const
 {
-    if (m_colors.isEmpty() || width() <= 0 || height() <= 0)
-        return;
     QLinearGradient gradient(m_start, m_end);
     gradient.setCoordinateMode(QGradient::ObjectMode);
     const qsizetype n = m_colors.size();
@@ -100,11 +98,18 @@ void GradientLayer::paintEvent(QPaintEvent*)
         const double at = placed ? (*m_locations)[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
         gradient.setColorAt(std::clamp(at, 0.0, 1.0), m_colors[i]);
     }
+    return gradient;
+}
+
+void GradientLayer::paintEvent(QPaintEvent*)
+{
+    if (m_colors.isEmpty() || width() <= 0 || height() <= 0)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-    p.fillPath(shape, gradient);
+    p.fillPath(shape, gradient());
 }
 
 namespace {
@@ -156,6 +161,12 @@ qreal pixelRatio(const QPainter& painter)
 {
     const QTransform t = painter.deviceTransform();
     return std::max({1.0, painter.device()->devicePixelRatioF(), std::hypot(t.m11(), t.m12())});
+}
+
+QRectF aspectFillSource(QSizeF frame, QSizeF area)
+{
+    const QSizeF cut = area.scaled(frame, Qt::KeepAspectRatio);
+    return QRectF(QPointF((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2), cut);
 }
 
 void setTextColor(QWidget* view, const QColor& color)

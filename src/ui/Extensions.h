@@ -64,6 +64,9 @@ public:
     QList<QColor> colors() const { return m_colors; }
     std::optional<QList<double>> locations() const { return m_locations; }
     double cornerRadius() const { return m_cornerRadius; }
+    // The gradient the layer paints, in the unit square of whatever it fills (object mode); for a
+    // view that draws the layer's fill itself.
+    QLinearGradient gradient() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +85,11 @@ namespace view {
 // rendered into an image) reports its view's ratio while its transform carries the image's, so
 // both are taken into account.
 qreal pixelRatio(const QPainter& painter);
+
+// The part of a `frame`-sized picture that fills an `area`-sized rectangle at the same proportions
+// (the source rectangle of an aspect fill): all of it along one side, centred and cut along the
+// other.
+QRectF aspectFillSource(QSizeF frame, QSizeF area);
 
 // Gives `view` a soft shadow drawn outside its bounds: `color` at `opacity`, blurred by `radius`,
 // moved by `offset`. `cornerRadius` is recorded on the view (property "cornerRadius") for views

@@ -1,5 +1,7 @@
 #include "ui/LoopingPlayer.h"
 
+#include "ui/Extensions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,14 +35,6 @@ std::unique_ptr<QTemporaryFile> copyOut(const QString& resource)
     if (bytes.isEmpty() || copy->write(bytes) != bytes.size() || !copy->flush())
         return nullptr;
     return copy;
-}
-
-// The part of a `frame`-sized picture that fills a `view`-sized area at the same proportions:
-// all of it along one side, centred and cut along the other.
-QRectF aspectFillSource(QSizeF frame, QSizeF view)
-{
-    const QSizeF cut = view.scaled(frame, Qt::KeepAspectRatio);
-    return QRectF(QPointF((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2), cut);
 }
 
 }  // namespace
@@ -88,7 +82,7 @@ void LoopingPlayerView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect()), m_frame, aspectFillSource(m_frame.size(), size()));
+    painter.drawImage(QRectF(rect()), m_frame, view::aspectFillSource(m_frame.size(), size()));
 }
 
 QueuePlayerUIView::QueuePlayerUIView(QWidget* parent) : QueuePlayerUIView(kDefaultVideo, parent) {}
