@@ -121,14 +121,7 @@ MailDetailsView::MailDetailsView(MailServiceViewModel* mailServiceVM, std::funct
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll = view::transparentScrollArea(m_content);
     stack->addWidget(m_scroll, 1);
     if (QWidget* slot = banner ? banner() : nullptr)
         stack->addWidget(slot);
