@@ -196,21 +196,17 @@ void fadeIn(QWidget* view)
     auto* effect = new QGraphicsOpacityEffect(view);
     effect->setOpacity(0);
     view->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setDuration(kDefaultAnimationMs);
-    fade->setEasingCurve(QEasingCurve::InOutQuad);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
+    // Animations are on (checked above), so the kit starts one and hands it back.
+    QPropertyAnimation* fade = animation::linear(effect, "opacity", 1.0, kDefaultAnimationMs, QEasingCurve::InOutQuad);
     QPointer<QWidget> guard(view);
     // Queued: removing the effect deletes the animation, which must not happen inside its signal.
     QObject::connect(
         fade, &QAbstractAnimation::finished, view,
         [guard, effect] {
             if (guard && guard->graphicsEffect() == effect)
-                guard->setGraphicsEffect(nullptr);  // deletes the effect and the animation with it
+                guard->setGraphicsEffect(nullptr);  // deletes the effect (and the animation, if still there)
         },
         Qt::QueuedConnection);
-    fade->start();
 }
 
 }  // namespace mailui
