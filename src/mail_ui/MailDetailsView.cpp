@@ -26,6 +26,7 @@
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/HTMLWebView.h"
+#include "ui/NavigationBarParts.h"
 #include "ui/PhoneWindow.h"
 #include "ui/PlainLabel.h"
 #include "ui/ProgressView.h"
@@ -135,8 +136,8 @@ MailDetailsView::MailDetailsView(MailServiceViewModel* mailServiceVM, std::funct
     // Who sent it, and when.
     auto* header = new QHBoxLayout;
     header->setSpacing(mailui::kSpacing);
-    m_avatar = new mailui::SymbolView(QStringLiteral("person.crop.circle.fill"), columnWidget);
-    m_avatar->setFixedSize(kAvatarSide, kAvatarSide);
+    m_avatar = new navigation_detail::SymbolView(QStringLiteral("person.crop.circle.fill"), QSize(kAvatarSide, kAvatarSide),
+                                                 columnWidget);
     header->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
