@@ -191,14 +191,8 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     auto* main = new QVBoxLayout(m_body);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     // Tab walks the controls inside; the area scrolls to the one focused.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll = view::transparentScrollArea(m_body);
     auto* content = new QWidget;
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false);  // after setWidget, which turns it on

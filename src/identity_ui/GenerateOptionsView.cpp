@@ -208,18 +208,6 @@ void GenderPicker::resizeEvent(QResizeEvent* event)
     }
 }
 
-void GenderPicker::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void GenderPicker::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void GenderPicker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -12,6 +12,7 @@
 #include "ui/Accessibility.h"
 #include "ui/CopyViewModel.h"
 #include "ui/Extensions.h"
+#include "ui/NavigationBarParts.h"
 #include "ui/PlainLabel.h"
 
 namespace {
@@ -109,7 +110,7 @@ ExtraInfoBuilder::ExtraInfoBuilder(CopyViewModel* copyVM, std::optional<QString>
         auto* header = new QHBoxLayout(m_header);
         header->setContentsMargins(0, 0, 0, 0);
         header->setSpacing(kSectionSpacing);
-        m_headerSymbol = new TintedSymbol(*headerIcon, 17, m_header);
+        m_headerSymbol = new navigation_detail::SymbolView(*headerIcon, QSize(17, 17), m_header);
         header->addWidget(m_headerSymbol);
         m_headerLabel = new PlainLabel(headerTitle->toUpper(), m_header);
         m_headerLabel->setFont(systemFont(13));
@@ -182,7 +183,7 @@ GeneratedResultsView::GeneratedResultsView(CopyViewModel* copyVM, QWidget* paren
     person->addSpacing(12);
     auto* address = new QHBoxLayout;
     address->setSpacing(8);
-    m_pin = new TintedSymbol(QStringLiteral("mappin.and.ellipse"), 22, this);
+    m_pin = new navigation_detail::SymbolView(QStringLiteral("mappin.and.ellipse"), QSize(22, 22), this);
     address->addWidget(m_pin, 0, Qt::AlignTop);
     m_address = new TapToCopyText(this);
     m_address->setFont(systemFont(20, QFont::Bold));

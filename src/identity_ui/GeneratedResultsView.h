@@ -18,7 +18,10 @@ class QVBoxLayout;
 class RoundedPicture;
 class TagView;
 class TapToCopyText;
-class TintedSymbol;
+
+namespace navigation_detail {
+class SymbolView;
+}
 
 // One row of a section: the value's title, small and faint, beside the value on a capsule that
 // copies it when tapped (at most two lines, cut after the second; the whole value is copied).
@@ -63,7 +66,7 @@ private:
     QPointer<CopyViewModel> m_copyVM;
     QWidget* m_header = nullptr;
     QLabel* m_headerLabel = nullptr;
-    TintedSymbol* m_headerSymbol = nullptr;
+    navigation_detail::SymbolView* m_headerSymbol = nullptr;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<IDExtraInfoCardView*> m_rows;
@@ -104,7 +107,7 @@ private:
     QHBoxLayout* m_tagRow = nullptr;
     QList<TagView*> m_tags;
     TapToCopyText* m_name = nullptr;
-    TintedSymbol* m_pin = nullptr;
+    navigation_detail::SymbolView* m_pin = nullptr;
     TapToCopyText* m_address = nullptr;
     QList<ExtraInfoBuilder*> m_sections;
 };

@@ -423,24 +423,6 @@ void RoundedPicture::paintEvent(QPaintEvent*)
     p.drawImage(QRectF(rect()), m_cache);
 }
 
-// ---- TintedSymbol ----
-
-TintedSymbol::TintedSymbol(QString name, int side, QWidget* parent) : Decoration(side, parent), m_name(std::move(name)) {}
-
-void TintedSymbol::setColor(const QColor& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
-}
-
-void TintedSymbol::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.drawPixmap(rect(), assets::symbol(m_name, m_color, size(), density(this)));
-}
-
 // ---- IdentityOverlay ----
 
 IdentityOverlay::IdentityOverlay(std::optional<AppearanceColor> backdrop, QWidget* parent)

@@ -196,22 +196,6 @@ private:
     QImage m_cache;
 };
 
-// A bundled symbol tinted in one colour.
-class TintedSymbol : public Decoration {
-    Q_OBJECT
-public:
-    TintedSymbol(QString name, int side, QWidget* parent = nullptr);
-
-    void setColor(const QColor& color);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_name;
-    QColor m_color;
-};
-
 // What the Identity tab lays over itself (the save dialog, the saved list, the SSN card, the
 // interlude before Generate): a layer the size of its parent that paints a backdrop of one colour
 // (none: nothing), takes every click and wheel turn so nothing under it is reached, and is modal

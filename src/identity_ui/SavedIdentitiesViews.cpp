@@ -17,6 +17,7 @@
 #include "ui/Buttons.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
+#include "ui/NavigationBarParts.h"
 #include "ui/PlainLabel.h"
 #include "ui/VisualEffectView.h"
 
@@ -285,7 +286,7 @@ SavedIdentityMenuItemView::SavedIdentityMenuItemView(QWidget* parent) : QAbstrac
     auto* dateLine = new QHBoxLayout;
     dateLine->setSpacing(4);
     dateLine->addStretch(1);
-    m_clock = new TintedSymbol(QStringLiteral("clock.arrow.circlepath"), 11, this);
+    m_clock = new navigation_detail::SymbolView(QStringLiteral("clock.arrow.circlepath"), QSize(11, 11), this);
     dateLine->addWidget(m_clock);
     m_date = rowLabel(this, systemFont(10));
     m_date->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

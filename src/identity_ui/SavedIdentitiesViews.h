@@ -20,6 +20,10 @@ class RequestViewModel;
 class TextButton;
 class VisualEffectView;
 
+namespace navigation_detail {
+class SymbolView;
+}
+
 // The "Identity Name" dialog over the Identity tab: a frosted card with a name field and the
 // "Cancel" and "Save" buttons over a half-transparent backdrop. "Save" with a name and an identity
 // on the tab saves that identity under the name (as typed, spaces included), empties the field,
@@ -93,7 +97,7 @@ private:
     RoundedPicture* m_picture = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_fullName = nullptr;
-    TintedSymbol* m_clock = nullptr;
+    navigation_detail::SymbolView* m_clock = nullptr;
     QLabel* m_date = nullptr;
 };
 

@@ -44,20 +44,6 @@ constexpr qreal kPointerHeight = 19;
 constexpr int kFieldHeight = 50;
 constexpr int kButtonHeight = 46;
 
-QScrollArea* transparentScrollArea(QWidget* parent)
-{
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    // Not a stop of its own: a control reached by the keyboard is scrolled into view.
-    area->setFocusPolicy(Qt::NoFocus);
-    return area;
-}
-
 }  // namespace
 
 // One suggestion: its text in a small rounded box, filled with the main gradient and/or written in
@@ -118,7 +104,7 @@ public:
     {
         setFixedHeight(kStripHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_scroll = transparentScrollArea(this);
+        m_scroll = view::transparentScrollArea(this);
         auto* row = new QWidget;
         row->setAutoFillBackground(false);
         auto* line = new QHBoxLayout(row);
@@ -401,7 +387,7 @@ EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = builder_detail::transparentScrollArea(this);
+    m_scroll = view::transparentScrollArea(this);
     outer->addWidget(m_scroll);
 
     m_column = new TapColumn([this] { dismissKeyboard(); });

@@ -26,6 +26,7 @@
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/HTMLWebView.h"
+#include "ui/NavigationBarParts.h"
 #include "ui/PhoneWindow.h"
 #include "ui/PlainLabel.h"
 #include "ui/ProgressView.h"
@@ -121,14 +122,7 @@ MailDetailsView::MailDetailsView(MailServiceViewModel* mailServiceVM, std::funct
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll = view::transparentScrollArea(m_content);
     stack->addWidget(m_scroll, 1);
     if (QWidget* slot = banner ? banner() : nullptr)
         stack->addWidget(slot);
@@ -142,8 +136,8 @@ MailDetailsView::MailDetailsView(MailServiceViewModel* mailServiceVM, std::funct
     // Who sent it, and when.
     auto* header = new QHBoxLayout;
     header->setSpacing(mailui::kSpacing);
-    m_avatar = new mailui::SymbolView(QStringLiteral("person.crop.circle.fill"), columnWidget);
-    m_avatar->setFixedSize(kAvatarSide, kAvatarSide);
+    m_avatar = new navigation_detail::SymbolView(QStringLiteral("person.crop.circle.fill"), QSize(kAvatarSide, kAvatarSide),
+                                                 columnWidget);
     header->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);

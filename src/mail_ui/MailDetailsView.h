@@ -21,7 +21,7 @@ class QScrollArea;
 class QVBoxLayout;
 class WebImageView;
 
-namespace mailui {
+namespace navigation_detail {
 class SymbolView;
 }
 
@@ -121,7 +121,7 @@ private:
 
     QWidget* m_content = nullptr;
     QScrollArea* m_scroll = nullptr;
-    mailui::SymbolView* m_avatar = nullptr;
+    navigation_detail::SymbolView* m_avatar = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_address = nullptr;
     QLabel* m_time = nullptr;

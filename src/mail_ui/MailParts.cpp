@@ -7,12 +7,7 @@
 #include <QPropertyAnimation>
 #include <QTextLayout>
 
-#include <algorithm>
-#include <utility>
-
-#include "ui/Accessibility.h"
 #include "ui/Animation.h"
-#include "ui/Assets.h"
 #include "ui/Extensions.h"
 
 namespace mailui {
@@ -70,28 +65,6 @@ void Divider::paintEvent(QPaintEvent*)
         p.fillRect(QRectF(0, (height() - thickness) / 2, width(), thickness), dividerColor());
     else
         p.fillRect(QRectF((width() - thickness) / 2, 0, thickness, height()), dividerColor());
-}
-
-SymbolView::SymbolView(QString name, QWidget* parent) : QWidget(parent), m_name(std::move(name))
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    a11y::hide(this);
-}
-
-void SymbolView::setColor(const QColor& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
-}
-
-void SymbolView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
-    p.drawPixmap(QPointF(0, 0), assets::symbol(m_name, m_color, size(), dpr));
 }
 
 qreal drawWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
@@ -196,21 +169,17 @@ void fadeIn(QWidget* view)
     auto* effect = new QGraphicsOpacityEffect(view);
     effect->setOpacity(0);
     view->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setDuration(kDefaultAnimationMs);
-    fade->setEasingCurve(QEasingCurve::InOutQuad);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
+    // Animations are on (checked above), so the kit starts one and hands it back.
+    QPropertyAnimation* fade = animation::linear(effect, "opacity", 1.0, kDefaultAnimationMs, QEasingCurve::InOutQuad);
     QPointer<QWidget> guard(view);
     // Queued: removing the effect deletes the animation, which must not happen inside its signal.
     QObject::connect(
         fade, &QAbstractAnimation::finished, view,
         [guard, effect] {
             if (guard && guard->graphicsEffect() == effect)
-                guard->setGraphicsEffect(nullptr);  // deletes the effect and the animation with it
+                guard->setGraphicsEffect(nullptr);  // deletes the effect (and the animation, if still there)
         },
         Qt::QueuedConnection);
-    fade->start();
 }
 
 }  // namespace mailui

@@ -68,23 +68,6 @@ private:
     bool m_fromKeyboard = false;
 };
 
-// A symbol of the app's bundle, fitted into the view's frame and centred, in one colour.
-class SymbolView : public QWidget {
-public:
-    SymbolView(QString name, QWidget* parent = nullptr);
-
-    const QString& name() const { return m_name; }
-    void setColor(const QColor& color);
-    const QColor& color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_name;
-    QColor m_color;
-};
-
 // Draws `text` into `box` in `font` and `color`, wrapped at word boundaries (anywhere in a word
 // too long for a line), on at most `maxLines` lines; the last line shown ends in "…" when text is
 // left over. Lines start at the box's top-left. Returns the height used.

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PhoneWindow;
+class QScrollArea;
 
 // Containers that show one of several screens say which, so code outside the view tree can find
 // the screen on top to present from.
@@ -113,5 +114,11 @@ void followAppearance(QObject* view, std::function<void()> apply);
 // resize of the parent, and follows the view to a new parent. The watcher is a child of `view`
 // and goes with it; a second call adds nothing.
 void fillParent(QWidget* view);
+
+// A scroll area that shows what lies under it: no frame, no scroll bars, its viewport unfilled, and
+// no tab stop of its own (the controls inside take the focus and the area scrolls to the one
+// focused). Its content widget, once set, needs its own
+// setAutoFillBackground(false) after setWidget(), which turns it on.
+QScrollArea* transparentScrollArea(QWidget* parent);
 
 }  // namespace view

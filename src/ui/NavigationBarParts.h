@@ -1,7 +1,7 @@
 #pragma once
 
 // The small pieces the navigation bars are drawn with, shared by NavigationStack and the search
-// bar of CustomNavigationView. Internal to those two views.
+// bar of CustomNavigationView. Screens use its SymbolView for their one-colour symbols too.
 
 #include <QAbstractButton>
 #include <QFontMetrics>
