@@ -170,6 +170,15 @@ QRectF aspectFillSource(QSizeF frame, QSizeF area)
     return QRectF(QPointF((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2), cut);
 }
 
+QRectF aspectFillRect(QSizeF source, QSizeF target)
+{
+    if (source.isEmpty() || target.isEmpty())
+        return {};
+    const qreal scale = std::max(target.width() / source.width(), target.height() / source.height());
+    const QSizeF drawn = source * scale;
+    return QRectF(QPointF((target.width() - drawn.width()) / 2, (target.height() - drawn.height()) / 2), drawn);
+}
+
 void setTextColor(QWidget* view, const QColor& color)
 {
     if (!view)

@@ -92,6 +92,11 @@ qreal pixelRatio(const QPainter& painter);
 // other.
 QRectF aspectFillSource(QSizeF frame, QSizeF area);
 
+// The other side of the same fill: the frame a picture of `source` size covers when it is scaled,
+// keeping its proportions, just enough to fill `target`, centred on it (what overflows is for the
+// caller to cut off). Empty when either size is.
+QRectF aspectFillRect(QSizeF source, QSizeF target);
+
 // Gives `view` a soft shadow drawn outside its bounds: `color` at `opacity`, blurred by `radius`,
 // moved by `offset`. `cornerRadius` is recorded on the view (property "cornerRadius") for views
 // that paint their own rounded background.

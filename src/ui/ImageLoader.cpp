@@ -3,7 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
 #include "platform/WebImage.h"
-#include "ui/Shapes.h"
+#include "ui/Extensions.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -73,7 +73,7 @@ void ImageView::paintEvent(QPaintEvent* /*event*/)
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     // Fill the frame keeping the picture's proportions, centred; the overflow is cut off.
-    const QRectF target = aspectFillRect(QSizeF(m_image.size()), QSizeF(size()));
+    const QRectF target = view::aspectFillRect(QSizeF(m_image.size()), QSizeF(size()));
     p.setClipRect(rect());
     p.drawImage(target, m_image);
 }

@@ -4,7 +4,6 @@
 #include "ui/Assets.h"
 #include "core/Theme.h"
 #include "ui/Extensions.h"
-#include "ui/Shapes.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -53,7 +52,7 @@ bool drawnFor(const QPixmap& pixmap, QSize size, qreal dpr)
 void drawFilling(QPixmap& canvas, const QImage& picture, QSizeF natural)
 {
     const qreal dpr = canvas.devicePixelRatio();
-    const QRectF cover = aspectFillRect(natural, canvas.deviceIndependentSize());
+    const QRectF cover = view::aspectFillRect(natural, canvas.deviceIndependentSize());
     if (cover.isEmpty() || picture.isNull())
         return;
     const QSize pixels(qMax(1, qRound(cover.width() * dpr)), qMax(1, qRound(cover.height() * dpr)));
@@ -154,7 +153,7 @@ const QPixmap& OnlineImageView::filledPlaceholder(qreal dpr)
     m_placeholderDrawn = blankPixmap(size(), dpr);
     const QString name = m_placeHolder.value_or(QString());
     const QSize natural = assets::imageSize(name);
-    const QRectF cover = aspectFillRect(QSizeF(natural), QSizeF(size()));
+    const QRectF cover = view::aspectFillRect(QSizeF(natural), QSizeF(size()));
     // An unknown name draws nothing (the lookup reports it once).
     const QImage picture = cover.isEmpty() ? assets::image(name)
                                            : assets::image(name, QSize(qCeil(cover.width()), qCeil(cover.height())), dpr);

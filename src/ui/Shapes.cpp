@@ -43,15 +43,6 @@ QPainterPath RoundedCorner::path(const QRectF& rect) const
     return p;
 }
 
-QRectF aspectFillRect(QSizeF source, QSizeF target)
-{
-    if (source.isEmpty() || target.isEmpty())
-        return {};
-    const qreal scale = std::max(target.width() / source.width(), target.height() / source.height());
-    const QSizeF drawn = source * scale;
-    return QRectF(QPointF((target.width() - drawn.width()) / 2, (target.height() - drawn.height()) / 2), drawn);
-}
-
 QPainterPath MainHomeShape::path(const QRectF& rect) const
 {
     const double w = rect.width();

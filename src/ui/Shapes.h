@@ -39,7 +39,3 @@ struct MainHomeShape {
     QPainterPath path(const QRectF& rect) const;
 };
 
-// The frame a picture of `source` size covers when it is scaled, keeping its proportions, just
-// enough to fill `target`, centred on it (what overflows is for the caller to cut off). Empty when
-// either size is.
-QRectF aspectFillRect(QSizeF source, QSizeF target);

@@ -9,7 +9,6 @@
 #include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 #include "ui/ProgressView.h"
-#include "ui/Shapes.h"
 
 WebImageView::WebImageView(std::optional<QUrl> address, QWidget* parent)
     : QWidget(parent), m_placeholder{systemColors().fill}
@@ -171,7 +170,7 @@ void WebImageView::paintEvent(QPaintEvent*)
         return;
     }
     // Scaled to fill: the picture covers the whole frame, centred, and what overflows is cut off.
-    const QRectF target = aspectFillRect(shown.deviceIndependentSize(), QSizeF(size()));
+    const QRectF target = view::aspectFillRect(shown.deviceIndependentSize(), QSizeF(size()));
     p.setClipRect(rect());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, shown);

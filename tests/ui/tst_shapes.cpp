@@ -3,6 +3,7 @@
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/CustomBackgroundView.h"
+#include "ui/Extensions.h"
 #include "ui/PickerLabelView.h"
 #include "ui/Shapes.h"
 #include "core/Theme.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QSizeF, source);
         QFETCH(QSizeF, target);
         QFETCH(QRectF, expected);
-        QCOMPARE(aspectFillRect(source, target), expected);
+        QCOMPARE(view::aspectFillRect(source, target), expected);
     }
 
     void mainHomeShapeScreenshots()
