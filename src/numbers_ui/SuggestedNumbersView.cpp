@@ -15,13 +15,6 @@
 
 namespace {
 
-// A number is the same card while the same number of the same website is offered.
-QString keyOf(const PhoneNumber& phone)
-{
-    const QString website = phone.website ? rawValue(*phone.website) : QString();
-    return website + QChar(0x1f) + phone.number;
-}
-
 // A sideways strip: a vertical turn of the wheel belongs to the list around it.
 class SidewaysScroll : public QScrollArea {
 public:
@@ -98,7 +91,7 @@ void SuggestedNumbersView::setNumbers(const std::optional<Country>& country, con
         QHash<QString, NumberCardView*> kept;
         QList<QString> order;
         for (const PhoneNumber& phone : m_numbers) {
-            const QString key = keyOf(phone);
+            const QString key = NumberCardView::rowKey(phone);
             if (kept.contains(key))
                 continue;  // a number listed twice gets one card
             NumberCardView* card = m_cards.take(key);
