@@ -229,7 +229,7 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
 
     refresh();
     view::followAppearance(this, [this] {
-        m_panelShadow = {};
+        m_panelShadow.clear();
         refresh();
         update();
     });
@@ -276,7 +276,7 @@ void HomeView::refresh()
     const double value = type == MessageStackType::SENDERS ? 1 : 0;
     if (panel->value() != value) {
         panel->setValue(value);
-        m_panelShadow = {};
+        m_panelShadow.clear();
         update();
     }
     for (StackTabButton* tab : m_tabs)
@@ -405,12 +405,10 @@ void HomeView::paintEvent(QPaintEvent*)
         // The panel's shadow falls upwards onto the header.
         const QRect panel(m_panel->mapTo(this, QPoint(0, 0)), m_panel->size());
         const qreal dpr = view::pixelRatio(p);
-        if (m_panelShadow.image.isNull() || m_panelShadowFor != panel.size() || m_panelShadowDpr != dpr) {
+        const softshadow::Shadow& shadow = m_panelShadow.get(panel.size(), dpr, [&] {
             const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape();
-            m_panelShadow = softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
-            m_panelShadowFor = panel.size();
-            m_panelShadowDpr = dpr;
-        }
-        p.drawImage(QPointF(panel.topLeft()) + m_panelShadow.origin, m_panelShadow.image);
+            return softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
+        });
+        p.drawImage(QPointF(panel.topLeft()) + shadow.origin, shadow.image);
     }
 }

@@ -129,7 +129,5 @@ private:
     QWidget* m_banner = nullptr;
     QPointer<QWidget> m_offline;
     QPointer<prompts::SystemAlertView> m_offlineAlert;
-    softshadow::Shadow m_panelShadow;
-    QSize m_panelShadowFor;
-    qreal m_panelShadowDpr = 0;
+    softshadow::Cached m_panelShadow;
 };

@@ -58,7 +58,7 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
     refreshColors();
     view::followAppearance(this, [this] {
         refreshColors();
-        m_shadow = {};
+        m_shadow.clear();
         update();
     });
 }
@@ -192,11 +192,9 @@ void MessageCardView::paintEvent(QPaintEvent*)
     const QRect bubble = bubbleRect(width());
     const QPainterPath shape = RoundedCorner{double(kBubbleRadius), kBubbleCorners}.path(QRectF(bubble));
     const qreal dpr = view::pixelRatio(p);
-    if (m_shadow.image.isNull() || m_shadowFor != bubble.size() || m_shadowDpr != dpr) {
-        m_shadow = softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
-        m_shadowFor = bubble.size();
-        m_shadowDpr = dpr;
-    }
-    p.drawImage(m_shadow.origin, m_shadow.image);
+    const softshadow::Shadow& shadow = m_shadow.get(bubble.size(), dpr, [&] {
+        return softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
+    });
+    p.drawImage(shadow.origin, shadow.image);
     p.fillPath(shape, themeColors().cardColor.resolved());
 }
