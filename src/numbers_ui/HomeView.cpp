@@ -136,7 +136,6 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
 {
     m_stackType = new State(rawValue(MessageStackType::SENDERS), this);
     m_showLimitAlert = new State(false, this);
-    m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
 
     m_content = new QWidget(this);
     view::fillParent(m_content);
@@ -206,12 +205,8 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     column->addWidget(m_panel, 1);
 
     // Over everything while offline with nothing to show.
-    m_offline = m_env.makeOfflineView(Binding<QUuid>::of(m_tryAgain));
-    m_offline->setParent(this);
-    view::fillParent(m_offline);
-    m_offline->hide();
+    m_offline = m_env.makeOfflineOverlay(this, [this] { onTryAgain(); });
 
-    Binding<QUuid>::of(m_tryAgain).watch(this, [this] { onTryAgain(); });
     Binding<bool>::of(m_showLimitAlert).watch(this, [this] { presentLimitAlertIfAsked(); });
     connect(m_stackType, &State::valueChanged, this, &HomeView::refresh);
     if (RequestViewModel* hub = m_env.requestVM) {
@@ -288,12 +283,7 @@ void HomeView::refresh()
     if (m_listPages->currentWidget() != page)
         m_listPages->setCurrentWidget(page);
 
-    const bool offline = !connected && noMessages;
-    if (m_offline && m_offline->isHidden() == offline) {
-        m_offline->setVisible(offline);
-        if (offline)
-            m_offline->raise();
-    }
+    showOverlay(m_offline, !connected && noMessages);
 }
 
 HomeView::ListPage HomeView::listPage() const

@@ -110,7 +110,6 @@ private:
     NumbersEnvironment m_env;
     State* m_stackType = nullptr;
     State* m_showLimitAlert = nullptr;
-    State* m_tryAgain = nullptr;
     bool m_isOffline = false;
     ads::RepeatingTick* m_timer = nullptr;
 
