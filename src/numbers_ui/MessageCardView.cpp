@@ -92,10 +92,12 @@ QString MessageCardView::bubbleText() const
 
 void MessageCardView::refreshTime()
 {
-    if (m_message.time)
-        m_time = StringEx::isoDateToSeconds(*m_message.time).value_or(nowSeconds() - kUnknownAgeSeconds);
-    else if (const std::optional<double> seconds = messageSeconds(m_message))
+    // A time text that does not read counts as the unknown age from now; no time at all keeps
+    // the card's making less the unknown age.
+    if (const std::optional<double> seconds = messageSeconds(m_message))
         m_time = *seconds;
+    else if (m_message.time)
+        m_time = nowSeconds() - kUnknownAgeSeconds;
     refreshAge();
 }
 
