@@ -13,7 +13,6 @@
 #include "numbers_ui/CentredPage.h"
 #include "numbers_ui/CountryCardView.h"
 #include "ui/Accessibility.h"
-#include "ui/Binding.h"
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
 #include "ui/ProgressView.h"
@@ -188,9 +187,6 @@ CountryListView::CountryListView(NumbersEnvironment env, QWidget* header, std::f
                                  QWidget* parent)
     : QWidget(parent), m_env(std::move(env)), m_onPick(std::move(onPick))
 {
-    m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
-    Binding<QUuid>::of(m_tryAgain).watch(this, [this] { retry(); });
-
     m_pages = new QStackedLayout(this);
 
     auto* loader = new ProgressView(tr("Fetching Available Countries..."));
@@ -238,10 +234,7 @@ CountryListView::CountryListView(NumbersEnvironment env, QWidget* header, std::f
     m_error->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_pages->addWidget(m_errorPage);
 
-    m_offline = m_env.makeOfflineView(Binding<QUuid>::of(m_tryAgain));
-    m_offline->setParent(this);
-    view::fillParent(m_offline);
-    m_offline->hide();
+    m_offline = m_env.makeOfflineOverlay(this, [this] { retry(); });
 
     if (RequestViewModel* hub = m_env.requestVM) {
         connect(hub, &RequestViewModel::countriesChanged, this, &CountryListView::refresh);
@@ -265,12 +258,7 @@ void CountryListView::refresh()
         page = connected && !fetching ? m_errorPage : m_loaderPage;
     if (m_pages->currentWidget() != page)
         m_pages->setCurrentWidget(page);
-    const bool offline = !connected && m_countries.isEmpty();
-    if (m_offline && m_offline->isHidden() == offline) {
-        m_offline->setVisible(offline);
-        if (offline)
-            m_offline->raise();
-    }
+    showOverlay(m_offline, !connected && m_countries.isEmpty());
 }
 
 void CountryListView::applyCountries()

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +15,6 @@
 class CountryCardView;
 class QLabel;
 class QStackedLayout;
-class State;
 
 // ---- The search rules of the country lists ----
 
@@ -133,7 +131,6 @@ private:
     QSet<QString> m_blockFirst;  // keys of the rows that open and close their block now
     QSet<QString> m_blockLast;
 
-    State* m_tryAgain = nullptr;
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loaderPage = nullptr;
     QWidget* m_loader = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/Theme.h"
+#include "numbers_ui/CardFrame.h"
 #include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
@@ -126,10 +127,7 @@ const QImage& DottedMapHeader::tinted(Tinted& cache, const QString& name, const 
     if (!cache.image.isNull()) {
         QPainter p(&cache.image);
         const QRectF area(QPointF(0, 0), size);
-        QLinearGradient gradient(area.bottomLeft(), area.topLeft());
-        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
-        fillDrawn(p, area, gradient);
+        fillDrawn(p, area, mainGradient(area.bottomLeft(), area.topLeft()));
     }
     return cache.image;
 }

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
@@ -59,13 +58,9 @@ void ExportChip::paintEvent(QPaintEvent*)
         a11y::paintFocusRing(p, box, box.height() / 2, themeColors().accentColor.resolved());
 }
 
-ExportRow::ExportRow(CopyViewModel* copyVM, QWidget* parent) : QScrollArea(parent), m_copyVM(copyVM)
+ExportRow::ExportRow(CopyViewModel* copyVM, QWidget* parent) : SidewaysScrollArea(parent), m_copyVM(copyVM)
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -122,13 +117,4 @@ void ExportRow::refresh()
 QSize ExportRow::sizeHint() const
 {
     return {m_content->sizeHint().width(), rowHeight()};
-}
-
-void ExportRow::wheelEvent(QWheelEvent* event)
-{
-    if (event->angleDelta().x() == 0 || m_exports.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    QScrollArea::wheelEvent(event);
 }

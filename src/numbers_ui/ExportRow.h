@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QStringList>
 
+#include "numbers_ui/SidewaysScrollArea.h"
 #include "ui/CardButton.h"
 #include "ui/CopyViewModel.h"
 
@@ -34,7 +34,7 @@ private:
 // sideways when they do not fit. A tap on a chip opens a web address outside the app or copies
 // anything else with the copy toast. A message without exports gives an empty row of no height,
 // without the label. The chips are made again only when the list of texts changes.
-class ExportRow : public QScrollArea {
+class ExportRow : public SidewaysScrollArea {
     Q_OBJECT
 public:
     static inline const QString kLabel = QStringLiteral("Exported:");
@@ -54,10 +54,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    // A vertical turn of the wheel belongs to the list around the row.
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QPointer<CopyViewModel> m_copyVM;

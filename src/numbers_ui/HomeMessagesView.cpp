@@ -179,8 +179,11 @@ HomeMessagesView::HomeMessagesView(NumbersEnvironment env, Binding<MessageStackT
     m_fade = new TopFade(this);
 
     if (RequestViewModel* hub = m_env.requestVM) {
-        connect(hub, &RequestViewModel::sendersChanged, this, &HomeMessagesView::refresh);
-        connect(hub, &RequestViewModel::messagesChanged, this, &HomeMessagesView::refresh);
+        // A read changes both lists, one signal each: each signal publishes its own list.
+        connect(hub, &RequestViewModel::sendersChanged, this,
+                [this] { m_senders->publish(m_env.requestVM->senders()); });
+        connect(hub, &RequestViewModel::messagesChanged, this,
+                [this] { m_recent->publish(m_env.requestVM->messages()); });
         connect(hub, &RequestViewModel::currentCountryNumbersChanged, this, &HomeMessagesView::applySuggestions);
         connect(hub, &RequestViewModel::currentNumberChanged, this, &HomeMessagesView::applySuggestions);
         connect(hub, &RequestViewModel::currentCountryChanged, this, [this] {

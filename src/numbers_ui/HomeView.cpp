@@ -136,7 +136,6 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
 {
     m_stackType = new State(rawValue(MessageStackType::SENDERS), this);
     m_showLimitAlert = new State(false, this);
-    m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
 
     m_content = new QWidget(this);
     view::fillParent(m_content);
@@ -206,12 +205,8 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     column->addWidget(m_panel, 1);
 
     // Over everything while offline with nothing to show.
-    m_offline = m_env.makeOfflineView(Binding<QUuid>::of(m_tryAgain));
-    m_offline->setParent(this);
-    view::fillParent(m_offline);
-    m_offline->hide();
+    m_offline = m_env.makeOfflineOverlay(this, [this] { onTryAgain(); });
 
-    Binding<QUuid>::of(m_tryAgain).watch(this, [this] { onTryAgain(); });
     Binding<bool>::of(m_showLimitAlert).watch(this, [this] { presentLimitAlertIfAsked(); });
     connect(m_stackType, &State::valueChanged, this, &HomeView::refresh);
     if (RequestViewModel* hub = m_env.requestVM) {
@@ -229,7 +224,7 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
 
     refresh();
     view::followAppearance(this, [this] {
-        m_panelShadow = {};
+        m_panelShadow.clear();
         refresh();
         update();
     });
@@ -276,7 +271,7 @@ void HomeView::refresh()
     const double value = type == MessageStackType::SENDERS ? 1 : 0;
     if (panel->value() != value) {
         panel->setValue(value);
-        m_panelShadow = {};
+        m_panelShadow.clear();
         update();
     }
     for (StackTabButton* tab : m_tabs)
@@ -288,12 +283,7 @@ void HomeView::refresh()
     if (m_listPages->currentWidget() != page)
         m_listPages->setCurrentWidget(page);
 
-    const bool offline = !connected && noMessages;
-    if (m_offline && m_offline->isHidden() == offline) {
-        m_offline->setVisible(offline);
-        if (offline)
-            m_offline->raise();
-    }
+    showOverlay(m_offline, !connected && noMessages);
 }
 
 HomeView::ListPage HomeView::listPage() const
@@ -405,12 +395,10 @@ void HomeView::paintEvent(QPaintEvent*)
         // The panel's shadow falls upwards onto the header.
         const QRect panel(m_panel->mapTo(this, QPoint(0, 0)), m_panel->size());
         const qreal dpr = view::pixelRatio(p);
-        if (m_panelShadow.image.isNull() || m_panelShadowFor != panel.size() || m_panelShadowDpr != dpr) {
+        const softshadow::Shadow& shadow = m_panelShadow.get(panel.size(), dpr, [&] {
             const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape();
-            m_panelShadow = softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
-            m_panelShadowFor = panel.size();
-            m_panelShadowDpr = dpr;
-        }
-        p.drawImage(QPointF(panel.topLeft()) + m_panelShadow.origin, m_panelShadow.image);
+            return softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
+        });
+        p.drawImage(QPointF(panel.topLeft()) + shadow.origin, shadow.image);
     }
 }

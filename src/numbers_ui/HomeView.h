@@ -110,7 +110,6 @@ private:
     NumbersEnvironment m_env;
     State* m_stackType = nullptr;
     State* m_showLimitAlert = nullptr;
-    State* m_tryAgain = nullptr;
     bool m_isOffline = false;
     ads::RepeatingTick* m_timer = nullptr;
 
@@ -129,7 +128,5 @@ private:
     QWidget* m_banner = nullptr;
     QPointer<QWidget> m_offline;
     QPointer<prompts::SystemAlertView> m_offlineAlert;
-    softshadow::Shadow m_panelShadow;
-    QSize m_panelShadowFor;
-    qreal m_panelShadowDpr = 0;
+    softshadow::Cached m_panelShadow;
 };

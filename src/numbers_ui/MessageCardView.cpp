@@ -58,7 +58,7 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
     refreshColors();
     view::followAppearance(this, [this] {
         refreshColors();
-        m_shadow = {};
+        m_shadow.clear();
         update();
     });
 }
@@ -92,10 +92,12 @@ QString MessageCardView::bubbleText() const
 
 void MessageCardView::refreshTime()
 {
-    if (m_message.time)
-        m_time = StringEx::isoDateToSeconds(*m_message.time).value_or(nowSeconds() - kUnknownAgeSeconds);
-    else if (const std::optional<double> seconds = messageSeconds(m_message))
+    // A time text that does not read counts as the unknown age from now; no time at all keeps
+    // the card's making less the unknown age.
+    if (const std::optional<double> seconds = messageSeconds(m_message))
         m_time = *seconds;
+    else if (m_message.time)
+        m_time = nowSeconds() - kUnknownAgeSeconds;
     refreshAge();
 }
 
@@ -192,11 +194,9 @@ void MessageCardView::paintEvent(QPaintEvent*)
     const QRect bubble = bubbleRect(width());
     const QPainterPath shape = RoundedCorner{double(kBubbleRadius), kBubbleCorners}.path(QRectF(bubble));
     const qreal dpr = view::pixelRatio(p);
-    if (m_shadow.image.isNull() || m_shadowFor != bubble.size() || m_shadowDpr != dpr) {
-        m_shadow = softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
-        m_shadowFor = bubble.size();
-        m_shadowDpr = dpr;
-    }
-    p.drawImage(m_shadow.origin, m_shadow.image);
+    const softshadow::Shadow& shadow = m_shadow.get(bubble.size(), dpr, [&] {
+        return softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
+    });
+    p.drawImage(shadow.origin, shadow.image);
     p.fillPath(shape, themeColors().cardColor.resolved());
 }

@@ -77,7 +77,5 @@ private:
     ads::RepeatingTick* m_tick = nullptr;
     mutable int m_bubbleFor = -1;  // the width the bubble was last measured for
     mutable QRect m_bubble;
-    softshadow::Shadow m_shadow;
-    QSize m_shadowFor;
-    qreal m_shadowDpr = 0;
+    softshadow::Cached m_shadow;
 };

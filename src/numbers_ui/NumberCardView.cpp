@@ -76,6 +76,12 @@ int NumberCardView::randomSignalLevel()
     return QRandomGenerator::global()->bounded(2, 6);
 }
 
+QString NumberCardView::rowKey(const PhoneNumber& phone)
+{
+    const QString website = phone.website ? rawValue(*phone.website) : QString();
+    return website + QChar(0x1f) + phone.number;
+}
+
 QString NumberCardView::numberText(const Country& country, const PhoneNumber& phone)
 {
     QString text = StringEx::applyingMask(phone.number, country.format, QLatin1Char('X'));

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "numbers/Records.h"
 #include "numbers_ui/CountryFlag.h"
 #include "ui/CardButton.h"
@@ -36,6 +35,10 @@ public:
     int signalLevel() const { return m_signalLevel; }
     // A level drawn uniformly from 2, 3, 4 and 5.
     static int randomSignalLevel();
+
+    // The identity of a number's card in a list: the same number of the same website keeps its
+    // card, though every fetch gives it a new id.
+    static QString rowKey(const PhoneNumber& phone);
 
     QSize sizeHint() const override;
 

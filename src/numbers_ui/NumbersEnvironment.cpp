@@ -2,10 +2,33 @@
 
 #include <QWidget>
 
+#include "ui/Extensions.h"
+
 QWidget* NumbersEnvironment::makeOfflineView(Binding<QUuid> tryAgainTapped) const
 {
     QWidget* made = offlineView ? offlineView(std::move(tryAgainTapped)) : nullptr;
     return made ? made : new QWidget;
+}
+
+QWidget* NumbersEnvironment::makeOfflineOverlay(QWidget* screen, std::function<void()> retry) const
+{
+    // Every tap on "Try again!" writes a new token.
+    auto* tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), screen);
+    Binding<QUuid>::of(tryAgain).watch(screen, std::move(retry));
+    QWidget* overlay = makeOfflineView(Binding<QUuid>::of(tryAgain));
+    overlay->setParent(screen);
+    view::fillParent(overlay);
+    overlay->hide();
+    return overlay;
+}
+
+void showOverlay(QWidget* overlay, bool shown)
+{
+    if (!overlay || overlay->isHidden() != shown)
+        return;
+    overlay->setVisible(shown);
+    if (shown)
+        overlay->raise();
 }
 
 QWidget* NumbersEnvironment::makeErrorView(const QString& title, const QString& subtitle, const QString& buttonTitle,

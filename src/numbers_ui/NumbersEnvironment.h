@@ -44,6 +44,9 @@ struct NumbersEnvironment {
 
     // The factories' products, or an empty widget where a factory is missing.
     QWidget* makeOfflineView(Binding<QUuid> tryAgainTapped) const;
+    // The offline notice over the whole of `screen`, made hidden; its "Try again!" runs `retry`.
+    // `showOverlay` shows and hides it.
+    QWidget* makeOfflineOverlay(QWidget* screen, std::function<void()> retry) const;
     QWidget* makeErrorView(const QString& title, const QString& subtitle, const QString& buttonTitle,
                            std::function<void()> action) const;
     // Null without a banner.
@@ -52,3 +55,6 @@ struct NumbersEnvironment {
     void rewardedAd() const;
     void reviewIfNeeded() const;
 };
+
+// Shows `overlay` over its siblings, or hides it; nothing when it is so already (or gone).
+void showOverlay(QWidget* overlay, bool shown);

@@ -126,14 +126,12 @@ void PhoneCardView::paintEvent(QPaintEvent*)
     shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
 
     const qreal dpr = view::pixelRatio(p);
-    if (m_shadow.image.isNull() || m_shadowFor != card.size() || m_shadowDpr != dpr) {
+    const softshadow::Shadow& shadow = m_shadow.get(card.size(), dpr, [&] {
         QPainterPath local;
         local.addRoundedRect(QRectF(QPointF(0, 0), card.size()), kCornerRadius, kCornerRadius);
-        m_shadow = softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
-        m_shadowFor = card.size();
-        m_shadowDpr = dpr;
-    }
-    p.drawImage(card.topLeft() + m_shadow.origin, m_shadow.image);
+        return softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
+    });
+    p.drawImage(card.topLeft() + shadow.origin, shadow.image);
     p.fillPath(shape, QColor(255, 255, 255, int(0.12 * 255)));
     p.setPen(QPen(QColor(255, 255, 255, int(0.2 * 255)), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);

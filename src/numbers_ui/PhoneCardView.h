@@ -55,7 +55,5 @@ private:
     std::optional<Country> m_country;
     QString m_masked;
     QRCodeGeneratorView* m_qr = nullptr;
-    softshadow::Shadow m_shadow;
-    QSizeF m_shadowFor;
-    qreal m_shadowDpr = 0;
+    softshadow::Cached m_shadow;
 };

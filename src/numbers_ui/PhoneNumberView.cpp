@@ -13,18 +13,6 @@
 #include "ui/NavigationStack.h"
 #include "ui/ProgressView.h"
 
-namespace {
-
-// A number's row is the same row while the same number of the same website is listed: a fetch
-// that brings it again (with a new id) updates the card in place.
-QString keyOf(const PhoneNumber& phone)
-{
-    const QString website = phone.website ? rawValue(*phone.website) : QString();
-    return website + QChar(0x1f) + phone.number;
-}
-
-}  // namespace
-
 PhoneNumberView::PhoneNumberView(NumbersEnvironment env, Binding<std::optional<Country>> country, bool firstSetup,
                                  QWidget* parent)
     : QWidget(parent), m_env(std::move(env)), m_country(std::move(country)), m_firstSetup(firstSetup)
@@ -45,7 +33,8 @@ PhoneNumberView::PhoneNumberView(NumbersEnvironment env, Binding<std::optional<C
     auto* column = new QVBoxLayout(m_listPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_model = new KeyedListModel<PhoneNumber>(keyOf, this);
+    // A fetch that brings a listed number again (with a new id) updates its card in place.
+    m_model = new KeyedListModel<PhoneNumber>(NumberCardView::rowKey, this);
     m_list = new KeyedRowView<PhoneNumber, NumberCardView>(
         m_model,
         [this](const PhoneNumber& phone) {

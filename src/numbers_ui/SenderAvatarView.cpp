@@ -155,11 +155,10 @@ void SenderAvatarView::paintEvent(QPaintEvent*)
 
     if (m_style.ringAndShadow) {
         const qreal dpr = view::pixelRatio(p);
-        if (m_shadow.image.isNull() || m_shadowDpr != dpr) {
-            m_shadow = softshadow::make(shape, QColor(0, 0, 0, int(0.12 * 255)), kShadowRadius, kShadowOffset, dpr);
-            m_shadowDpr = dpr;
-        }
-        p.drawImage(m_shadow.origin, m_shadow.image);
+        const softshadow::Shadow& shadow = m_shadow.get(box.size(), dpr, [&] {
+            return softshadow::make(shape, QColor(0, 0, 0, int(0.12 * 255)), kShadowRadius, kShadowOffset, dpr);
+        });
+        p.drawImage(shadow.origin, shadow.image);
     }
 
     const Kind shown = kind();

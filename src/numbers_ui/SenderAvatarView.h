@@ -64,6 +64,5 @@ private:
     std::optional<QColor> m_dark;
     std::optional<QString> m_iconText;
     QImage m_picture;
-    softshadow::Shadow m_shadow;
-    qreal m_shadowDpr = 0;
+    softshadow::Cached m_shadow;
 };

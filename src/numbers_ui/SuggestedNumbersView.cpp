@@ -1,44 +1,16 @@
 #include "numbers_ui/SuggestedNumbersView.h"
 
 #include <QGridLayout>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "numbers_ui/NumberCardView.h"
+#include "numbers_ui/SidewaysScrollArea.h"
 #include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
-
-namespace {
-
-// A number is the same card while the same number of the same website is offered.
-QString keyOf(const PhoneNumber& phone)
-{
-    const QString website = phone.website ? rawValue(*phone.website) : QString();
-    return website + QChar(0x1f) + phone.number;
-}
-
-// A sideways strip: a vertical turn of the wheel belongs to the list around it.
-class SidewaysScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        if (event->angleDelta().x() == 0) {
-            event->ignore();
-            return;
-        }
-        QScrollArea::wheelEvent(event);
-    }
-};
-
-}  // namespace
 
 SuggestedNumbersView::SuggestedNumbersView(std::function<void(const PhoneNumber&)> onTap, QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap))
@@ -51,11 +23,7 @@ SuggestedNumbersView::SuggestedNumbersView(std::function<void(const PhoneNumber&
     m_title->setContentsMargins(int(horizontalPadding), 0, int(horizontalPadding), 0);
     column->addWidget(m_title);
 
-    m_scroll = new SidewaysScroll;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = new SidewaysScrollArea;
     m_scroll->setFixedHeight(kRows * kRowHeight + (kRows - 1) * 6);
     a11y::name(m_scroll, tr("Simular Numbers"));
     m_grid = new QWidget;
@@ -98,7 +66,7 @@ void SuggestedNumbersView::setNumbers(const std::optional<Country>& country, con
         QHash<QString, NumberCardView*> kept;
         QList<QString> order;
         for (const PhoneNumber& phone : m_numbers) {
-            const QString key = keyOf(phone);
+            const QString key = NumberCardView::rowKey(phone);
             if (kept.contains(key))
                 continue;  // a number listed twice gets one card
             NumberCardView* card = m_cards.take(key);

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
+#include <QWheelEvent>
 
 #include <zbar.h>
 
@@ -140,6 +142,30 @@ private slots:
         QCOMPARE(m_opened, opens ? QList<QUrl>{QUrl(chip)} : QList<QUrl>{});
         QCOMPARE(copy.copied(), !opens);
         QCOMPARE(QApplication::clipboard()->text(), opens ? QString() : chip);
+    }
+
+    // Chips that do not fit scroll sideways under a sideways turn of the wheel; a vertical turn is
+    // left to the list around the row, and moves nothing.
+    void chipsScrollSideways()
+    {
+        CopyViewModel copy;
+        ExportRow row(&copy);
+        row.setExports({QStringLiteral("111111"), QStringLiteral("222222"), QStringLiteral("333333"),
+                        QStringLiteral("444444"), QStringLiteral("555555")});
+        row.resize(120, row.rowHeight());
+        row.show();
+        QScrollBar* bar = row.horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const auto turn = [&row](QPoint angle) {
+            QWheelEvent wheel(QPointF(10, 5), row.mapToGlobal(QPointF(10, 5)), QPoint(), angle, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(row.viewport(), &wheel);
+            return wheel.isAccepted();
+        };
+        QVERIFY(!turn(QPoint(0, -120)));
+        QCOMPARE(bar->value(), 0);
+        turn(QPoint(-120, 0));
+        QVERIFY(bar->value() > 0);
     }
 
     // The unread badge: 1 to 99 at 12 points, 100 and more at 10, none when all are seen.
