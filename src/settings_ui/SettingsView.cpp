@@ -66,13 +66,7 @@ SettingsView::SettingsView(NumbersEnvironment env, QWidget* parent) : QWidget(pa
     auto* background = new CustomBackgroundView(std::nullopt, this);
     view::fillParent(background);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setFocusPolicy(Qt::NoFocus);  // the rows take the focus; the area follows it
+    QScrollArea* scroll = view::transparentScrollArea(this);  // the rows take the focus; the area follows it
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kSideMargin, 8, kSideMargin, kSideMargin);
