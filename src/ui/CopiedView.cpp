@@ -91,12 +91,9 @@ QRect CopiedView::toastRect() const
 const softshadow::Shadow& CopiedView::toastShadow(qreal dpr)
 {
     const QSize s = toastSize();
-    if (m_shadow.image.isNull() || m_shadowFor != s || m_shadowDpr != dpr) {
-        m_shadow = softshadow::make(toastShape(s), QColor(0, 0, 0, qRound(0.12 * 255)), 6, QPointF(0, 12), dpr);
-        m_shadowFor = s;
-        m_shadowDpr = dpr;
-    }
-    return m_shadow;
+    return m_shadow.get(QSizeF(s), dpr, [&] {
+        return softshadow::make(toastShape(s), QColor(0, 0, 0, qRound(0.12 * 255)), 6, QPointF(0, 12), dpr);
+    });
 }
 
 void CopiedView::paintEvent(QPaintEvent*)

@@ -49,7 +49,5 @@ private:
     bool m_shown = false;
     qreal m_presence = 0;
     int m_topInset = kDefaultTopInset;
-    softshadow::Shadow m_shadow;  // kept between frames of the spring
-    QSize m_shadowFor;
-    qreal m_shadowDpr = 0;
+    softshadow::Cached m_shadow;  // kept between frames of the spring
 };
