@@ -386,11 +386,8 @@ void AdCardView::showRun()
 void AdCardView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const ThemeColors& colors = themeColors();
-    QLinearGradient backdrop(0, 0, 0.4, 1);
+    QLinearGradient backdrop = mainGradient(QPointF(0.4, 1), QPointF(0, 0));
     backdrop.setCoordinateMode(QGradient::ObjectMode);
-    backdrop.setColorAt(0, colors.mainLightColor.resolved());
-    backdrop.setColorAt(1, colors.mainDarkColor.resolved());
     p.fillRect(rect(), backdrop);
 }
 

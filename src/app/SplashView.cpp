@@ -82,9 +82,7 @@ protected:
         const QFontMetricsF metrics(font());
         const qreal textWidth = std::min<qreal>(metrics.horizontalAdvance(text()), width());
         const qreal left = (width() - textWidth) / 2;
-        QLinearGradient gradient(QPointF(left, 0), QPointF(left + textWidth, 0));
-        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+        const QLinearGradient gradient = mainGradient(QPointF(left, 0), QPointF(left + textWidth, 0));
         p.setPen(QPen(QBrush(gradient), 1));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }

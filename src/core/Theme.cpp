@@ -192,3 +192,11 @@ QLinearGradient orangeGradient()
     g.setColorAt(1.0, rgb(243, 129, 63));
     return g;
 }
+
+QLinearGradient mainGradient(QPointF dark, QPointF light)
+{
+    QLinearGradient gradient(dark, light);
+    gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
+    gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+    return gradient;
+}

@@ -142,5 +142,9 @@ size_t qHash(const GradientColor& g, size_t seed = 0) noexcept;
 // the painted object's own unit square. A new gradient on every call.
 QLinearGradient orangeGradient();
 
+// The app's main gradient in the appearance in force, running from its dark colour at `dark` to its
+// light colour at `light`.
+QLinearGradient mainGradient(QPointF dark, QPointF light);
+
 // Horizontal padding of the number screens and the ad layouts, in points.
 inline constexpr double horizontalPadding = 16.0;

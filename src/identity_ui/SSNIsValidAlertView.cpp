@@ -41,9 +41,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(QPointF(0, 0), QPointF(width(), 0));
-        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+        const QLinearGradient gradient = mainGradient(QPointF(0, 0), QPointF(width(), 0));
         const QPointF centre(width() / 2.0, height() / 2.0);
         const std::pair<int, qreal> rings[] = {{kOuter, 0.2}, {kMiddle, 0.5}, {kInner, 1.0}};
         for (const auto& [side, opacity] : rings) {

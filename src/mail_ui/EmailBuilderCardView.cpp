@@ -77,9 +77,7 @@ protected:
         if (isDown())
             p.setOpacity(0.6);
         if (hasBackground) {
-            QLinearGradient gradient(box.topLeft(), box.bottomRight());
-            gradient.setColorAt(0, themeColors().mainLightColor.resolved());
-            gradient.setColorAt(1, themeColors().mainDarkColor.resolved());
+            const QLinearGradient gradient = mainGradient(box.bottomRight(), box.topLeft());
             QPainterPath shape;
             shape.addRoundedRect(box, 4, 4);
             p.fillPath(shape, gradient);
@@ -326,9 +324,7 @@ protected:
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         p.setOpacity(isDown() ? m_opacity * 0.7 : m_opacity);
         const QRectF box(rect());
-        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
-        gradient.setColorAt(0, themeColors().mainLightColor.resolved());
-        gradient.setColorAt(1, themeColors().mainDarkColor.resolved());
+        const QLinearGradient gradient = mainGradient(box.bottomLeft(), box.topLeft());
         QPainterPath shape;
         shape.addRoundedRect(box, 8, 8);
         p.fillPath(shape, gradient);

@@ -79,9 +79,7 @@ protected:
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         const QRectF card(rect());
-        QLinearGradient gradient(card.bottomLeft(), card.topLeft());
-        gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-        gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+        const QLinearGradient gradient = mainGradient(card.bottomLeft(), card.topLeft());
         QPainterPath shape;
         shape.addRoundedRect(card, Keys::cornerRadius, Keys::cornerRadius);
         p.fillPath(shape, gradient);

@@ -46,10 +46,3 @@ void CardFrame::paint(QPainter& painter, QSize size) const
     painter.drawPixmap(QPointF(0, 0), frame);
 }
 
-QLinearGradient mainGradient(QPointF dark, QPointF light)
-{
-    QLinearGradient gradient(dark, light);
-    gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-    gradient.setColorAt(1, themeColors().mainLightColor.resolved());
-    return gradient;
-}

@@ -32,6 +32,3 @@ struct CardFrame {
     void paint(QPainter& painter, QSize size) const;
 };
 
-// The app's main gradient in the appearance in force, running from its dark colour at `dark` to its
-// light colour at `light`.
-QLinearGradient mainGradient(QPointF dark, QPointF light);

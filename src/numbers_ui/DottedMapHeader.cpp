@@ -167,10 +167,7 @@ void tintWithMainGradient(QWidget* view)
         [view](const QRectF& area) {
             // Light at the trailing edge, dark at the leading one, as the view reads.
             const bool rtl = view->isRightToLeft();
-            QLinearGradient gradient(rtl ? area.topLeft() : area.topRight(), rtl ? area.topRight() : area.topLeft());
-            gradient.setColorAt(0, themeColors().mainLightColor.resolved());
-            gradient.setColorAt(1, themeColors().mainDarkColor.resolved());
-            return gradient;
+            return mainGradient(rtl ? area.topRight() : area.topLeft(), rtl ? area.topLeft() : area.topRight());
         },
         view));
 }

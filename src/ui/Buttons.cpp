@@ -61,10 +61,9 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
     if (isDown())
         p.setOpacity(0.7);
     const QRectF r(rect());
-    QLinearGradient gradient = m_direction == GradientDirection::BottomToTop ? QLinearGradient(r.bottomLeft(), r.topLeft())
-                                                                             : QLinearGradient(r.topLeft(), r.topRight());
-    gradient.setColorAt(0, themeColors().mainDarkColor.resolved());
-    gradient.setColorAt(1, themeColors().mainLightColor.resolved());
+    const QLinearGradient gradient = m_direction == GradientDirection::BottomToTop
+                                         ? mainGradient(r.bottomLeft(), r.topLeft())
+                                         : mainGradient(r.topLeft(), r.topRight());
     QPainterPath capsule;
     capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
     p.fillPath(capsule, gradient);
