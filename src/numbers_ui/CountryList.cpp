@@ -22,6 +22,18 @@ namespace {
 constexpr int kSectionSpacing = 30;  // between the hint line and the sections, and between sections
 constexpr int kNoResultsTop = 200;
 
+// The one search rule: a country matches a lower-cased term when its lower-cased dialling code or
+// name contains it; "" matches every country.
+bool matchesLowered(const QString& lowerPrefix, const QString& lowerName, const QString& lowerTerm)
+{
+    return lowerTerm.isEmpty() || lowerPrefix.contains(lowerTerm) || lowerName.contains(lowerTerm);
+}
+
+bool matchesTerm(const Country& c, const QString& lowerTerm)
+{
+    return matchesLowered(c.prefix.toLower(), c.name.toLower(), lowerTerm);
+}
+
 QString sectionOf(const CountryEntry& entry)
 {
     return rawValue(entry.continent);
@@ -109,9 +121,7 @@ QList<Country> countryFilter(const QList<Country>& countries, const QString& ter
     const QString lowerTerm = term.toLower();
     QList<Country> out;
     for (const Country& c : countries) {
-        if (!c.continent.toLower().contains(continentKey))
-            continue;
-        if (term.isEmpty() || c.prefix.toLower().contains(lowerTerm) || c.name.toLower().contains(lowerTerm))
+        if (c.continent.toLower().contains(continentKey) && matchesTerm(c, lowerTerm))
             out.append(c);
     }
     return out;
@@ -122,9 +132,8 @@ bool showsNoResults(const QList<Country>& countries, const QString& term)
     if (term.isEmpty())
         return false;
     const QString lowerTerm = term.toLower();
-    return std::none_of(countries.cbegin(), countries.cend(), [&lowerTerm](const Country& c) {
-        return c.prefix.toLower().contains(lowerTerm) || c.name.toLower().contains(lowerTerm);
-    });
+    return std::none_of(countries.cbegin(), countries.cend(),
+                        [&lowerTerm](const Country& c) { return matchesTerm(c, lowerTerm); });
 }
 
 QString sectionHeaderTitle(Continents continent)
@@ -139,7 +148,7 @@ CountryEntry::CountryEntry(Continents c, Country from)
 
 bool CountryEntry::matches(const QString& lowerTerm) const
 {
-    return lowerTerm.isEmpty() || prefix.contains(lowerTerm) || name.contains(lowerTerm);
+    return matchesLowered(prefix, name, lowerTerm);
 }
 
 // ---- CountryRow
