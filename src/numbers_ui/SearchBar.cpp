@@ -1,6 +1,5 @@
 #include "numbers_ui/SearchBar.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -111,8 +110,7 @@ void SearchBar::clear()
     setEditing(false);
     m_text.set(QString());
     // Lets the keyboard go: nothing of the field keeps the focus.
-    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-        focus->clearFocus();
+    view::clearFocusWithin(this);
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event)

@@ -13,6 +13,7 @@
 
 #include "core/Fonts.h"
 #include "ui/Accessibility.h"
+#include "ui/Extensions.h"
 #include "ui/NavigationBarParts.h"
 #include "core/Theme.h"
 
@@ -137,8 +138,7 @@ public:
         m_silent = true;
         m_edit->clear();
         m_silent = false;
-        if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-            focus->clearFocus();
+        view::clearFocusWithin(this);
         m_edit->clearFocus();
         setActive(false);
         if (m_onCancel)

@@ -1,5 +1,6 @@
 #include "ui/Extensions.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
@@ -229,6 +230,13 @@ GradientLayer* applyGradient(QWidget* view, const QList<QColor>& colors, const s
     layer->lower();
     layer->show();
     return layer;
+}
+
+void clearFocusWithin(QWidget* area)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (area && focus && area->isAncestorOf(focus))
+        focus->clearFocus();
 }
 
 QScrollArea* transparentScrollArea(QWidget* parent)

@@ -120,6 +120,10 @@ void followAppearance(QObject* view, std::function<void()> apply);
 // and goes with it; a second call adds nothing.
 void fillParent(QWidget* view);
 
+// Takes the keyboard focus away when it lies on `area` or inside it (the keyboard goes with it);
+// focus elsewhere stays where it is.
+void clearFocusWithin(QWidget* area);
+
 // A scroll area that shows what lies under it: no frame, no scroll bars, its viewport unfilled, and
 // no tab stop of its own (the controls inside take the focus and the area scrolls to the one
 // focused). Its content widget, once set, needs its own

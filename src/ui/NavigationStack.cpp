@@ -1,7 +1,6 @@
 #include "ui/NavigationStack.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,6 +14,7 @@
 
 #include "ui/Accessibility.h"
 #include "ui/Animation.h"
+#include "ui/Extensions.h"
 #include "core/Fonts.h"
 #include "ui/NavigationBarParts.h"
 #include "core/Theme.h"
@@ -274,9 +274,7 @@ void NavigationStack::pop()
 // otherwise wake it up). Tab then starts from the window's first stop.
 void NavigationStack::letGoOfFocusIn(QWidget* page)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && page->isAncestorOf(focus))
-        focus->clearFocus();
+    view::clearFocusWithin(page);
 }
 
 QWidget* NavigationStack::visibleView() const
