@@ -93,12 +93,7 @@ protected:
         // higher density than the screen's.
         const qreal dpr = std::max<qreal>(devicePixelRatioF(), 2);
         if (m_icon.isNull() || m_icon.devicePixelRatio() != dpr) {
-            m_icon = assets::image(m_imageName, kIconSize, dpr);
-            if (!m_icon.isNull()) {
-                QPainter tint(&m_icon);
-                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                tint.fillRect(QRect(QPoint(0, 0), kIconSize), m_color);
-            }
+            m_icon = assets::tintedImage(m_imageName, kIconSize, dpr, m_color);
         }
         p.drawImage(QRectF(QPointF((width() - kIconSize.width()) / 2.0, kIconTop), QSizeF(kIconSize)), m_icon);
         p.setPen(m_color);

@@ -99,12 +99,8 @@ protected:
         if (isDown())
             p.setOpacity(0.6);
         const qreal dpr = std::max<qreal>(devicePixelRatioF(), 2);
-        QImage icon = assets::image(QStringLiteral("ic_gender_") + rawValue(m_gender), QSize(kIconSide, kIconSide), dpr);
-        if (!icon.isNull()) {
-            QPainter tint(&icon);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(QRect(0, 0, kIconSide, kIconSide), themeColors().accentColor.resolved());
-        }
+        const QImage icon = assets::tintedImage(QStringLiteral("ic_gender_") + rawValue(m_gender),
+                                                QSize(kIconSide, kIconSide), dpr, themeColors().accentColor.resolved());
         const int iconX = isRightToLeft() ? width() - kIconShift - kIconSide : kIconShift;
         p.drawImage(QRectF(iconX, (height() - kIconSide) / 2.0, kIconSide, kIconSide), icon);
         p.setPen(systemColors().label.resolved());

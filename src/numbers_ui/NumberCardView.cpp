@@ -43,14 +43,9 @@ void paintTinted(QPainter& painter, const QString& name, const QRectF& box, cons
         if (own.isEmpty())
             return;
         const QSizeF fitted = own.scaled(QSizeF(size), Qt::KeepAspectRatio);
-        QImage image = assets::image(name, fitted.toSize().expandedTo(QSize(1, 1)), dpr);
+        const QImage image = assets::tintedImage(name, fitted.toSize().expandedTo(QSize(1, 1)), dpr, tint);
         if (image.isNull())
             return;
-        {
-            QPainter fill(&image);
-            fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            fill.fillRect(QRectF(QPointF(0, 0), fitted), tint);
-        }
         p.drawImage(QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted),
                     image);
     });

@@ -218,6 +218,17 @@ QImage image(const QString& name, QSize size, qreal dpr)
     return img;
 }
 
+QImage tintedImage(const QString& name, QSize size, qreal dpr, const QColor& color)
+{
+    QImage img = image(name, size, dpr);
+    if (!img.isNull()) {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    }
+    return img;
+}
+
 QString animationPath(const QString& name)
 {
     if (!plainName(name))

@@ -31,6 +31,9 @@ QSize imageSize(const QString& name);
 // The picture drawn `size` (points) large, stretched to it; its own size when `size` is invalid.
 // Null when unknown.
 QImage image(const QString& name, QSize size = {}, qreal dpr = 1.0);
+// The same picture in one colour: every pixel it paints takes `color`, keeping its own coverage.
+// `size` must be valid here.
+QImage tintedImage(const QString& name, QSize size, qreal dpr, const QColor& color);
 
 // The resource path of a vector animation, or empty when none of that name is bundled.
 QString animationPath(const QString& name);

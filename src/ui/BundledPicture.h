@@ -71,12 +71,7 @@ protected:
         const qreal dpr = std::max<qreal>(devicePixelRatioF(), 2);
         const QSize pixels = target.size().toSize().expandedTo(QSize(1, 1));
         if (m_cache.isNull() || m_cache.devicePixelRatio() != dpr || m_cache.size() != pixels * dpr) {
-            m_cache = assets::image(m_name, pixels, dpr);
-            if (m_tint && !m_cache.isNull()) {
-                QPainter tint(&m_cache);
-                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                tint.fillRect(QRectF(QPointF(0, 0), QSizeF(pixels)), *m_tint);
-            }
+            m_cache = m_tint ? assets::tintedImage(m_name, pixels, dpr, *m_tint) : assets::image(m_name, pixels, dpr);
         }
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
