@@ -43,9 +43,7 @@ QWidget* placeholderScreen(const QString& title)
     auto* label = new PlainLabel(title, page);
     label->setFont(styleFont(TextStyle::Title2));
     label->setAlignment(Qt::AlignCenter);
-    const auto recolor = [label] { view::setTextColor(label, systemColors().label.resolved()); };
-    recolor();
-    view::followAppearance(label, recolor);
+    view::keepTextColor(label, [] { return systemColors().label.resolved(); });
     column->addWidget(label);
     return page;
 }

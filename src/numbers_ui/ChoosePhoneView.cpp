@@ -25,9 +25,7 @@ QWidget* makeHintLine()
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     column->addWidget(label);
-    const auto recolor = [label] { view::setTextColor(label, withOpacity(systemColors().label.resolved(), 0.4)); };
-    recolor();
-    view::followAppearance(label, recolor);
+    view::keepTextColor(label, [] { return withOpacity(systemColors().label.resolved(), 0.4); });
     return hint;
 }
 

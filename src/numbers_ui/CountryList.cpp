@@ -62,9 +62,7 @@ public:
         a11y::setRole(m_label, QAccessible::Heading);
         a11y::name(m_label, m_label->text());
         column->addWidget(m_label);
-        const auto recolor = [this] { view::setTextColor(m_label, withOpacity(themeColors().labelColor.resolved(), 0.75)); };
-        recolor();
-        view::followAppearance(this, recolor);
+        view::keepTextColor(m_label, [] { return withOpacity(themeColors().labelColor.resolved(), 0.75); });
     }
 
 private:
@@ -96,12 +94,8 @@ public:
         line->addWidget(m_term, 0, Qt::AlignVCenter);
         line->addStretch(1);
         column->addWidget(row);
-        const auto recolor = [this] {
-            for (QLabel* label : {m_title, m_found, m_term})
-                view::setTextColor(label, themeColors().labelColor.resolved());
-        };
-        recolor();
-        view::followAppearance(this, recolor);
+        for (QLabel* label : {m_title, m_found, m_term})
+            view::keepTextColor(label, [] { return themeColors().labelColor.resolved(); });
     }
 
     QLabel* termLabel() const { return m_term; }

@@ -167,9 +167,7 @@ SettingsSection::SettingsSection(const QString& header, QWidget* parent) : QWidg
         a11y::setRole(m_header, QAccessible::Heading);
         a11y::name(m_header, header);
         column->addWidget(m_header);
-        const auto recolor = [this] { view::setTextColor(m_header, systemColors().secondaryLabel.resolved()); };
-        recolor();
-        view::followAppearance(m_header, recolor);
+        view::keepTextColor(m_header, [] { return systemColors().secondaryLabel.resolved(); });
     }
     m_card = new SectionCard(this);
     m_rows = new QVBoxLayout(m_card);

@@ -197,6 +197,15 @@ void followAppearance(QObject* view, std::function<void()> apply)
                      [apply = std::move(apply)] { apply(); });
 }
 
+void keepTextColor(QWidget* view, std::function<QColor()> color)
+{
+    if (!view || !color)
+        return;
+    const auto apply = [view, color = std::move(color)] { setTextColor(view, color()); };
+    apply();
+    followAppearance(view, apply);
+}
+
 void fillParent(QWidget* view)
 {
     if (!view || view->findChild<QObject*>(QStringLiteral("view::fillParent"), Qt::FindDirectChildrenOnly))

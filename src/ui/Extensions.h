@@ -115,6 +115,10 @@ void setTextColor(QWidget* view, const QColor& color);
 // long as `view` lives. Views call it once, from their constructor.
 void followAppearance(QObject* view, std::function<void()> apply);
 
+// Gives `view` the text colour `color()` now and again on every change of the light/dark
+// appearance, for as long as it lives.
+void keepTextColor(QWidget* view, std::function<QColor()> color);
+
 // Keeps `view` the size of its parent: gives it the parent's rectangle now and again on every
 // resize of the parent, and follows the view to a new parent. The watcher is a child of `view`
 // and goes with it; a second call adds nothing.

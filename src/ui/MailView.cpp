@@ -95,9 +95,7 @@ QWidget* headerRow(const QString& label, QLineEdit* field, QWidget* parent)
     layout->setSpacing(6);
     auto* caption = new PlainLabel(label, row);
     caption->setFont(styleFont(TextStyle::Body));
-    const auto recolor = [caption] { view::setTextColor(caption, systemColors().secondaryLabel.resolved()); };
-    recolor();
-    view::followAppearance(caption, recolor);
+    view::keepTextColor(caption, [] { return systemColors().secondaryLabel.resolved(); });
     layout->addWidget(caption);
     field->setParent(row);
     layout->addWidget(field, 1);
@@ -124,9 +122,7 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     auto* title = new PlainLabel(tr("New Message"), m_sheet);
     title->setFont(styleFont(TextStyle::Headline));
     title->setAlignment(Qt::AlignCenter);
-    const auto recolorTitle = [title] { view::setTextColor(title, systemColors().label.resolved()); };
-    recolorTitle();
-    view::followAppearance(title, recolorTitle);
+    view::keepTextColor(title, [] { return systemColors().label.resolved(); });
     bar->addWidget(m_cancel);
     bar->addWidget(title, 1);
     bar->addWidget(m_send);
