@@ -426,10 +426,8 @@ void RoundedPicture::paintEvent(QPaintEvent*)
 // ---- IdentityOverlay ----
 
 IdentityOverlay::IdentityOverlay(std::optional<AppearanceColor> backdrop, QWidget* parent)
-    : QWidget(parent), m_backdrop(std::move(backdrop))
+    : ModalLayer(parent), m_backdrop(std::move(backdrop))
 {
-    view::fillParent(this);
-    a11y::makeModal(this);
     view::followAppearance(this, [this] { update(); });
 }
 
@@ -437,26 +435,6 @@ void IdentityOverlay::paintEvent(QPaintEvent*)
 {
     if (m_backdrop)
         QPainter(this).fillRect(rect(), m_backdrop->resolved());
-}
-
-void IdentityOverlay::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void IdentityOverlay::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void IdentityOverlay::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void IdentityOverlay::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
 }
 
 namespace identity_ui {

@@ -16,6 +16,7 @@ class ActivityIndicator;
 class QPainter;
 
 #include "core/Theme.h"
+#include "ui/ModalLayer.h"
 
 // The small pieces the Identity tab's views are drawn with. All follow the appearance in force
 // when they paint, and every text they show is plain text.
@@ -197,20 +198,14 @@ private:
 };
 
 // What the Identity tab lays over itself (the save dialog, the saved list, the SSN card, the
-// interlude before Generate): a layer the size of its parent that paints a backdrop of one colour
-// (none: nothing), takes every click and wheel turn so nothing under it is reached, and is modal
-// for readers and the keyboard while shown.
-class IdentityOverlay : public QWidget {
+// interlude before Generate): a ModalLayer that paints a backdrop of one colour (none: nothing).
+class IdentityOverlay : public ModalLayer {
     Q_OBJECT
 public:
     explicit IdentityOverlay(std::optional<AppearanceColor> backdrop, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     std::optional<AppearanceColor> m_backdrop;

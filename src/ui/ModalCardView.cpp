@@ -3,17 +3,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
 
 #include "platform/Dispatch.h"
-#include "ui/Accessibility.h"
 #include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
 #include "ui/PhoneWindow.h"
 #include "ui/PlainLabel.h"
 
@@ -49,13 +45,11 @@ private:
 }  // namespace
 
 ModalCardView::ModalCardView(int cardWidth, double cornerRadius, int dimAlpha, QWidget* parent)
-    : QWidget(parent), m_cardWidth(std::max(0, cardWidth)), m_dimAlpha(std::clamp(dimAlpha, 0, 255))
+    : ModalLayer(parent), m_cardWidth(std::max(0, cardWidth)), m_dimAlpha(std::clamp(dimAlpha, 0, 255))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_card = new CardBackground(std::nullopt, this);
     m_card->setClipShape(RoundedCorner{cornerRadius, RoundedCorner::allCorners});
-    view::fillParent(this);
-    a11y::makeModal(this);
 }
 
 void ModalCardView::setCardColor(std::optional<AppearanceColor> color)
@@ -117,26 +111,6 @@ void ModalCardView::paintEvent(QPaintEvent*)
 
 void ModalCardView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    ModalLayer::resizeEvent(event);
     layoutCard();
-}
-
-void ModalCardView::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void ModalCardView::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void ModalCardView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void ModalCardView::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
 }

@@ -1,24 +1,23 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 #include "ui/CustomBackgroundView.h"
+#include "ui/ModalLayer.h"
 #include "core/Theme.h"
 
 class QLabel;
 class QLayout;
 
-// A card in the middle of a dimmed overlay. The overlay covers its parent (view::fillParent),
-// paints the dim and takes every click, press and wheel turn that reaches it, so nothing under it
-// is reached; while it is shown it is modal for readers and the keyboard too (a11y::makeModal), a
-// dialog to readers unless a subclass gives it another role. The card is `cardWidth` wide and as high as its layout needs at that width; it has
+// A card in the middle of a dimmed overlay. The overlay is a ModalLayer: it covers its parent,
+// takes every click, press and wheel turn that reaches it, and is modal for readers and the
+// keyboard while shown; it paints the dim. The card is `cardWidth` wide and as high as its layout needs at that width; it has
 // rounded corners and the theme's background unless given another colour. Subclasses put their
 // content into card() through a layout and may place the card themselves (layoutCard()).
-class ModalCardView : public QWidget {
+class ModalCardView : public ModalLayer {
     Q_OBJECT
 public:
     // `dimAlpha` is the black dim's opacity, 0 to 255.
@@ -54,10 +53,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     int m_cardWidth;
