@@ -608,6 +608,7 @@ void EmailBuilderCardView::refresh()
     m_domainStrip->mark([this](const QString& text) { return m_domain == text; },
                         [this](const QString& text) { return m_domain == text; });
     m_create->setOpacity(isValid() ? 1.0 : 0.3);
+
     // The ad card follows the buttons while the configuration in force has native ads on.
     if (m_nativeAdSlot)
         m_nativeAdSlot->refresh();

@@ -14,7 +14,6 @@ class NativeAdSlot;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVBoxLayout;
 class TextButton;
 
 namespace builder_detail {

@@ -26,10 +26,10 @@ class VisualEffectView;
 // the hub's `conversation_isPresented` is true.
 //
 // Each presentation starts afresh: the field empty, no message, new banners (each asks for its
-// own ad), and every delayed step of the one before dropped. The page then takes the selected sender's messages, marks them seen (their seen
-// flags in the user defaults, written only through the message's own setter, which refuses the
-// app's own keys; and the sender's first message in the hub's list), and scrolls to its end at once,
-// 1 second later and 3 seconds later. While it is open it follows the hub's refreshes: when the
+// own ad), and every delayed step of the one before dropped. The page then takes the selected
+// sender's messages, marks them seen (their seen flags in the user defaults, written only through
+// the message's own setter, which refuses the app's own keys; and the sender's first message in
+// the hub's list), and scrolls to its end at once, 1 second later and 3 seconds later. While it is open it follows the hub's refreshes: when the
 // sender's messages differ from those shown (by text and time; ids are new at every read and
 // seen marks do not count), the page adopts them, marks them seen and scrolls to the end.
 //
