@@ -53,6 +53,8 @@ void Fader::setOpacity(qreal opacity)
         // Clicks pass through a clear view; disabled, it and its controls leave the focus chain.
         m_view->setAttribute(Qt::WA_TransparentForMouseEvents, isTransparent());
         m_view->setEnabled(!isTransparent());
+        if (!first)
+            emit transparencyChanged(isTransparent());
     }
 }
 

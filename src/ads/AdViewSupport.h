@@ -37,6 +37,10 @@ public:
     // Below this the view takes no input (a phone's hit-test threshold).
     static constexpr qreal kInputThreshold = 0.01;
 
+signals:
+    // The view has become clear enough to take no input, or opaque enough to take it again.
+    void transparencyChanged(bool transparent);
+
 private:
     QWidget* m_view;
     QGraphicsOpacityEffect* m_effect = nullptr;

@@ -60,22 +60,27 @@ void BannerSlot::refresh()
         m_frame = nullptr;
         m_fader = nullptr;
         setFixedSize(0, 0);
+        updateInputRegion();
         return;
     }
     sizeSlot();
     if (!m_frame) {
         m_frame = new QWidget(this);
         m_frame->setObjectName(QStringLiteral("bannerFrame"));
-        m_fader = new Fader(m_frame, 0);
+        // Where the slot's state has it: a slot whose banner had loaded shows at once.
+        m_fader = new Fader(m_frame, frameShown() ? 1.0 : 0.0);
+        connect(m_fader, &Fader::transparencyChanged, this, &BannerSlot::updateInputRegion);
         placeFrame();
         m_frame->show();
     }
-    if (m_context.canLoadAd.get() && !m_banner) {
+    // Asked for only once the slot is on screen.
+    if (m_context.canLoadAd.get() && !m_banner && isVisible()) {
         m_banner = makeLoadedBanner(m_unitId, m_frame);
         bannerMade(m_banner);
         placeFrame();
         m_banner->show();
     }
+    updateInputRegion();
 }
 
 QRect BannerSlot::frameGeometry() const
@@ -92,6 +97,19 @@ void BannerSlot::placeFrame()
         // As wide as the frame, with the banner's own height, in its middle.
         const int bannerHeight = m_banner->adSize().height;
         m_banner->setGeometry(0, (m_frame->height() - bannerHeight) / 2, m_frame->width(), bannerHeight);
+    }
+    updateInputRegion();
+}
+
+void BannerSlot::updateInputRegion()
+{
+    const QRect shown = m_fader && !m_fader->isTransparent() ? m_frame->geometry() & rect() : QRect();
+    setAttribute(Qt::WA_TransparentForMouseEvents, shown.isEmpty());
+    if (shown.isEmpty() || shown == rect()) {
+        if (!mask().isEmpty())
+            clearMask();
+    } else if (mask() != QRegion(shown)) {
+        setMask(shown);
     }
 }
 
@@ -114,7 +132,7 @@ void BannerSlot::showEvent(QShowEvent* event)
 void BannerSlot::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeFrame();
+    placeFrame();  // the input region with it
 }
 
 }  // namespace ads

@@ -20,9 +20,13 @@ AdBannerView* makeLoadedBanner(const QString& unitId, QWidget* parent);
 // when it is made, and again when the configuration changes and each time it is shown. With
 // `banner_ad_enabled` off, or on an iPad while `ipad_ad_enabled` is off, it is empty: 0 x 0, with
 // no banner, and it never loads one. Otherwise it is a frame of its height across its width that
-// holds the SDK banner (centred in it) only while ads may load (canLoadAd), and nothing before. The
-// frame is transparent, and takes no input, until the subclass fades it in. Hosts place the slot
-// in their layouts.
+// holds the SDK banner (centred in it) once the slot has come on screen while ads may load
+// (canLoadAd), and nothing before: a slot on a screen never shown asks for nothing. The frame is
+// transparent until the subclass fades it in; a frame made again (the switch went off and on)
+// comes back as the subclass's state has it. The slot takes taps only where its frame stands and
+// only while the frame shows; elsewhere, and while the banner is clear or lowered, they reach
+// what lies under it, so a host may lay the slot over its content. Hosts place the slot in their
+// layouts.
 class BannerSlot : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,8 @@ protected:
     virtual QRect frameGeometry() const;
     // The slot is not empty: the subclass sizes it (at least its height).
     virtual void sizeSlot() = 0;
+    // Whether the frame shows, as the subclass's state has it now.
+    virtual bool frameShown() const = 0;
 
     // Fades the frame in (visible) or out, along the banners' spring unless `animated` is false.
     void fadeFrame(bool visible, bool animated);
@@ -57,6 +63,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateInputRegion();
+
     AdContext m_context;
     QString m_unitId;
     int m_height;
@@ -102,6 +110,7 @@ protected:
     void bannerMade(ads::AdBannerView* banner) override;
     QRect frameGeometry() const override;
     void sizeSlot() override;
+    bool frameShown() const override { return m_status == AdStatus::loaded; }
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -132,6 +141,7 @@ public:
 protected:
     void bannerMade(ads::AdBannerView* banner) override;
     void sizeSlot() override;
+    bool frameShown() const override { return m_status == AdStatus::loaded; }
 
 private:
     void report(bool loaded);

@@ -4,6 +4,8 @@
 #include "ui/Animation.h"
 #include "ui/Extensions.h"
 
+#include <QVBoxLayout>
+
 namespace {
 
 constexpr Spring kCardSpring{0.7, 0.9};
@@ -24,6 +26,11 @@ NativeAdCardView::NativeAdCardView(AdContext context, NativeModel item, Qt::Alig
     refresh();
 }
 
+NativeAdController* NativeAdCardView::controller() const
+{
+    return m_controller;
+}
+
 QSize NativeAdCardView::sizeHint() const
 {
     return m_shownSize;
@@ -40,7 +47,7 @@ void NativeAdCardView::setShownSize(const QSize& size)
 
 void NativeAdCardView::refresh()
 {
-    if (m_context.canLoadAd.get() && !m_controller) {
+    if (m_context.canLoadAd.get() && !m_controller && isVisible()) {
         m_controller = new NativeAdController(m_item, m_context.shared().native, m_context.isIpad, m_frame);
         view::fillParent(m_controller);
         m_controller->show();
@@ -56,8 +63,15 @@ void NativeAdCardView::tick()
     if (m_nativeAdState == NativeAdState::none)
         return;  // nothing yet: the card stays as it is and looks again
     const bool loaded = m_nativeAdState == NativeAdState::loaded;
-    animation::spring(this, "shownSize", loaded ? m_nativeAdView.size : QSize(0, 0), kCardSpring);
-    animation::spring(m_fader, "opacity", loaded ? 1.0 : 0.0, kCardSpring);
+    const QSize size = loaded ? m_nativeAdView.size : QSize(0, 0);
+    const qreal opacity = loaded ? 1.0 : 0.0;
+    if (m_animated) {
+        animation::spring(this, "shownSize", size, kCardSpring);
+        animation::spring(m_fader, "opacity", opacity, kCardSpring);
+    } else {
+        setShownSize(size);
+        m_fader->setOpacity(opacity);
+    }
     updatePolling();
 }
 
@@ -83,7 +97,7 @@ void NativeAdCardView::placeFrame()
 void NativeAdCardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    updatePolling();
+    refresh();  // the polling with it
 }
 
 void NativeAdCardView::hideEvent(QHideEvent* event)
@@ -96,4 +110,54 @@ void NativeAdCardView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeFrame();
+}
+
+// ---- the place a host keeps for a card ----------------------------------------------------------
+
+NativeAdSlot::NativeAdSlot(AdContext context, NativeModel item, Qt::Alignment alignment, QWidget* parent)
+    : NativeAdSlot(std::move(context), std::move(item), alignment,
+                   [] { return Constants::appConfiguration().admob.native_ad_enabled; }, parent)
+{
+}
+
+NativeAdSlot::NativeAdSlot(AdContext context, NativeModel item, Qt::Alignment alignment, std::function<bool()> isOn,
+                           QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_item(std::move(item)), m_alignment(alignment), m_isOn(std::move(isOn))
+{
+    setObjectName(QStringLiteral("nativeAdSlot"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_context.configuration.watch(this, [this] { refresh(); });
+    if (!m_isOn())
+        hide();
+}
+
+void NativeAdSlot::refresh()
+{
+    if (!m_isOn()) {
+        delete m_card;
+        hide();
+        return;
+    }
+    if (parentWidget())
+        show();  // on screen with its host, it comes back here from showEvent
+    if (!m_card && isVisible()) {
+        m_card = new NativeAdCardView(m_context, m_item, m_alignment);
+        m_card->setAnimated(m_animated);
+        layout()->addWidget(m_card);
+        m_card->show();  // made on screen: its controller asks at once
+    }
+}
+
+void NativeAdSlot::renew()
+{
+    delete m_card;
+    refresh();
+}
+
+void NativeAdSlot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
 }

@@ -80,12 +80,6 @@ NativeAdStore::NativeAdStore()
     nativeAdStates.insert(NativeAdType::IN_HOME_SCREEN, NativeAdState::none);
 }
 
-NativeAdStore& NativeAdStore::shared()
-{
-    static NativeAdStore store;
-    return store;
-}
-
 NativeAdViewEntry NativeAdStore::view(NativeAdType type) const
 {
     return nativeAdViews.value(type);

@@ -61,12 +61,12 @@ struct NativeAdViewEntry {
 // What the native-ad slots share: per placement (not per slot), the view bound last and the load
 // state, which every controller of the placement overwrites and the cards and the overlay read;
 // and per slot id, the ad received last with the moment it arrived, so a slot made again soon shows
-// the same ad. The app has one for the whole process (shared()); nothing is ever removed. Made with
-// one entry for IN_HOME_SCREEN: an empty view and the state none. Main thread only.
+// the same ad. The app has one for the whole process, in AdViewsState::shared(); nothing is ever
+// removed. Made with one entry for IN_HOME_SCREEN: an empty view and the state none. Main thread
+// only.
 class NativeAdStore {
 public:
     NativeAdStore();
-    static NativeAdStore& shared();
 
     QHash<NativeAdType, NativeAdViewEntry> nativeAdViews;
     QHash<NativeAdType, NativeAdState> nativeAdStates;

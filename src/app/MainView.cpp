@@ -269,13 +269,7 @@ MainView::MainView(RequestViewModel* requestVM, AppConfigViewModel* appVM, TabSc
     m_tabBar = new TabBar(this);
     column->addWidget(m_tabBar);
     for (const TabInfo& info : tabs()) {
-        Entry e{info};
-        const std::function<QWidget*()>& make = factoryFor(info.tag);
-        e.screen = make ? make() : nullptr;
-        if (!e.screen)
-            e.screen = placeholderScreen(info.title);
-        e.page = info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt) : e.screen;
-        m_pages->addWidget(e.page);
+        Entry e{info, factoryFor(info.tag)};
         e.item = new TabBarItem(info.title, m_tabBar);
         m_tabBar->addItem(e.item);
         const Tab tag = info.tag;
@@ -304,6 +298,22 @@ const MainView::Entry* MainView::entry(Tab tab) const
             return &e;
     }
     return nullptr;
+}
+
+QWidget* MainView::builtPage(Tab tab)
+{
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [tab](const Entry& e) { return e.info.tag == tab; });
+    if (it == m_entries.end())
+        return nullptr;
+    Entry& e = *it;
+    if (!e.page) {
+        e.screen = e.make ? e.make() : nullptr;
+        if (!e.screen)
+            e.screen = placeholderScreen(e.info.title);
+        e.page = e.info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt) : e.screen;
+        m_pages->addWidget(e.page);
+    }
+    return e.page;
 }
 
 QWidget* MainView::selectedView() const
@@ -357,9 +367,9 @@ void MainView::refresh()
     m_tabBar->followSelection(selectedItem);
 
     // A tag that no tab carries leaves the last page on screen (the first one at the start).
-    QWidget* next = page(selected);
+    QWidget* next = builtPage(selected);
     if (!next)
-        next = m_visiblePage ? m_visiblePage : m_entries.first().page;
+        next = m_visiblePage ? m_visiblePage : builtPage(m_entries.first().info.tag);
     if (next != m_visiblePage) {
         m_visiblePage = next;
         m_pages->setCurrentWidget(next);

@@ -36,8 +36,9 @@ struct TabScreens {
 //
 // Each item shows its icon over its title; the icon is the bundled image of the tab's base name,
 // or of the base name followed by "_fill" while the tab is selected, drawn as a template in the
-// accent colour (selected) or grey. The screens are made once, with the view, and keep their state
-// while the user switches tabs.
+// accent colour (selected) or grey. A tab's screen is made when the tab is first shown (the
+// selected one with the view), so a tab never shown asks nothing of the network or the ad
+// service; once made, it keeps its state while the user switches tabs.
 //
 // Readers meet the bar as a tab list of four tabs, the selected one marked. For the keyboard the
 // bar is one tab stop (the selected tab, or the one focused last); the arrow keys, Home and End
@@ -63,9 +64,9 @@ public:
     // The selected tab's page, or null while no tab is selected.
     QWidget* selectedView() const override;
     // A tab's page: its navigation stack for EMail and Settings, else its screen. Null for a tag
-    // that no tab carries.
+    // that no tab carries, and for a tab not shown yet.
     QWidget* page(Tab tab) const;
-    // A tab's screen as its factory made it.
+    // A tab's screen as its factory made it; null until the tab is first shown.
     QWidget* screen(Tab tab) const;
     // The page on screen.
     QWidget* visiblePage() const { return m_visiblePage; }
@@ -84,11 +85,14 @@ protected:
 private:
     struct Entry {
         TabInfo info;
+        std::function<QWidget*()> make;
         QWidget* screen = nullptr;
         QWidget* page = nullptr;
         mainview_detail::TabBarItem* item = nullptr;
     };
     const Entry* entry(Tab tab) const;
+    // The tab's page, made now if it has not been.
+    QWidget* builtPage(Tab tab);
 
     QPointer<RequestViewModel> m_requestVM;
     QPointer<AppConfigViewModel> m_appVM;  // for the full-screen ad overlay

@@ -9,7 +9,6 @@
 #include "ads/AdViewSupport.h"
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
-#include "ads/NativeAdController.h"  // complete for the card's pointer to it
 #include "ads/PopUpAd.h"
 #include "core/AppConfiguration.h"
 #include "core/Constants.h"
@@ -222,15 +221,14 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     a11y::setRole(m_resultsTitle, QAccessible::Heading);
     a11y::name(m_resultsTitle, kResultsTitle);
     result->addWidget(m_resultsTitle);
-    m_nativeArea = new QWidget(m_resultColumn);
+    // The native-ad area belongs to the result column: its card is made when an identity shows,
+    // and the area keeps its height, transparent, until the placement's ad has loaded.
+    m_nativeArea = new NativeAdSlot(m_env.ads.value_or(AdContext{}),
+                                    NativeModel{kNativeSlot, NativeAdType::IDENTITY_HOME, QSizeF(0, 0)}, Qt::AlignCenter,
+                                    m_resultColumn);
     m_nativeArea->setMinimumHeight(kNativeAreaHeight + 2 * kPadding);
-    if (m_env.ads) {
-        auto* area = new QVBoxLayout(m_nativeArea);
-        area->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        m_nativeCard = new NativeAdCardView(*m_env.ads, NativeModel{kNativeSlot, NativeAdType::IDENTITY_HOME, QSizeF(0, 0)},
-                                            Qt::AlignCenter, m_nativeArea);
-        area->addWidget(m_nativeCard, 1);
-    }
+    m_nativeArea->layout()->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_nativeFader = new ads::Fader(m_nativeArea, 0);
     result->addWidget(m_nativeArea);
     m_results = new GeneratedResultsView(m_env.copyVM, m_resultColumn);
     result->addWidget(m_results);
@@ -396,6 +394,16 @@ QWidget* FakeGeneratorView::actionBar() const
     return m_actionBar;
 }
 
+qreal FakeGeneratorView::nativeAreaOpacity() const
+{
+    return m_nativeFader->opacity();
+}
+
+NativeAdCardView* FakeGeneratorView::nativeAdCard() const
+{
+    return m_nativeArea->card();
+}
+
 NativeWithGenerateButton* FakeGeneratorView::interlude() const
 {
     return m_interlude;
@@ -534,6 +542,9 @@ void FakeGeneratorView::refresh()
     }
     view::setTextColor(m_actionBar->hint, withOpacity(systemColors().label.resolved(), 0.3));
 
+    // A result column that comes is a new one, with a new ad card.
+    if (resultFace && m_resultColumn->isHidden())
+        m_nativeArea->renew();
     m_resultColumn->setVisible(resultFace);
     if (identity) {
         m_results->setFakeIdentity(*identity);
@@ -545,9 +556,10 @@ void FakeGeneratorView::refresh()
     view::setTextColor(m_resultsTitle, systemColors().label.resolved());
     // The native-ad area is read from the configuration in force at every drawing; it keeps its
     // height while its ad has not loaded.
-    m_nativeArea->setVisible(Constants::appConfiguration().admob.native_ad_enabled);
-    if (m_nativeCard)
-        identity_ui::fade(m_nativeCard, m_nativeAdState == NativeAdState::loaded);
+    m_nativeArea->refresh();
+    const qreal nativeOpacity = m_nativeAdState == NativeAdState::loaded ? 1.0 : 0.0;
+    if (m_nativeFader->opacity() != nativeOpacity)
+        animation::spring(m_nativeFader, "opacity", nativeOpacity);
     refreshOverlays();
 }
 

@@ -21,6 +21,7 @@ class GradientButton;
 class IdentityOverlay;
 class InternetViewModel;
 class NativeAdCardView;
+class NativeAdSlot;
 class NativeWithGenerateButton;
 class QLabel;
 class QScrollArea;
@@ -31,6 +32,7 @@ class SavedCheckMarkView;
 class SavedIdentitiesView;
 
 namespace ads {
+class Fader;
 class RepeatingTick;
 }
 
@@ -129,8 +131,10 @@ public:
     QWidget* actionBar() const;
     QWidget* resultColumn() const { return m_resultColumn; }
     QLabel* resultsTitle() const { return m_resultsTitle; }
-    QWidget* nativeArea() const { return m_nativeArea; }
-    NativeAdCardView* nativeAdCard() const { return m_nativeCard; }
+    NativeAdSlot* nativeArea() const { return m_nativeArea; }
+    // The area's opacity: 1 once the tab's copy of the placement's state is loaded, else 0.
+    qreal nativeAreaOpacity() const;
+    NativeAdCardView* nativeAdCard() const;
     BannerView* bannerSlot() const { return m_banner; }
     GeneratedResultsView* resultsView() const { return m_results; }
     SaveIdentityAlertView* saveDialogView() const { return m_saveDialog; }
@@ -179,8 +183,8 @@ private:
     fakegenerator_detail::ActionBar* m_actionBar = nullptr;
     QWidget* m_resultColumn = nullptr;
     QLabel* m_resultsTitle = nullptr;
-    QWidget* m_nativeArea = nullptr;
-    NativeAdCardView* m_nativeCard = nullptr;
+    NativeAdSlot* m_nativeArea = nullptr;
+    ads::Fader* m_nativeFader = nullptr;
     BannerView* m_banner = nullptr;
     GeneratedResultsView* m_results = nullptr;
     SaveIdentityAlertView* m_saveDialog = nullptr;

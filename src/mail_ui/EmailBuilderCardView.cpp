@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ads/NativeAdCardView.h"
 #include "core/Constants.h"
 #include "core/DefaultsKeys.h"
 #include "core/Fonts.h"
@@ -375,7 +376,7 @@ QString firstDomain()
 }  // namespace
 
 EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email, Binding<bool> bannerTapped,
-                                           std::function<QWidget*()> nativeAd, QWidget* parent)
+                                           std::function<NativeAdSlot*()> nativeAd, QWidget* parent)
     : QWidget(parent),
       m_email(std::move(email)),
       m_bannerTapped(std::move(bannerTapped)),
@@ -434,12 +435,9 @@ EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email
     column->addSpacing(mailui::kPadding);
     column->addWidget(m_cancel);
 
-    m_nativeAdSlot = new QWidget(m_column);
-    m_nativeAdColumn = new QVBoxLayout(m_nativeAdSlot);
-    m_nativeAdColumn->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* ad = nativeAd ? nativeAd() : nullptr)
-        m_nativeAdColumn->addWidget(ad);
-    column->addWidget(m_nativeAdSlot);
+    m_nativeAdSlot = nativeAd ? nativeAd() : nullptr;
+    if (m_nativeAdSlot)
+        column->addWidget(m_nativeAdSlot);
     column->addStretch(1);
 
     m_scroll->setWidget(m_column);
@@ -490,6 +488,8 @@ void EmailBuilderCardView::reset()
     m_domain = firstDomain();
     m_showLoginSuggestions = false;
     m_scroll->verticalScrollBar()->setValue(0);
+    if (m_nativeAdSlot)
+        m_nativeAdSlot->renew();
     refresh();
 }
 
@@ -610,5 +610,6 @@ void EmailBuilderCardView::refresh()
     m_create->setOpacity(isValid() ? 1.0 : 0.3);
 
     // The ad card follows the buttons while the configuration in force has native ads on.
-    m_nativeAdSlot->setVisible(!m_nativeAdColumn->isEmpty() && Constants::appConfiguration().admob.native_ad_enabled);
+    if (m_nativeAdSlot)
+        m_nativeAdSlot->refresh();
 }

@@ -10,10 +10,10 @@
 
 #include "ui/Binding.h"
 
+class NativeAdSlot;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVBoxLayout;
 class TextButton;
 
 namespace builder_detail {
@@ -32,10 +32,10 @@ class EmailBuilderCardView : public QWidget {
     Q_OBJECT
 public:
     // `email` is the tab's address, which Create and Cancel write; `bannerTapped` the configuration
-    // holder's flag, which Create clears; `nativeAd` makes the ad card that follows the buttons,
-    // shown while the configuration in force has native ads on (null: none).
+    // holder's flag, which Create clears; `nativeAd` makes the place of the ad card that follows
+    // the buttons (null: none), which holds a card while native ads are on.
     EmailBuilderCardView(Binding<std::optional<QString>> email, Binding<bool> bannerTapped,
-                         std::function<QWidget*()> nativeAd = {}, QWidget* parent = nullptr);
+                         std::function<NativeAdSlot*()> nativeAd = {}, QWidget* parent = nullptr);
 
     const QString& login() const { return m_login; }
     void setLogin(const QString& login);
@@ -48,7 +48,8 @@ public:
     QString candidate() const;
     bool isValid() const;
 
-    // Back to the start: no user name, the first domain, the user-name strip closed.
+    // Back to the start: no user name, the first domain, the user-name strip closed, and the ad
+    // card let go (a new one comes with the next showing).
     void reset();
 
     // The creation step: stores the candidate and hands it to the tab when it is an address;
@@ -73,7 +74,7 @@ public:
     bool chipHasBackground(const QString& text, bool domains) const;
     bool chipHasWhiteText(const QString& text, bool domains) const;
     qreal createOpacity() const;
-    QWidget* nativeAdSlot() const { return m_nativeAdSlot; }
+    NativeAdSlot* nativeAdSlot() const { return m_nativeAdSlot; }
 
     // Re-applies state and the colours of the appearance in force.
     void refresh();
@@ -99,6 +100,5 @@ private:
     builder_detail::SuggestionStrip* m_domainStrip = nullptr;
     builder_detail::CreateButton* m_create = nullptr;
     TextButton* m_cancel = nullptr;
-    QWidget* m_nativeAdSlot = nullptr;
-    QVBoxLayout* m_nativeAdColumn = nullptr;
+    NativeAdSlot* m_nativeAdSlot = nullptr;
 };

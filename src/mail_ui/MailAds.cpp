@@ -2,13 +2,12 @@
 
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
-#include "ads/NativeAdController.h"  // completes the card's inline accessors
 
 namespace mailui {
 
-QWidget* makeNativeAdCard(const AdContext& context, const QString& slotId)
+NativeAdSlot* makeNativeAdSlot(const AdContext& context, const QString& slotId)
 {
-    return new NativeAdCardView(context, NativeModel{slotId, NativeAdType::IDENTITY_HOME, QSizeF(0, 0)}, Qt::AlignHCenter);
+    return new NativeAdSlot(context, NativeModel{slotId, NativeAdType::IDENTITY_HOME, QSizeF(0, 0)}, Qt::AlignHCenter);
 }
 
 QWidget* makeBanner(const AdContext& context)

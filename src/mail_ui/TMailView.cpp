@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "ads/NativeAdCardView.h"
 #include "ads/PopUpAd.h"
 #include "core/Constants.h"
 #include "core/DefaultsKeys.h"
@@ -173,7 +174,7 @@ TMailView::TMailView(Context context, QWidget* parent)
     m_builder = new EmailBuilderCardView(
         Binding<std::optional<QString>>([this] { return m_email; },
                                         [this](const std::optional<QString>& email) { setEmail(email); }),
-        m_c.ads.bannerTapped, [this] { return mailui::makeNativeAdCard(m_c.ads, QStringLiteral("change_email_top")); });
+        m_c.ads.bannerTapped, [this] { return mailui::makeNativeAdSlot(m_c.ads, QStringLiteral("change_email_top")); });
     m_faces->addWidget(m_builder);
 
     // The inbox face: the column scrolls under the banner at the bottom edge.
@@ -208,10 +209,9 @@ TMailView::TMailView(Context context, QWidget* parent)
     m_noMails = new NoMailsFoundView(true, m_emptyBlock);
     emptyColumn->addWidget(m_noMails);
     footerColumn->addWidget(m_emptyBlock);
-    m_nativeAdSlot = new QWidget(footer);
-    auto* adColumn = new QVBoxLayout(m_nativeAdSlot);
-    adColumn->setContentsMargins(0, mailui::kPadding, 0, 0);
-    adColumn->addWidget(mailui::makeNativeAdCard(m_c.ads, QStringLiteral("tmail_results")));
+    m_nativeAdSlot = mailui::makeNativeAdSlot(m_c.ads, QStringLiteral("tmail_results"));
+    m_nativeAdSlot->setParent(footer);
+    m_nativeAdSlot->layout()->setContentsMargins(0, mailui::kPadding, 0, 0);
     footerColumn->addWidget(m_nativeAdSlot);
 
     m_mails = new KeyedListModel<MailInfo>([](const MailInfo& mail) { return mail.id; }, this);
@@ -402,11 +402,13 @@ void TMailView::refresh()
         const bool first = !m_faceChosen;
         m_faceChosen = true;
         m_showingBuilder = builder;
+        // The face that comes is built afresh, its ad card included.
         if (builder) {
             m_builder->reset();
         } else {
             m_noMails->restart(true);
             m_list->verticalScrollBar()->setValue(0);
+            m_nativeAdSlot->renew();
         }
         QWidget* face = builder ? static_cast<QWidget*>(m_builder) : m_inbox;
         mailui::switchPage(m_faces, face);
@@ -425,7 +427,7 @@ void TMailView::refresh()
     m_hadMails = !mails.isEmpty();
     m_emptyBlock->setVisible(mails.isEmpty());
     // Read from the configuration in force at each refresh.
-    m_nativeAdSlot->setVisible(Constants::appConfiguration().admob.native_ad_enabled);
+    m_nativeAdSlot->refresh();
 
     const bool offline = m_offline && m_c.internetVM && !m_c.internetVM->isConnected();
     if (m_offline) {

@@ -19,6 +19,7 @@ class InternetViewModel;
 class MailDetailsView;
 class MailItemView;
 class MailServiceViewModel;
+class NativeAdSlot;
 class NoMailsFoundView;
 class QLabel;
 class QStackedLayout;
@@ -89,7 +90,7 @@ public:
     QAbstractButton* newAddressButton() const { return m_newAddress; }
     NoMailsFoundView* emptyState() const { return m_noMails; }
     MailItemView* row(const QString& mailId) const;
-    QWidget* nativeAdSlot() const { return m_nativeAdSlot; }
+    NativeAdSlot* nativeAdSlot() const { return m_nativeAdSlot; }
     QWidget* offlineNotice() const { return m_offline; }
     // The details screen while it is pushed, else null.
     MailDetailsView* detailsView() const;
@@ -125,7 +126,7 @@ private:
     KeyedRowView<MailInfo, tmail_detail::InboxRow>* m_list = nullptr;
     NoMailsFoundView* m_noMails = nullptr;
     QWidget* m_emptyBlock = nullptr;
-    QWidget* m_nativeAdSlot = nullptr;
+    NativeAdSlot* m_nativeAdSlot = nullptr;
     QPointer<QAbstractButton> m_newAddress;
     QWidget* m_offline = nullptr;
     QPointer<MailDetailsView> m_details;

@@ -364,8 +364,10 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     titles->addStretch(1);
     header->addLayout(titles, 1);
 
-    // The input bar: the dimmed row that sends nothing, and the banner.
+    // The input bar: the dimmed row that sends nothing, and the banner. It is placed by hand, again
+    // whenever what it holds asks for another height (a new banner, or one the switches empty).
     m_inputBar = new QWidget(this);
+    m_inputBar->installEventFilter(this);
     auto* bar = new QVBoxLayout(m_inputBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(8);
@@ -388,8 +390,7 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     dim->setOpacity(0.5);
     m_inputRow->setGraphicsEffect(dim);
     bar->addWidget(m_inputRow);
-    m_banner = new BannerView(m_env.ads, false, true);
-    bar->addWidget(m_banner);
+    // The anchored banner comes with each presentation (renewBanners).
 
     m_copied = new CopiedView(m_env.copyVM, this);
     view::fillParent(m_copied);
@@ -480,6 +481,7 @@ void ConversationView::present()
     m_messages.clear();
     applyMessages();
     m_list->verticalScrollBar()->setValue(0);
+    renewBanners();
     refresh();
 
     const std::optional<SMSSender> selected =
@@ -538,10 +540,23 @@ void ConversationView::applyMessages()
         scrollToLastItem(true);
 }
 
+void ConversationView::renewBanners()
+{
+    // Each presentation is a new page with banners of its own: each asks for its own ad, and the
+    // inline one follows only its own.
+    delete m_banner;
+    m_banner = new BannerView(m_env.ads, false, true);
+    m_inputBar->layout()->addWidget(m_banner);
+    m_banner->show();  // counted in the bar's height now; it asks for its ad once the page shows
+    static_cast<TrailingItem*>(m_trailing)->setBanner(nullptr);
+    applyTrailingItem();
+}
+
 void ConversationView::applyTrailingItem()
 {
     auto* trailing = static_cast<TrailingItem*>(m_trailing);
-    const bool ads = nativeAdsOn();
+    // Only a presented page has its inline banner.
+    const bool ads = nativeAdsOn() && m_session;
     if (ads == bool(trailing->banner()))
         return;
     trailing->setBanner(ads ? new InlineBannerView(m_env.ads, ads::units::conversationBanner(), kInlineBannerHeight,
@@ -562,6 +577,13 @@ void ConversationView::scrollToLastItem(bool animated)
     // Rows made on the way may change the length: until the end holds still.
     for (int round = 0; round < 4 && bar->value() != bar->maximum(); ++round)
         bar->setValue(bar->maximum());
+}
+
+bool ConversationView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_inputBar && event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConversationView::resizeEvent(QResizeEvent* event)

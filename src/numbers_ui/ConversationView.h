@@ -25,11 +25,11 @@ class VisualEffectView;
 // bar from which nothing is ever sent, over the anchored banner. The root view slides it in while
 // the hub's `conversation_isPresented` is true.
 //
-// Each presentation starts afresh: the field empty, no message, and every delayed step of the one
-// before dropped. The page then takes the selected sender's messages, marks them seen (their seen
-// flags in the user defaults, written only through the message's own setter, which refuses the
-// app's own keys; and the sender's first message in the hub's list), and scrolls to its end at once,
-// 1 second later and 3 seconds later. While it is open it follows the hub's refreshes: when the
+// Each presentation starts afresh: the field empty, no message, new banners (each asks for its
+// own ad), and every delayed step of the one before dropped. The page then takes the selected
+// sender's messages, marks them seen (their seen flags in the user defaults, written only through
+// the message's own setter, which refuses the app's own keys; and the sender's first message in
+// the hub's list), and scrolls to its end at once, 1 second later and 3 seconds later. While it is open it follows the hub's refreshes: when the
 // sender's messages differ from those shown (by text and time; ids are new at every read and
 // seen marks do not count), the page adopts them, marks them seen and scrolls to the end.
 //
@@ -62,6 +62,8 @@ public:
     // The item that closes the list: the inline banner's frame, or an empty spacer.
     QWidget* trailingItem() const { return m_trailing; }
     QWidget* inlineBanner() const;
+    // The anchored banner under the input row; none before the first presentation.
+    QWidget* banner() const { return m_banner; }
     QWidget* emptyState() const { return m_empty; }
     QAbstractButton* backButton() const { return m_back; }
     QAbstractButton* sendButton() const { return m_send; }
@@ -84,10 +86,12 @@ public:
     void refresh();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void dismissed();
+    void renewBanners();
     void applyMessages();
     void applyTrailingItem();
     void placeOverlays();
@@ -118,6 +122,6 @@ private:
     QWidget* m_inputRow = nullptr;
     QLineEdit* m_field = nullptr;
     QAbstractButton* m_send = nullptr;
-    QWidget* m_banner = nullptr;
+    QPointer<QWidget> m_banner;
     CopiedView* m_copied = nullptr;
 };

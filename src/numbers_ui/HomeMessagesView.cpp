@@ -73,30 +73,25 @@ bool sameMessage(const Message& a, const Message& b)
 
 // ---- NativeAdRow
 
-NativeAdRow::NativeAdRow(AdContext ads, NativeModel item, Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent), m_ads(std::move(ads)), m_item(std::move(item)), m_alignment(alignment)
+NativeAdRow::NativeAdRow(AdContext ads, NativeModel item, Qt::Alignment alignment, std::function<bool()> isOn,
+                         QWidget* parent)
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_slot = new NativeAdSlot(std::move(ads), std::move(item), alignment, std::move(isOn), this);
+    column->addWidget(m_slot);
 }
 
 NativeAdCardView* NativeAdRow::card() const
 {
-    return static_cast<NativeAdCardView*>(m_card.data());
+    return m_slot->card();
 }
 
-void NativeAdRow::setShown(bool shown)
+const NativeModel& NativeAdRow::item() const
 {
-    if (shown == bool(m_card))
-        return;
-    if (shown) {
-        m_card = new NativeAdCardView(m_ads, m_item, m_alignment);
-        layout()->addWidget(m_card);
-    } else {
-        delete m_card;
-    }
-    updateGeometry();
+    return m_slot->item();
 }
 
 // ---- ConversationRow
@@ -133,7 +128,7 @@ HomeMessagesView::HomeMessagesView(NumbersEnvironment env, Binding<MessageStackT
             if (RequestViewModel::isNativeAdRow(sender))
                 return new NativeAdRow(m_env.ads,
                                        NativeModel{sender.id, NativeAdType::INSIDE_CHAT, QSizeF(0, kChatAdHeight)},
-                                       Qt::AlignHCenter);
+                                       Qt::AlignHCenter, [this] { return nativeAdsOn(); });
             auto* row = new ConversationRow;
             ConversationCardView* card = row->card();
             connect(card, &QAbstractButton::clicked, this, [this, card] { openConversation(card->sender()); });
@@ -141,7 +136,7 @@ HomeMessagesView::HomeMessagesView(NumbersEnvironment env, Binding<MessageStackT
         },
         [this](QWidget& widget, const SMSSender& sender) {
             if (auto* ad = qobject_cast<NativeAdRow*>(&widget))
-                ad->setShown(m_adsOn);
+                ad->slot()->refresh();
             else if (auto* row = qobject_cast<ConversationRow*>(&widget))
                 row->card()->setSender(sender);
         });
@@ -158,15 +153,20 @@ HomeMessagesView::HomeMessagesView(NumbersEnvironment env, Binding<MessageStackT
     m_recentList = new KeyedRowView<Message, QWidget>(
         m_recent,
         [this](const Message& message) -> QWidget* {
-            if (RequestViewModel::isNativeAdMessage(message))
-                return new NativeAdRow(m_env.ads, NativeModel{QStringLiteral("inside_messages"),
-                                                              NativeAdType::INSIDE_MESSAGES, QSizeF(0, 0)},
-                                       Qt::AlignLeft);
+            if (RequestViewModel::isNativeAdMessage(message)) {
+                auto* row = new NativeAdRow(
+                    m_env.ads, NativeModel{QStringLiteral("inside_messages"), NativeAdType::INSIDE_MESSAGES, QSizeF(0, 0)},
+                    Qt::AlignLeft, [this] { return nativeAdsOn(); });
+                // This row's card comes into view without animation: it must not move the
+                // messages around it along a spring.
+                row->slot()->setCardsAnimated(false);
+                return row;
+            }
             return new MessageCardView(m_env.copyVM);
         },
         [this](QWidget& widget, const Message& message) {
             if (auto* ad = qobject_cast<NativeAdRow*>(&widget))
-                ad->setShown(m_adsOn);
+                ad->slot()->refresh();
             else if (auto* card = qobject_cast<MessageCardView*>(&widget))
                 card->setMessage(message);
         });

@@ -15,27 +15,26 @@
 
 class ConversationCardView;
 class NativeAdCardView;
+class NativeAdSlot;
 class MessageCardView;
 class QStackedWidget;
 class SuggestedNumbersView;
 
-// A row of the Messages tab's lists that stands for a native ad: the ad card of its placement
-// while the published configuration has native ads on, else nothing (no height at all).
+// A row of the Messages tab's lists that stands for a native ad: the place of an ad card of its
+// placement, which holds the card while `isOn` (the published configuration's native-ad switch)
+// says so, and is nothing (no height at all) otherwise.
 class NativeAdRow : public QWidget {
     Q_OBJECT
 public:
-    NativeAdRow(AdContext ads, NativeModel item, Qt::Alignment alignment, QWidget* parent = nullptr);
+    NativeAdRow(AdContext ads, NativeModel item, Qt::Alignment alignment, std::function<bool()> isOn,
+                QWidget* parent = nullptr);
 
-    // Makes the ad card, or takes it away.
-    void setShown(bool shown);
+    NativeAdSlot* slot() const { return m_slot; }
     NativeAdCardView* card() const;
-    const NativeModel& item() const { return m_item; }
+    const NativeModel& item() const;
 
 private:
-    AdContext m_ads;
-    NativeModel m_item;
-    Qt::Alignment m_alignment;
-    QPointer<QWidget> m_card;
+    NativeAdSlot* m_slot = nullptr;
 };
 
 // The row of a sender: its conversation card, inset `horizontalPadding` on both sides.

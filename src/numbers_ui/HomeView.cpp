@@ -1,5 +1,6 @@
 #include "numbers_ui/HomeView.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -198,10 +199,15 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
                                                  }),
                                       Binding<bool>::of(m_showLimitAlert));
     m_listPages->addWidget(m_messages);
-    panelColumn->addWidget(listArea, 1);
+    // The anchored banner stands over the list, at its foot: the list reaches the tab bar, and
+    // the banner, once it has risen, covers its last 60 points.
+    auto* listCell = new QGridLayout;
+    listCell->setContentsMargins(0, 0, 0, 0);
+    listCell->addWidget(listArea, 0, 0);
     m_banner = m_env.makeBanner();
     if (m_banner)
-        panelColumn->addWidget(m_banner);
+        listCell->addWidget(m_banner, 0, 0);
+    panelColumn->addLayout(listCell, 1);
     column->addWidget(m_panel, 1);
 
     // Over everything while offline with nothing to show.

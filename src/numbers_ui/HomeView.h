@@ -44,7 +44,8 @@ private:
 // while the configuration's house-ad card is active, that card; under them a panel in the
 // background colour whose top edge is raised behind the chosen one of its two tabs, "Senders" and
 // "Recent", over the list of the hub's senders or messages (a loader while there are none), and
-// the anchored banner at its foot. Without a current country only the gradient shows.
+// the anchored banner laid over the list at its foot. Without a current country only the gradient
+// shows.
 //
 // The tab drives the refresh of the current number's SMS. It asks the hub for them
 //   - when it appears (after a connectivity check), online and with no messages;

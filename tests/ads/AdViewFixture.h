@@ -65,6 +65,23 @@ private:
     std::optional<AppConfiguration> m_configuration;
 };
 
+// The wall clock, which dates the native ads' cache, read from a test clock while this lives:
+// `start` plus the time the test clock has moved.
+class WallClockOnTestClock {
+public:
+    explicit WallClockOnTestClock(const platform::dispatch::ManualClock& clock,
+                                  QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC))
+        : m_previous(platform::wallclock::setSource([&clock, start] { return start.addMSecs(clock.now().count()); }))
+    {
+    }
+    ~WallClockOnTestClock() { platform::wallclock::setSource(std::move(m_previous)); }
+    WallClockOnTestClock(const WallClockOnTestClock&) = delete;
+    WallClockOnTestClock& operator=(const WallClockOnTestClock&) = delete;
+
+private:
+    platform::wallclock::Source m_previous;
+};
+
 // A native ad with every asset: a wrapped body, a rating of 4.5, a price, and the world map as its
 // picture.
 inline ads::HouseAd sampleNativeAd(const QString& headline = QStringLiteral("Keep your inbox clean"))
@@ -121,15 +138,10 @@ public:
     {
         host.publish(configuration);
         host.setCanLoadAd(canLoadAd);
-        m_previousSource = platform::wallclock::setSource([this] { return wallStart.addMSecs(clock.now().count()); });
         page = new Page;
         window.setRootView(page);
     }
-    ~ViewFixture()
-    {
-        setAppearance(Appearance::Light);
-        platform::wallclock::setSource(std::move(m_previousSource));
-    }
+    ~ViewFixture() { setAppearance(Appearance::Light); }
 
     AdContext context(bool isIpad = false) { return host.context(&state, isIpad); }
 
@@ -150,7 +162,7 @@ public:
     const QDateTime wallStart = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
 
 private:
-    platform::wallclock::Source m_previousSource;
+    WallClockOnTestClock m_wallClock{clock, wallStart};
 };
 
 }  // namespace adtest

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace adtest;
 using ads::LoadOutcome;
@@ -214,6 +215,87 @@ private slots:
         QVERIFY(slot->isPolling());
         f.advance(500ms);
         QCOMPARE(slot->status(), AdStatus::loaded);
+    }
+
+    // A slot asks for its banner once it is on screen: made on a page never shown, it loads nothing.
+    void aSlotAsksForNothingUntilShown()
+    {
+        ViewFixture f;
+        auto* hidden = new QWidget(f.page);
+        hidden->hide();
+        auto* column = new QVBoxLayout(hidden);
+        auto* anchored = new BannerView(f.context(), false, true);
+        auto* inlined = new InlineBannerView(f.context(), ads::units::conversationBanner(), 240, {});
+        column->addWidget(anchored);
+        column->addWidget(inlined);
+        f.advance(2000ms);
+        QVERIFY(!anchored->banner() && !inlined->banner());
+        QCOMPARE(ads::script::loadCount(ads::units::banner()), 0);
+        QCOMPARE(ads::script::loadCount(ads::units::conversationBanner()), 0);
+
+        hidden->show();
+        QVERIFY(anchored->banner() && inlined->banner());
+        QCOMPARE(ads::script::loadCount(ads::units::banner()), 1);
+        QCOMPARE(ads::script::loadCount(ads::units::conversationBanner()), 1);
+        hidden->hide();
+        hidden->show();
+        QCOMPARE(ads::script::loadCount(ads::units::banner()), 1);  // shown again: the same banner
+    }
+
+    // A slot whose banner went with the switch and comes back stands as its state has it: at full
+    // opacity, in its place, once a banner had loaded.
+    void aSlotThatComesBackStandsAsItsStateHas()
+    {
+        ViewFixture f;
+        const QString unit = ads::units::conversationBanner();
+        queueBanner(0ms);
+        queueBanner(0ms, LoadOutcome::Kind::Fill, unit);
+        auto* anchored = f.place(new BannerView(f.context(), false, true));
+        auto* inlined = f.place(new InlineBannerView(f.context(), unit, 240, {}));
+        f.advance(500ms);
+        QCOMPARE(anchored->status(), AdStatus::loaded);
+        QCOMPARE(inlined->status(), AdStatus::loaded);
+
+        f.host.publish(configured([](AdmobConfig& a) { a.banner_ad_enabled = false; }));
+        QVERIFY(anchored->isEmptySlot() && inlined->isEmptySlot());
+        queueBanner(5000ms);
+        queueBanner(5000ms, LoadOutcome::Kind::Fill, unit);
+        f.host.publish(AppConfiguration::adsOnPreset());
+        for (ads::BannerSlot* slot : std::initializer_list<ads::BannerSlot*>{anchored, inlined}) {
+            QCOMPARE(slot->bannerOpacity(), 1.0);
+            QVERIFY(!slot->bannerFrame()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        }
+        QCOMPARE(anchored->bannerFrame()->geometry(), QRect(0, 0, anchored->width(), 60));
+    }
+
+    // A slot laid over content lets every click through while its banner is clear or lowered, and
+    // once the banner shows takes only those on the banner itself.
+    void aSlotOverContentTakesOnlyClicksOnItsBanner()
+    {
+        ViewFixture f;
+        queueBanner(300ms);
+        QPushButton* under = underlay(f);
+        QSignalSpy underClicks(under, &QPushButton::clicked);
+        auto* slot = new BannerView(f.context(), f.page);  // with its spacer: the whole page
+        slot->setGeometry(f.page->rect());
+        slot->show();
+        const auto clickAt = [&](int y) {
+            QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {},
+                              f.page->mapTo(&f.window, QPoint(f.page->width() / 2, y)));
+            f.flush();
+        };
+        const int foot = f.page->height() - 30;
+        clickAt(foot);
+        clickAt(100);
+        QCOMPARE(underClicks.count(), 2);
+
+        f.advance(500ms);
+        QCOMPARE(slot->bannerOpacity(), 1.0);
+        clickAt(100);
+        QCOMPARE(underClicks.count(), 3);
+        clickAt(foot);
+        QCOMPARE(underClicks.count(), 3);
+        QCOMPARE(f.opened.size(), 1);  // the banner's link
     }
 
     // The inline slot follows only its own banner: clear until it loads, back to clear on a later

@@ -6,9 +6,11 @@
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
 #include "support/Screenshot.h"
+#include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace adtest;
@@ -352,6 +354,42 @@ private slots:
         QCOMPARE(card->adFrame()->x(), (card->width() - bound.width()) / 2);
         QVERIFY(!card->adFrame()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(!card->isPolling());
+    }
+
+    // A card on a page never shown makes no controller and asks for nothing; shown, it asks.
+    void aCardAsksForNothingUntilShown()
+    {
+        ViewFixture f;
+        auto* hidden = new QWidget(f.page);
+        hidden->hide();
+        auto* card = new NativeAdCardView(f.context(), slot(NativeAdType::IDENTITY_HOME), Qt::AlignHCenter, hidden);
+        f.advance(2000ms);
+        QVERIFY(!card->controller());
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), 0);
+        hidden->show();
+        QVERIFY(card->controller());
+        QCOMPARE(loads(NativeAdType::IDENTITY_HOME), 1);
+    }
+
+    // A card set not to animate takes its size and opacity at the tick that copies `loaded`, even
+    // while animations run; an animated one grows along its spring from there.
+    void aCardWithoutAnimationLandsAtOnce()
+    {
+        ViewFixture f;
+        queueNative(NativeAdType::INSIDE_MESSAGES, 0ms);
+        queueNative(NativeAdType::INSIDE_MESSAGES, 0ms);
+        auto* still = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::INSIDE_MESSAGES, "a"), Qt::AlignLeft));
+        auto* moving = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::INSIDE_MESSAGES, "b"), Qt::AlignLeft));
+        still->setAnimated(false);
+        f.flush();
+        animation::setEnabled(true);
+        const auto animationsOff = qScopeGuard([] { animation::setEnabled(false); });
+        f.advance(500ms);
+        const QSize bound = f.state.native.view(NativeAdType::INSIDE_MESSAGES).size;
+        QVERIFY(!bound.isEmpty());
+        QCOMPARE(still->shownSize(), bound);
+        QCOMPARE(still->adFrame()->size(), bound);
+        QVERIFY(moving->shownSize() != bound);
     }
 
     // A card whose placement has failed copies that at its first tick and stays hidden, even when

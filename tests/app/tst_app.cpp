@@ -6,11 +6,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "Sandbox.h"
 #include "core/DefaultsKeys.h"
+#include "ads/AdContext.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
 #include "ads/NativeAdView_XMARK.h"
@@ -29,12 +31,14 @@
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Dispatch.h"
+#include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/SdkCallLog.h"
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
 #include "ui/CopyViewModel.h"
 #include "support/ConsoleCapture.h"
+#include "support/JsonEdit.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
@@ -90,6 +94,21 @@ void storeChosenNumber(const Country& country, const QString& number)
     platform::UserDefaults::standard().setData(defaults_key::chosenPhoneNumber,
                                                QJsonDocument(PhoneNumber(number).toJson()).toJson(QJsonDocument::Compact));
 }
+
+// The root view in a window of its own, shown, with the splash out of the way.
+struct ShownContent {
+    PhoneWindow window;
+    ContentView* content = new ContentView;
+
+    ShownContent()
+    {
+        window.setRootView(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        content->splash()->hide();
+    }
+    MainView* tabs() const { return qobject_cast<MainView*>(content->rootContent()); }
+};
 
 }  // namespace
 
@@ -242,13 +261,10 @@ private slots:
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
 
         platform::dispatch::ManualClock clock;
-        PhoneWindow window;
-        auto* content = new ContentView;
-        window.setRootView(content);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        content->splash()->hide();
-        auto* main = qobject_cast<MainView*>(content->rootContent());
+        ShownContent shown;
+        ContentView* content = shown.content;
+        PhoneWindow& window = shown.window;
+        MainView* main = shown.tabs();
         QVERIFY(main);
         QTest::mouseClick(main->tabItem(Tab::fakeGenerator), Qt::LeftButton);
         auto* tab = qobject_cast<FakeGeneratorView*>(main->screen(Tab::fakeGenerator));
@@ -394,6 +410,93 @@ private slots:
         QVERIFY(!overlay->content());
         QVERIFY(clickTab(Tab::home));
         OpenAd::resetSharedForTesting();
+    }
+
+    // Where and when the ads are asked for, counted per ad unit by the ad stand-in, for a returning
+    // user with an address against the sandbox, once the configuration (native ads on or off) is in
+    // and ads may load. The tabs' screens are made when first shown: Messages at once (its anchored
+    // banner, and ad rows among the senders while native ads are on), EMail and Identity only when
+    // the user goes there (the inbox's banner and card, the Identity tab's banner: its card waits
+    // for an identity). Each presentation of a conversation brings its own anchored banner and,
+    // while native ads are on, its own inline banner. The full-screen ad's banner stands over the
+    // tabs while native ads are on.
+    void adsAreAskedForWhereTheirScreensShow_data()
+    {
+        QTest::addColumn<bool>("nativeAds");
+        QTest::addColumn<bool>("otherTabs");
+        QTest::newRow("native ads off, Messages only") << false << false;
+        QTest::newRow("native ads off, every tab") << false << true;
+        QTest::newRow("native ads on, Messages only") << true << false;
+        QTest::newRow("native ads on, every tab") << true << true;
+    }
+    void adsAreAskedForWhereTheirScreensShow()
+    {
+        QFETCH(bool, nativeAds);
+        QFETCH(bool, otherTabs);
+        const QString configPath = QStringLiteral("/config") + AppConfigViewModel::kConfigurationPath;
+        const platform::Result<QByteArray> served = platform::http::getUtf8(QUrl(m_server.urlFor(configPath)));
+        QVERIFY(served);
+        const QJsonObject config = QJsonDocument::fromJson(served.value()).object();
+        m_server.setPage(configPath,
+                         QJsonDocument(withChange(config, {"admob", "native_ad_enabled"}, nativeAds)).toJson(),
+                         QByteArrayLiteral("application/json"));
+        const auto restoreConfig = qScopeGuard(
+            [&] { m_server.setPage(configPath, served.value(), QByteArrayLiteral("application/json")); });
+        {
+            RequestViewModel probe;
+            QTRY_VERIFY(!probe.localCountries().isEmpty());
+            storeChosenNumber(probe.localCountries().first(), QStringLiteral("+1 555 010 0001"));
+        }
+        platform::UserDefaults::standard().setString(defaults_key::selectedEmail, QStringLiteral("kit.fox@example.com"));
+        MailServiceViewModel::resetSelectedEmailForTesting();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
+        ads::script::reset();
+        OpenAd::resetSharedForTesting();
+        AdViewsState::shared() = AdViewsState{};  // no ad cached by the app of an earlier test
+        const auto loads = [](const QString& unit) { return ads::script::loadCount(unit); };
+
+        platform::dispatch::ManualClock clock;
+        ShownContent shown;
+        ContentView* content = shown.content;
+        MainView* main = shown.tabs();
+        QVERIFY(main);
+        RequestViewModel* hub = content->requestVM();
+        QTRY_VERIFY_WITH_TIMEOUT(content->appConfigVM()->configuration().has_value(), 5000);
+        QCOMPARE(content->appConfigVM()->configuration()->admob.native_ad_enabled, nativeAds);
+        clock.advance(100ms);  // the Messages tab's first read
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->senders().isEmpty(), 5000);
+        settle();
+        QCOMPARE(loads(ads::units::banner()), 0);  // not before ads may load
+
+        content->appConfigVM()->loadAds();
+        QCOMPARE(loads(ads::units::banner()), 1);  // the Messages tab's
+        QCOMPARE(loads(ads::units::overlayBanner()), nativeAds ? 1 : 0);
+        QCOMPARE(loads(ads::units::nativeRows()) > 0, nativeAds);
+        QCOMPARE(loads(ads::units::nativeFullWidth()), 0);
+        QCOMPARE(loads(ads::units::conversationBanner()), 0);
+        QVERIFY(!main->screen(Tab::tMail) && !main->screen(Tab::fakeGenerator));
+
+        if (otherTabs) {
+            for (Tab tab : {Tab::tMail, Tab::fakeGenerator, Tab::profile, Tab::home})
+                hub->setSelectedTab(tab);
+            QVERIFY(main->screen(Tab::tMail) && main->screen(Tab::fakeGenerator));
+        }
+        const int tabBanners = 1 + (otherTabs ? 2 : 0);
+        QCOMPARE(loads(ads::units::banner()), tabBanners);
+        QCOMPARE(loads(ads::units::nativeFullWidth()), nativeAds && otherTabs ? 1 : 0);  // the inbox's card
+
+        // A conversation opened twice.
+        for (int presentation = 1; presentation <= 2; ++presentation) {
+            hub->setSelectedConversation(hub->senders().value(nativeAds ? 1 : 0));
+            hub->setConversation_isPresented(true);
+            QCOMPARE(loads(ads::units::banner()), tabBanners + presentation);
+            QCOMPARE(loads(ads::units::conversationBanner()), nativeAds ? presentation : 0);
+            hub->setConversation_isPresented(false);
+        }
+        QCOMPARE(loads(ads::units::overlayBanner()), nativeAds ? 1 : 0);
+        settle();
+        OpenAd::resetSharedForTesting();
+        MailServiceViewModel::resetSelectedEmailForTesting();
     }
 
     void everyActivationOffersTheAppOpenAd()

@@ -99,10 +99,13 @@ private slots:
     }
     void cleanupTestCase() { platform::RemoteAddresses::reset(); }
 
-    // The tabs in order, with a plain page showing each title until the screens are built.
+    // The tabs in order, with a plain page showing each title until the screens are built. A
+    // tab's page is made when the tab is first shown, the selected one with the view.
     void tabsInOrder()
     {
         Fixture f;
+        for (Tab tab : {Tab::tMail, Tab::fakeGenerator, Tab::profile})
+            QVERIFY(!f.view->screen(tab) && !f.view->page(tab));
         const QList<Tab> order{Tab::home, Tab::tMail, Tab::fakeGenerator, Tab::profile};
         const QStringList titles{"Messages", "EMail", "Identity", "Settings"};
         const QStringList images{"ic_chat", "ic_email", "ic_id_card", "ic_settings"};
@@ -117,6 +120,7 @@ private slots:
             QCOMPARE(item->text(), titles[i]);
             QVERIFY(item->x() > previousX);
             previousX = item->x();
+            f.requestVM->setSelectedTab(info.tag);
             QCOMPARE(pageTitle(f.view->screen(info.tag)), titles[i]);
             // EMail and Settings stand in navigation stacks, the others do not.
             const bool stacked = qobject_cast<NavigationStack*>(f.view->page(info.tag)) != nullptr;
@@ -124,9 +128,36 @@ private slots:
         }
         QCOMPARE(f.view->tabBar()->height(), MainView::kTabBarHeight);
         QCOMPARE(f.view->tabBar()->geometry().bottom(), f.view->rect().bottom());
-        QCOMPARE(f.requestVM->selectedTab(), Tab::home);
+        f.requestVM->setSelectedTab(Tab::home);
         QCOMPARE(f.view->visiblePage(), f.view->page(Tab::home));
         QCOMPARE(f.view->page(Tab::community), nullptr);
+    }
+
+    // Each factory runs once, when its tab is first shown; the screen then stays through the
+    // switches.
+    void screensAreMadeWhenFirstShown()
+    {
+        QMap<Tab, int> made;
+        TabScreens screens;
+        const auto counted = [&made](Tab tab, const QString& title) {
+            return [&made, tab, title] {
+                ++made[tab];
+                return new QLabel(title);
+            };
+        };
+        screens.home = counted(Tab::home, QStringLiteral("Messages"));
+        screens.tMail = counted(Tab::tMail, QStringLiteral("EMail"));
+        screens.fakeGenerator = counted(Tab::fakeGenerator, QStringLiteral("Identity"));
+        screens.profile = counted(Tab::profile, QStringLiteral("Settings"));
+        Fixture f(screens);
+        QCOMPARE(made, (QMap<Tab, int>{{Tab::home, 1}}));
+        f.requestVM->setSelectedTab(Tab::fakeGenerator);
+        QVERIFY(f.view->screen(Tab::fakeGenerator)->isVisible());
+        f.requestVM->setSelectedTab(Tab::community);  // no tab: the last page stays
+        f.requestVM->setSelectedTab(Tab::home);
+        f.requestVM->setSelectedTab(Tab::fakeGenerator);
+        QCOMPARE(made, (QMap<Tab, int>{{Tab::home, 1}, {Tab::fakeGenerator, 1}}));
+        QVERIFY(!f.view->screen(Tab::tMail));
     }
 
     void tapSelects_data()
@@ -148,8 +179,10 @@ private slots:
         QTest::mouseClick(f.view->tabItem(tab), Qt::LeftButton);
         QCOMPARE(f.requestVM->selectedTab(), tab);
         QCOMPARE(f.filled(), QList<Tab>{tab});
-        for (const MainView::TabInfo& info : MainView::tabs())
-            QCOMPARE(f.view->page(info.tag)->isVisible(), info.tag == tab);
+        for (const MainView::TabInfo& info : MainView::tabs()) {
+            QWidget* page = f.view->page(info.tag);  // none for a tab never shown
+            QCOMPARE(page && page->isVisible(), info.tag == tab);
+        }
         QCOMPARE(f.view->selectedView(), f.view->page(tab));
         QCOMPARE(f.view->page(tab)->geometry(), QRect(0, 0, f.view->width(), f.view->height() - MainView::kTabBarHeight));
     }
@@ -185,10 +218,10 @@ private slots:
         TabScreens screens;
         screens.tMail = [&mail] { return mail = new QLabel(QStringLiteral("Inbox")); };
         Fixture f(screens);
-        QCOMPARE(f.view->screen(Tab::tMail), mail.data());
         QCOMPARE(application::topViewController(f.view), f.view->screen(Tab::home));
 
         f.requestVM->setSelectedTab(Tab::tMail);
+        QCOMPARE(f.view->screen(Tab::tMail), mail.data());
         QCOMPARE(application::topViewController(f.view), mail.data());
         auto* stack = qobject_cast<NavigationStack*>(f.view->page(Tab::tMail));
         QVERIFY(stack);

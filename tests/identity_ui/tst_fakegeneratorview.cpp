@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
+#include "ads/AdUnits.h"
+#include "ads/AdViewFixture.h"
 #include "ads/NativeAdController.h"
 #include "core/Constants.h"
 #include "identity_ui/GenerateOptionsView.h"
@@ -485,16 +488,73 @@ private Q_SLOTS:
         chooseMale(f);
         generateAndSettle(f, clock);
         QCOMPARE(tab->nativeArea()->isVisible(), enabled);
+        QCOMPARE(tab->nativeAdCard() != nullptr, enabled);
         if (enabled)
             QVERIFY(tab->nativeArea()->height() >= FakeGeneratorView::kNativeAreaHeight);
         for (NativeAdState state : states) {
             adState.native.nativeAdStates[NativeAdType::IDENTITY_HOME] = state;
             clock.advance(FakeGeneratorView::kNativeTick);
         }
-        QCOMPARE(tab->nativeAdCard()->isVisible(), shown);
+        QCOMPARE(tab->nativeArea()->isVisible() && tab->nativeAreaOpacity() == 1.0, shown);
         if (enabled)
             QVERIFY(tab->resultsView()->geometry().top() > tab->nativeArea()->geometry().top() + FakeGeneratorView::kNativeAreaHeight);
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+    }
+
+    // The result face's card belongs to its column: nothing is asked for on the options face; the
+    // card comes, and asks for its ad, when an identity shows. Each identity that shows brings a
+    // new card, which shows the slot's ad while it is at most 99 s old and asks again after that.
+    // A switch turned off while it shows takes the card away.
+    void theResultCardComesWithEachIdentity()
+    {
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+        ads::script::reset();
+        platform::dispatch::ManualClock clock;
+        const adtest::WallClockOnTestClock wallClock(clock);
+        const auto restore = qScopeGuard([] {
+            Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+            ads::script::reset();
+        });
+        adtest::AdHost host;
+        host.setCanLoadAd(true);
+        AdViewsState adState;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) { env.ads = host.context(&adState); });
+        FakeGeneratorView* tab = f.tab;
+        const auto loads = [] { return ads::script::loadCount(ads::units::nativeFullWidth()); };
+        QVERIFY(!tab->nativeAdCard());
+        QCOMPARE(loads(), 0);
+
+        chooseMale(f);
+        generateAndSettle(f, clock);
+        QVERIFY(tab->fakeIdentity());
+        const QPointer<NativeAdCardView> first = tab->nativeAdCard();
+        QVERIFY(first);
+        QCOMPARE(first->item().id, QStringLiteral("fake_generator"));
+        QCOMPARE(loads(), 1);
+        clock.advance(ads::kLoadDelay);
+        clock.advance(FakeGeneratorView::kNativeTick);
+        QCOMPARE(tab->nativeAreaOpacity(), 1.0);
+        QCOMPARE(first->nativeAdState(), NativeAdState::loaded);
+        shoot(f.window.get(), QStringLiteral("identity_result_native_ad"));
+
+        tab->generateButton()->click();  // back to the options
+        generateAndSettle(f, clock);
+        QVERIFY(!first);
+        QVERIFY(tab->nativeAdCard());
+        QCOMPARE(loads(), 1);  // within 99 s: the same ad
+
+        clock.advance(100s);
+        tab->generateButton()->click();
+        generateAndSettle(f, clock);
+        QVERIFY(tab->nativeAdCard());
+        QCOMPARE(loads(), 2);
+
+        AppConfiguration off = AppConfiguration::adsOnPreset();
+        off.admob.native_ad_enabled = false;
+        host.publish(off);
+        QVERIFY(!tab->nativeAdCard());
+        QVERIFY(!tab->nativeArea()->isVisible());
+        QCOMPARE(loads(), 2);
     }
 
     void interludeHoldsItsNativeAd()

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the EMail tab's tests share: a user-defaults file of their own, the app-wide models with a
-// network switch, a stand-in offline notice, sample mails, and the tab in a phone window inside
-// its navigation stack.
+// network switch, a configuration holder that lets ads load, a stand-in offline notice, sample
+// mails, and the tab in a phone window inside its navigation stack.
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "ads/AdViewFixture.h"
 #include "core/InternetViewModel.h"
 #include "core/Theme.h"
 #include "mail/MailViewModels.h"
@@ -94,20 +95,21 @@ struct Models {
         alertVM = std::make_unique<TMailAlertViewModel>();
         mailVM = std::make_unique<MailServiceViewModel>();
         copyVM = std::make_unique<CopyViewModel>();
+        adHost.setCanLoadAd(true);
     }
 
     TMailView::Context context()
     {
-        AdContext ads;
-        ads.canLoadAd = Binding<bool>::constant(false);
+        AdContext ads = adHost.context(&adViews);
         ads.bannerTapped = Binding<bool>::of(&bannerTapped);
-        ads.state = &adViews;
         return {alertVM.get(), mailVM.get(), internetVM.get(), copyVM.get(),
                 [](Binding<QUuid> token) { return new OfflineNotice(std::move(token)); }, ads};
     }
 
     bool online = true;
     State bannerTapped{true};
+    // Ads may load; the test publishes configurations through it.
+    adtest::AdHost adHost;
     AdViewsState adViews;
     std::unique_ptr<InternetViewModel> internetVM;
     std::unique_ptr<TMailAlertViewModel> alertVM;

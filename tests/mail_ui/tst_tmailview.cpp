@@ -18,6 +18,7 @@
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
+#include "ads/AdUnits.h"
 #include "core/Constants.h"
 #include "core/DefaultsKeys.h"
 #include "mail_ui/EmailBuilderCardView.h"
@@ -27,6 +28,7 @@
 #include "platform/Haptics.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "ui/KeyedRowView.h"
 #include "ui/PhoneWindow.h"
 #include "ui/ProgressView.h"
 #include "ui/prompts/SystemPrompts.h"
@@ -398,7 +400,10 @@ private Q_SLOTS:
 
     // The native-ad cards follow the switch of the configuration in force: "change_email_top" under
     // the builder's buttons, "tmail_results" after the inbox, both of the placement the EMail and
-    // Identity tabs share, each a card of its own. The banner slot stands at the bottom edge.
+    // Identity tabs share, each a card of its own, made when its face first shows: with the switch
+    // off nothing is asked for. A switch turned while a face shows brings its card or takes it
+    // away. A face that comes back brings a new card, which shows its slot's ad while it is at
+    // most 99 s old and asks for a new one after that. The banner slot stands at the bottom edge.
     void adSlotsFollowTheNativeAdSwitch_data()
     {
         QTest::addColumn<bool>("nativeAds");
@@ -410,30 +415,73 @@ private Q_SLOTS:
         QFETCH(bool, nativeAds);
         AppConfiguration configuration = AppConfiguration::adsOnPreset();
         configuration.admob.native_ad_enabled = nativeAds;
+        AppConfiguration flipped = configuration;
+        flipped.admob.native_ad_enabled = !nativeAds;
         Constants::setAppConfiguration(configuration);
-        const auto restore = qScopeGuard([] { Constants::resetForTesting(); });
+        ads::script::reset();
+        platform::dispatch::ManualClock clock;
+        const adtest::WallClockOnTestClock wallClock(clock);
+        const auto restore = qScopeGuard([] {
+            Constants::resetForTesting();
+            ads::script::reset();
+        });
+        const auto loads = [] { return ads::script::loadCount(ads::units::nativeFullWidth()); };
+        const int perCard = nativeAds ? 1 : 0;
 
         Models models(defaultsPath());
         Tab tab(models);
-        auto* builderCard = tab.view->builder()->nativeAdSlot()->findChild<NativeAdCardView*>();
-        QVERIFY(builderCard);
-        QCOMPARE(builderCard->item().id, QStringLiteral("change_email_top"));
-        QCOMPARE(builderCard->item().adType, NativeAdType::IDENTITY_HOME);
-        QCOMPARE(tab.view->builder()->nativeAdSlot()->isVisible(), nativeAds);
+        NativeAdSlot* builderSlot = tab.view->builder()->nativeAdSlot();
+        NativeAdSlot* inboxSlot = tab.view->nativeAdSlot();
+        QCOMPARE(builderSlot->isVisible(), nativeAds);
+        QCOMPARE(builderSlot->card() != nullptr, nativeAds);
+        QVERIFY(!inboxSlot->card());  // its face has not shown
+        QCOMPARE(loads(), perCard);
+        QCOMPARE(builderSlot->item().id, QStringLiteral("change_email_top"));
+        QCOMPARE(builderSlot->item().adType, NativeAdType::IDENTITY_HOME);
 
         tab.view->setEmail(QStringLiteral("ab@example.com"));
-        auto* inboxCard = tab.view->nativeAdSlot()->findChild<NativeAdCardView*>();
-        QVERIFY(inboxCard);
-        QVERIFY(inboxCard != builderCard);
-        QCOMPARE(inboxCard->item().id, QStringLiteral("tmail_results"));
-        QCOMPARE(inboxCard->item().adType, NativeAdType::IDENTITY_HOME);
-        QCOMPARE(inboxCard->alignment(), Qt::AlignHCenter);
-        QCOMPARE(tab.view->nativeAdSlot()->isVisible(), nativeAds);
-
+        QCOMPARE(inboxSlot->isVisible(), nativeAds);
+        QCOMPARE(inboxSlot->card() != nullptr, nativeAds);
+        QCOMPARE(loads(), 2 * perCard);
+        QCOMPARE(inboxSlot->item().id, QStringLiteral("tmail_results"));
+        QCOMPARE(inboxSlot->item().adType, NativeAdType::IDENTITY_HOME);
+        if (NativeAdCardView* card = inboxSlot->card())
+            QCOMPARE(card->alignment(), Qt::AlignHCenter);
         auto* banner = tab.view->inboxFace()->findChild<BannerView*>();
         QVERIFY(banner);
         QCOMPARE(banner->geometry().bottom(), tab.view->inboxFace()->rect().bottom());
         QCOMPARE(reader::problems(tab.window.get()), QStringList());
+        clock.advance(ads::kLoadDelay);  // what was asked for has come
+
+        // The switch turned while the inbox shows, and back.
+        models.adHost.publish(flipped);
+        QCOMPARE(inboxSlot->isVisible(), !nativeAds);
+        QCOMPARE(inboxSlot->card() != nullptr, !nativeAds);
+        models.adHost.publish(configuration);
+        QCOMPARE(inboxSlot->card() != nullptr, nativeAds);
+        QCOMPARE(loads(), nativeAds ? 2 : 1);  // the slot's ad of a moment ago shows again
+        if (!nativeAds)
+            return;
+        clock.advance(std::chrono::milliseconds(NativeAdCardView::kTickMilliseconds));
+        QCOMPARE(inboxSlot->card()->nativeAdState(), NativeAdState::loaded);
+        mailtest::settleEvents();
+        tab.view->findChild<KeyedRowViewBase*>()->ensureWidgetVisible(inboxSlot);
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-inbox-native-ad"));
+        setAppearance(Appearance::Dark);
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-inbox-native-ad-dark"));
+        setAppearance(Appearance::Light);
+
+        // Each face that comes back brings a new card: within 99 s it shows the slot's ad, later
+        // it asks again.
+        const QPointer<NativeAdCardView> firstBuilderCard = builderSlot->card();
+        tab.view->changeAddress();
+        QVERIFY(!firstBuilderCard);
+        QVERIFY(builderSlot->card());
+        QCOMPARE(loads(), 2);
+        clock.advance(100s);
+        tab.view->setEmail(QStringLiteral("ab@example.com"));
+        QVERIFY(inboxSlot->card());
+        QCOMPARE(loads(), 3);
     }
 
     // The alert opens when the flag rises, shows the texts as given, and OK dismisses the model.

@@ -9,7 +9,6 @@
 #include <atomic>
 
 #include "NumbersFixture.h"
-#include "ads/AdViewFixture.h"
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/NumbersEnvironment.h"
 #include "platform/Reachability.h"
@@ -24,8 +23,6 @@ struct HomeFixture : NumbersFixture {
 
     std::atomic<bool> online{true};
     CopyViewModel copy;
-    adtest::AdHost ads;
-    AdViewsState adState;
     int reviews = 0;
 
     explicit HomeFixture(const std::function<void(sandbox::Sandbox&)>& prepare = {}) : NumbersFixture(prepare)

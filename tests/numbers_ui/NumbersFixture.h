@@ -2,7 +2,8 @@
 
 // What the number screens' tests share: the in-process sandbox behind every remote address, a
 // store of their own, the numbers hub and a connectivity check, the app's offline and error
-// notices, full-screen ads that are only counted, and a phone window to show the screens in.
+// notices, the app's banner slot over an ad host the test drives, full-screen ads that are only
+// counted, and a phone window to show the screens in.
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <memory>
 
 #include "Sandbox.h"
+#include "ads/AdViewFixture.h"
+#include "ads/BannerView.h"
 #include "app/AppScreens.h"
 #include "app/ConnectivityViews.h"
 #include "core/ChosenNumbers.h"
@@ -41,6 +44,10 @@ struct NumbersFixture {
     int rewardedAds = 0;
     std::function<void()> onRewardedAd;  // what the rewarded-ad request does besides counting
     std::function<QWidget*()> banner;     // the banner slot the screens place, when set
+    // What the ad views need: a configuration holder the test drives (ads may not load until it
+    // says so) and a shared ad state of the test's own.
+    adtest::AdHost ads;
+    AdViewsState adState;
 
     // `prepare` runs once the sandbox serves and before the hub starts: pages and delays.
     explicit NumbersFixture(const std::function<void(sandbox::Sandbox&)>& prepare = {})
@@ -119,13 +126,12 @@ struct NumbersFixture {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    // A banner slot of the anchored banner's height.
-    static QWidget* bannerSlot()
+    // The app's anchored banner slot, over the fixture's ad host.
+    QWidget* bannerSlot() { return new BannerView(ads.context(&adState)); }
+    // Lets the screens made from now on place that slot.
+    void placeBanners()
     {
-        auto* slot = new QWidget;
-        slot->setObjectName(QStringLiteral("banner"));
-        slot->setFixedHeight(60);
-        return slot;
+        banner = [this] { return bannerSlot(); };
     }
 
     Country country(const QString& name) const

@@ -243,6 +243,9 @@ private slots:
         QCOMPARE(banner->geometry(), QRect(0, 0, int(0.75 * page.view->width()), ConversationView::kInlineBannerHeight));
         QVERIFY(banner->isVisible());
         QCOMPARE(page.view->trailingItem()->height(), ConversationView::kInlineBannerHeight);
+        // The anchored banner under the input row, at the foot of the page.
+        QVERIFY(page.view->banner());
+        QCOMPARE(page.view->banner()->mapTo(page.view, QPoint(0, 60)).y(), page.view->height());
         ads::script::reset();
     }
 

@@ -356,7 +356,7 @@ private slots:
     {
         NumbersFixture f;
         QVERIFY(f.waitForCountries());
-        f.banner = &NumbersFixture::bannerSlot;
+        f.placeBanners();
         auto* view = new CountriesView(f.env());
         f.show(new NavigationStack(view, QStringLiteral("Select a country")));
         QTRY_COMPARE(view->countryList()->page(), CountryListView::Page::List);

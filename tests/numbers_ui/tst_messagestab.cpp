@@ -13,6 +13,7 @@
 
 #include "HomeFixture.h"
 #include "MessageSamples.h"
+#include "ads/BannerView.h"
 #include "ads/LocalBannerView.h"
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
@@ -26,6 +27,7 @@
 #include "numbers_ui/PhoneCardView.h"
 #include "numbers_ui/QRCodeGeneratorView.h"
 #include "numbers_ui/SuggestedNumbersView.h"
+#include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
@@ -223,6 +225,7 @@ private slots:
         auto* ad = qobject_cast<NativeAdRow*>(recent->rowWidget(1));
         QVERIFY(ad);
         QVERIFY(ad->card());
+        QVERIFY(!ad->card()->isAnimated());  // it must not move the messages along a spring
         QCOMPARE(ad->item().adType, NativeAdType::INSIDE_MESSAGES);
         QCOMPARE(ad->item().id, QStringLiteral("inside_messages"));
         auto* real = qobject_cast<MessageCardView*>(recent->rowWidget(2));
@@ -326,7 +329,7 @@ private slots:
     {
         HomeFixture f;
         QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
-        f.banner = &NumbersFixture::bannerSlot;
+        f.placeBanners();
         auto* home = new HomeView(f.homeEnv());
         f.show(home);
         QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
@@ -340,7 +343,8 @@ private slots:
         QVERIFY(recent->isSelected());
         QCOMPARE(recent->titleColor(), themeColors().labelColor.resolved());
         QCOMPARE(home->messagesView()->shownList(), home->messagesView()->recentList());
-        QCOMPARE(home->banner()->mapTo(home, QPoint(0, 60)).y(), home->height());
+        QWidget* list = home->messagesView()->recentList();
+        QCOMPARE(list->mapTo(home, QPoint(0, list->height())).y(), home->height());  // under the banner
         QTest::mouseClick(senders, Qt::LeftButton);
 
         ConversationCardView* orbix = home->messagesView()->senderCard(QStringLiteral("Orbix"));
@@ -351,13 +355,86 @@ private slots:
         QCOMPARE(f.interstitials, (QList<int>{0, 0, 0, 1}));
     }
 
+    // The anchored banner stands over the list at the panel's foot and takes no room from it: the
+    // list reaches the bottom of the tab (the tab bar under it). While no banner has loaded the
+    // slot is lowered and clear, and a click in the last 60 points reaches the list; once a banner
+    // has loaded it rises there, and the same click reaches the banner.
+    void theBannerLiesOverTheListAtItsFoot()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        f.placeBanners();
+        QList<QUrl> opened;
+        platform::Application::Opener previous = platform::Application::setOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        const auto restore = qScopeGuard([&] { platform::Application::setOpener(std::move(previous)); });
+        platform::dispatch::ManualClock clock;
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        clock.advance(100ms);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Hoplite")), NumbersFixture::kWait);
+        settle();
+        auto* banner = qobject_cast<BannerView*>(home->banner());
+        QVERIFY(banner);
+        KeyedRowViewBase* list = home->messagesView()->shownList();
+        QCOMPARE(list->mapTo(home, QPoint(0, list->height())).y(), home->height());
+
+        // A sender card that stands in the last 60 points, and a point of it there.
+        const int footTop = home->height() - int(BannerAd::bannerHeight);
+        const auto pointAtTheFoot = [&]() -> std::optional<QPoint> {
+            for (int row = 0; row < home->messagesView()->sendersList()->model()->count(); ++row) {
+                auto* sender = qobject_cast<ConversationRow*>(list->rowWidgetAt(row));
+                if (!sender)
+                    continue;
+                const QRect card(sender->card()->mapTo(home, QPoint(0, 0)), sender->card()->size());
+                const QRect inFoot = card & QRect(0, footTop, home->width(), home->height() - footTop);
+                if (inFoot.height() >= 10)
+                    return inFoot.center();
+            }
+            return std::nullopt;
+        };
+        const auto clickAt = [&](QPoint at) {
+            QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, home->mapTo(f.window.get(), at));
+        };
+        const std::optional<QPoint> foot = pointAtTheFoot();
+        QVERIFY(foot);
+
+        // Ads may load: the slot asks for its banner, still lowered and clear until it has come.
+        f.ads.setCanLoadAd(true);
+        QVERIFY(banner->banner());
+        QCOMPARE(banner->bannerOpacity(), 0.0);
+        clickAt(*foot);
+        QVERIFY(f.hub->conversation_isPresented());
+        f.hub->setConversation_isPresented(false);
+
+        clock.advance(ads::kLoadDelay);
+        clock.advance(std::chrono::milliseconds(BannerView::kTickMilliseconds));
+        QCOMPARE(banner->status(), AdStatus::loaded);
+        QCOMPARE(banner->bannerOpacity(), 1.0);
+        QCOMPARE(banner->bannerFrame()->mapTo(home, QPoint(0, 0)).y(), footTop);
+        QCOMPARE(list->mapTo(home, QPoint(0, list->height())).y(), home->height());
+        const bool tapped = f.ads.bannerTapped();
+        clickAt(*foot);
+        QVERIFY(!f.hub->conversation_isPresented());
+        QCOMPARE(opened.size(), 1);  // the banner's link
+        clock.advance(0ms);
+        QCOMPARE(f.ads.bannerTapped(), !tapped);
+        // Above the banner the list takes clicks as before.
+        clickAt(home->messagesView()->senderCard(QStringLiteral("Orbix"))->mapTo(home, QPoint(20, 20)));
+        QVERIFY(f.hub->conversation_isPresented());
+        saveBoth(f.window.get(), QStringLiteral("messages_banner_loaded"));
+    }
+
     // How the tab looks, for a person to look at: the loader, the senders, the recent messages
     // with their chips, light and dark; and what a reader meets.
     void looks()
     {
         HomeFixture f;
         QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
-        f.banner = &NumbersFixture::bannerSlot;
+        f.placeBanners();
         f.server.setDelay(HomeFixture::kBusiestPath, 400);
         auto* home = new HomeView(f.homeEnv());
         f.show(home);

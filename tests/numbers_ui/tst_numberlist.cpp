@@ -301,7 +301,7 @@ private slots:
         const platform::Result<QByteArray> original = platform::http::getUtf8(QUrl(f.server.urlFor(page)));
         QVERIFY(original);
         f.server.setPage(page, QByteArrayLiteral("\xff\xfe not a page"));
-        f.banner = &NumbersFixture::bannerSlot;
+        f.placeBanners();
         NumberList list(f, f.country(QStringLiteral("United States")), false);
         QTRY_COMPARE_WITH_TIMEOUT(list.view->page(), PhoneNumberView::Page::Error, NumbersFixture::kWait);
         auto* error = qobject_cast<Error404View*>(list.view->errorView());
