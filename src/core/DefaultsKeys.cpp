@@ -25,6 +25,7 @@ bool isAppKey(const QString& key)
         showAdAfter,
         notificationAuthorization,
         consentAnswer,
+        deliveredNotifications,
         adUnitRewardedInterstitial,
         adUnitRewarded,
         adUnitAppOpen,

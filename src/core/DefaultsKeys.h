@@ -31,6 +31,10 @@ inline const QString showAdAfter = QStringLiteral("SHOW_AD_AFTER");
 inline const QString notificationAuthorization = QStringLiteral("notification_authorization");
 inline const QString consentAnswer = QStringLiteral("consent_answer");
 
+// The notifications put on the desktop and not yet cleared, so that the next launch can clear
+// them: the desktop service's ids with what tells that service apart (a JSON record).
+inline const QString deliveredNotifications = QStringLiteral("delivered_notifications");
+
 // The ad unit identifiers (settings, not secrets).
 inline const QString adUnitRewardedInterstitial = QStringLiteral("ad_unit_rewarded_interstitial");
 inline const QString adUnitRewarded = QStringLiteral("ad_unit_rewarded");

@@ -10,12 +10,17 @@
 #include <QDBusPendingReply>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +29,12 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // How long the service may take to answer before the notification stays in the app.
 constexpr int kCallTimeoutMs = 5000;
+// The bus itself, asked for its id and for who owns the notification service now.
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString kBusInterface = QStringLiteral("org.freedesktop.DBus");
+// The newest this many delivered ids are remembered for the next launch.
+constexpr qsizetype kMaxRemembered = 64;
 
 // Writes the bundled sound into `folder` unless an identical copy is already there.
 QString writeSound(const QString& folder)
@@ -51,6 +62,41 @@ QString writeSound(const QString& folder)
 }
 
 }  // namespace
+
+// The notifications delivered and not cleared yet, as the store keeps them: the ids the service
+// gave, on the bus with the id `bus`, from the connection `server` (its unique name there).
+struct NotificationManager::Delivered {
+    QString bus;
+    QString server;
+    QList<uint> ids;
+
+    static std::optional<Delivered> fromStore()
+    {
+        const std::optional<QString> text = platform::UserDefaults::standard().string(defaults_key::deliveredNotifications);
+        if (!text)
+            return std::nullopt;
+        const QJsonObject record = QJsonDocument::fromJson(text->toUtf8()).object();
+        Delivered d{record.value(QStringLiteral("bus")).toString(), record.value(QStringLiteral("server")).toString(), {}};
+        for (const QJsonValue& id : record.value(QStringLiteral("ids")).toArray()) {
+            const double n = id.toDouble(0);
+            if (n >= 1 && n <= std::numeric_limits<uint>::max() && n == std::floor(n))
+                d.ids.append(static_cast<uint>(n));
+        }
+        if (d.bus.isEmpty() || d.server.isEmpty())
+            return std::nullopt;
+        return d;
+    }
+
+    void store() const
+    {
+        QJsonArray list;
+        for (const uint id : ids)
+            list.append(qint64(id));
+        const QJsonObject record{{QStringLiteral("bus"), bus}, {QStringLiteral("server"), server}, {QStringLiteral("ids"), list}};
+        platform::UserDefaults::standard().setString(defaults_key::deliveredNotifications,
+                                                     QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    }
+};
 
 NotificationManager& NotificationManager::shared()
 {
@@ -126,16 +172,89 @@ void NotificationManager::setAuthorization(bool granted)
 void NotificationManager::clearDelivered()
 {
     if (m_bus.isConnected()) {
-        for (const uint serverId : std::as_const(m_serverIds)) {
-            QDBusMessage close = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                                QStringLiteral("CloseNotification"));
-            close << serverId;
-            m_bus.asyncCall(close, kCallTimeoutMs);
+        const QList<uint> own = m_serverIds.values();
+        for (const uint serverId : own)
+            closeOnDesktop(serverId);
+        // What is remembered goes from the store now; it is closed once the service that gave
+        // it is known to be the one running.
+        platform::UserDefaults& defaults = platform::UserDefaults::standard();
+        if (defaults.contains(defaults_key::deliveredNotifications)) {
+            const std::optional<Delivered> earlier = Delivered::fromStore();
+            defaults.remove(defaults_key::deliveredNotifications);
+            if (earlier)
+                closeEarlier(*earlier, own);
+            else
+                platform::Console::print(QStringLiteral("Ignoring the stored list of delivered notifications: it does not read"));
         }
     }
     m_serverIds.clear();
     m_inApp.clear();
     emit deliveredCleared();
+}
+
+void NotificationManager::closeOnDesktop(uint serverId)
+{
+    QDBusMessage close = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+    close << serverId;
+    m_bus.asyncCall(close, kCallTimeoutMs);
+}
+
+void NotificationManager::closeEarlier(const Delivered& earlier, const QList<uint>& closed)
+{
+    withBusId([this, earlier, closed](const QString& busId) {
+        if (busId.isEmpty() || busId != earlier.bus)
+            return;
+        QDBusMessage ask = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, QStringLiteral("GetNameOwner"));
+        ask << kService;
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, kCallTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, earlier, closed](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusPendingReply<QString> owner = *call;
+            if (owner.isError() || owner.value() != earlier.server)
+                return;
+            for (const uint id : earlier.ids) {
+                if (!closed.contains(id))
+                    closeOnDesktop(id);
+            }
+        });
+    });
+}
+
+void NotificationManager::rememberDelivered(const QString& server, uint serverId)
+{
+    withBusId([server, serverId](const QString& busId) {
+        if (busId.isEmpty() || server.isEmpty())
+            return;
+        std::optional<Delivered> delivered = Delivered::fromStore();
+        if (!delivered || delivered->bus != busId || delivered->server != server)
+            delivered = Delivered{busId, server, {}};  // what another service gave is gone with it
+        if (delivered->ids.contains(serverId))
+            return;  // a notification replaced in place
+        delivered->ids.append(serverId);
+        if (delivered->ids.size() > kMaxRemembered)
+            delivered->ids.remove(0, delivered->ids.size() - kMaxRemembered);
+        delivered->store();
+    });
+}
+
+void NotificationManager::withBusId(std::function<void(const QString&)> then)
+{
+    if (m_busId) {
+        then(*m_busId);
+        return;
+    }
+    m_waitingForBusId.append(std::move(then));
+    if (m_waitingForBusId.size() > 1)
+        return;  // asked already
+    const QDBusMessage ask = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, QStringLiteral("GetId"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QString> id = *call;
+        m_busId = id.isError() ? QString() : id.value();
+        for (const auto& waiting : std::exchange(m_waitingForBusId, {}))
+            waiting(*m_busId);
+    });
 }
 
 void NotificationManager::addRequest(const LocalNotification& notification)
@@ -197,6 +316,7 @@ void NotificationManager::notify(const LocalNotification& notification)
             return;
         }
         m_serverIds.insert(notification.identifier, reply.value());
+        rememberDelivered(reply.reply().service(), reply.value());
         emit notificationDelivered(notification, reply.value());
     });
 }

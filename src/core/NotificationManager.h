@@ -30,6 +30,11 @@ struct LocalNotification {
 //
 // The app uses the one instance shared(). Every D-Bus call is asynchronous, so the service
 // may even live in this process.
+//
+// What went to the desktop is remembered in the user defaults until it is cleared, so that a
+// later launch can clear it too, but only on the very service that gave the ids (the same bus and
+// the same service connection on it): another one (after a new login, or a restart of the
+// service) hands the same numbers to other applications' notifications.
 class NotificationManager : public QObject {
     Q_OBJECT
 
@@ -49,8 +54,8 @@ public:
     using AuthorizationCompletion = std::function<void(bool granted, std::optional<QString> error)>;
 
     // The app's instance, made on first use (safe from any thread) and living on the main
-    // thread for the rest of the process. Making it clears what was delivered earlier, from the
-    // main queue after the current work.
+    // thread for the rest of the process. Making it clears what was delivered earlier, by this
+    // launch and by the ones before, from the main queue after the current work.
     static NotificationManager& shared();
 
     // An instance of its own, delivering over `bus` (tests; the app uses shared()). Like
@@ -71,8 +76,9 @@ public:
     // Stores the user's answer when the app asks for it.
     void setAuthorization(bool granted);
 
-    // Closes the notifications this instance put on the desktop and empties the app's own
-    // list. Main thread.
+    // Closes the notifications this instance put on the desktop, and those the store remembers
+    // of earlier launches that are still on the same service, and empties the app's own list.
+    // Main thread.
     void clearDelivered();
 
     // Hands `notification` to the desktop at once (or to the app's own list). Main thread;
@@ -98,7 +104,17 @@ signals:
     void deliveredCleared();
 
 private:
+    struct Delivered;
+
     void sendToDesktop(const LocalNotification& notification);
+    void closeOnDesktop(uint serverId);
+    // Closes `earlier`'s ids but those in `closed`, once the bus and the service's owner are
+    // known to be the ones that gave them.
+    void closeEarlier(const Delivered& earlier, const QList<uint>& closed);
+    // Keeps `serverId`, given by the service connection `server`, for a later launch to clear.
+    void rememberDelivered(const QString& server, uint serverId);
+    // Runs `then` with the bus's id (empty when the bus does not say), asking the bus once.
+    void withBusId(std::function<void(const QString&)> then);
     void notify(const LocalNotification& notification);
     void keepInApp(const LocalNotification& notification);
 
@@ -110,6 +126,8 @@ private:
     QHash<QString, uint> m_serverIds;
     // Whether the service takes markup in the body; unknown until it said.
     std::optional<bool> m_bodyMarkup;
+    std::optional<QString> m_busId;
+    QList<std::function<void(const QString&)>> m_waitingForBusId;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(NotificationManager::AuthorizationOptions)

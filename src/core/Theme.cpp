@@ -158,6 +158,11 @@ const ThemeColors& themeColors()
     return colors;
 }
 
+const AppearanceColor& defaultTint()
+{
+    return themeColors().accentColor;
+}
+
 QFont FontStyle::toFont() const
 {
     return fontOf(family, pointSize, weight);

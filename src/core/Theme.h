@@ -80,6 +80,11 @@ struct ThemeColors {
 // The one palette of the process, from the bundled colour table.
 const ThemeColors& themeColors();
 
+// The tint of every control that keeps the default one (text and bar buttons, links, the back
+// chevron, the buttons of the app's alerts): the app's accent colour, light and dark. A control
+// that is given a colour of its own keeps that.
+const AppearanceColor& defaultTint();
+
 // Where the palette takes its named colours from; none for a name the table lacks.
 using NamedColorLookup = std::function<std::optional<AppearanceColor>(const QString&)>;
 // A palette built from `lookup` (the app uses the bundled table; tests pass their own).

@@ -142,7 +142,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const QColor tint = systemColors().blue.resolved();
+        const QColor tint = defaultTint().resolved();
         if (showsFocusRing())
             a11y::paintFocusRing(p, QRectF(rect()), 6, tint);
         if (isDown())

@@ -161,7 +161,8 @@ SettingsSection::SettingsSection(const QString& header, QWidget* parent) : QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (!header.isEmpty()) {
-        m_header = new PlainLabel(header, this);
+        // Shown in capitals, as a grouped list shows its headings; readers hear the word.
+        m_header = new PlainLabel(header.toUpper(), this);
         m_header->setFont(styleFont(TextStyle::Footnote));
         m_header->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
         a11y::setRole(m_header, QAccessible::Heading);

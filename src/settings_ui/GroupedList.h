@@ -60,8 +60,8 @@ private:
     ToggleSwitch* m_switch = nullptr;
 };
 
-// One section: its heading (none for a section without one) over a rounded card of the theme's
-// card colour that holds the rows, with hairlines between the rows that show.
+// One section: its heading in capitals (none for a section without one) over a rounded card of the
+// theme's card colour that holds the rows, with hairlines between the rows that show.
 class SettingsSection : public QWidget {
     Q_OBJECT
 public:

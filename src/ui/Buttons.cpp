@@ -78,7 +78,7 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
 TextButton::TextButton(const QString& title, QWidget* parent) : TextButton(title, styleFont(TextStyle::Body), parent) {}
 
 TextButton::TextButton(const QString& title, const QFont& font, QWidget* parent)
-    : QAbstractButton(parent), m_tint(systemColors().blue)
+    : QAbstractButton(parent), m_tint(defaultTint())
 {
     setText(title);
     setFont(font);

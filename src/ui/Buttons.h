@@ -48,8 +48,8 @@ private:
     std::optional<qreal> m_shadowAlpha;
 };
 
-// A button that is only its title, in a tint colour (the system blue unless told otherwise; grey
-// while disabled). Pressed, the title fades, or, with a pressed highlight, the button's rectangle
+// A button that is only its title, in a tint colour (the kit's default tint unless told otherwise;
+// grey while disabled). Pressed, the title fades, or, with a pressed highlight, the button's rectangle
 // is filled behind it. The title is elided when the button is too narrow.
 class TextButton : public QAbstractButton {
     Q_OBJECT

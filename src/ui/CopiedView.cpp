@@ -18,8 +18,6 @@ namespace {
 constexpr int kSymbolSide = 20;
 constexpr int kSymbolGap = 8;
 constexpr qreal kCornerRadius = 4;
-// How far above its place the toast starts when it slides in.
-constexpr qreal kSlide = 12;
 
 QFont toastFont()
 {
@@ -105,8 +103,9 @@ void CopiedView::paintEvent(QPaintEvent*)
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity);
 
+    // It fades in and out where it stands.
     const QRect toast = toastRect();
-    p.translate(toast.topLeft() + QPointF(0, -kSlide * (1 - m_presence)));
+    p.translate(toast.topLeft());
     const QSizeF size(toast.size());
 
     const qreal dpr = view::pixelRatio(p);

@@ -9,10 +9,11 @@ class CopyViewModel;
 
 // The "Copied to clipboard!" toast. The view is an overlay that covers its parent and lets every
 // mouse event through; it shows nothing while the model's `copied` is false, and the toast at the
-// top centre while it is true. The toast comes and goes with a spring (fade and a short slide).
+// top centre while it is true. The toast fades in and out in place, along a spring.
 class CopiedView : public QWidget {
     Q_OBJECT
-    // How far the toast is in: 0 gone, 1 fully shown (a spring may pass either end a little).
+    // How far the toast is in, which is its opacity: 0 gone, 1 fully shown (a spring may pass
+    // either end a little).
     Q_PROPERTY(qreal presence READ presence WRITE setPresence)
 
 public:

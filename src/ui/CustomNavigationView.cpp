@@ -1,10 +1,10 @@
 #include "ui/CustomNavigationView.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -109,6 +109,9 @@ public:
         QObject::connect(m_cancel, &QAbstractButton::clicked, this, [this] { cancel(); });
     }
 
+    // Told whenever a search starts (true) or ends (false).
+    void setOnActiveChange(std::function<void(bool)> onActiveChange) { m_onActiveChange = std::move(onActiveChange); }
+
     // The placeholder also describes the field to readers; its name is "Search".
     void setPlaceholder(const QString& text)
     {
@@ -132,7 +135,7 @@ public:
 
     // Cancel: empties the field (the owner hears of it through the cancel closure, not as a
     // text change), drops the focus (also from the Cancel button, when the keyboard pressed it)
-    // and hides the Cancel button.
+    // and ends the search.
     void cancel()
     {
         m_silent = true;
@@ -150,21 +153,19 @@ public:
     QAbstractButton* cancelButton() const { return m_cancel; }
 
 protected:
-    // The search is active (Cancel shown) from a tap on the field, or a Tab into it, until Cancel
-    // or until the focus leaves the search row (Tab on to the clear button or to Cancel keeps it
-    // active). Focus the field gets otherwise (see startsSearch) does not start a search, so the
-    // field lets it go: the window is left without a focus, and Tab starts at the field.
+    // The search is active (Cancel shown, the title slid away) from a tap on the field, or a Tab
+    // into it, until Cancel (or Escape from the search row). Moving on to the results, by a tap
+    // or by Tab, keeps it active. Focus the field gets otherwise (see startsSearch) does not
+    // start a search, so the field lets it go: the window is left without a focus, and Tab starts
+    // at the field.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_frame && event->type() == QEvent::MouseButtonPress)
             setActive(true);  // the frame hands the focus on to the field
-        if (event->type() == QEvent::FocusOut && (watched == m_edit || watched == m_clear || watched == m_cancel)) {
-            // Switching windows or opening the field's context menu keeps the search active.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            QWidget* focus = QApplication::focusWidget();  // where the focus goes
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-                && !(focus && isAncestorOf(focus)))
-                setActive(false);
+        if (event->type() == QEvent::KeyPress && m_active && (watched == m_edit || watched == m_clear || watched == m_cancel)
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            cancel();
+            return true;
         }
         if (watched == m_edit) {
             switch (event->type()) {
@@ -207,13 +208,18 @@ protected:
 
     void setActive(bool active)
     {
+        if (active == m_active)
+            return;
         m_active = active;
         m_cancel->setVisible(active);
+        if (m_onActiveChange)
+            m_onActiveChange(active);
     }
 
 private:
     std::function<void(const QString&)> m_onTextChange;
     std::function<void()> m_onCancel;
+    std::function<void(bool)> m_onActiveChange;
     SearchFieldFrame* m_frame = nullptr;
     SymbolView* m_icon = nullptr;
     QLineEdit* m_edit = nullptr;
@@ -258,6 +264,9 @@ CustomNavigationView::CustomNavigationView(QWidget* view, QString placeHolder, s
       m_onSearch(std::move(onSearch)),
       m_searchBar(searchBar)
 {
+    // While a search is under way it takes the screen: the bar and the large title slide away
+    // and the search row moves to the top, with Cancel beside the field.
+    m_searchBar->setOnActiveChange([this](bool active) { setTitleBarHidden(active); });
     refresh();
 }
 

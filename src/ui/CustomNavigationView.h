@@ -18,12 +18,16 @@ class SearchBar;
 
 // A navigation stack (NavigationStack) whose root screen has, under its large title, a search
 // field that always stays in place (scrolling the content never hides it, and the content is not
-// dimmed while the user types). What the user types is reported through two closures given at
-// creation: `onSearch` receives the whole text after every change (the clear button included),
-// `onCancel` is called when the field's Cancel button is tapped (the field is then empty and loses
-// focus). The search text itself is kept by the owner, not here. Readers meet the field as
-// "Search", described by the placeholder; Tab leads into it and on to its clear button and Cancel.
-// Opening the window does not start a search: the field does not keep the window's first focus.
+// dimmed while the user types). A tap on the field (or Tab into it) starts a search, which takes
+// the screen: the bar and the large title slide up out of sight, the field moves to the top with
+// a Cancel button beside it, and the content gets their room. The search lasts until Cancel (or
+// Escape in the search row), which empties the field and brings the title back, also animated.
+// What the user types is reported through two closures given at creation: `onSearch` receives the
+// whole text after every change (the clear button included), `onCancel` is called when the search
+// is cancelled (the field is then empty and loses focus). The search text itself is kept by the
+// owner, not here. Readers meet the field as "Search", described by the placeholder; Tab leads
+// into it and on to its clear button and Cancel. Opening the window does not start a search: the
+// field does not keep the window's first focus.
 //
 // Screens pushed on top get a standard bar with a back button named after the screen below. The
 // view is for the GUI thread only.

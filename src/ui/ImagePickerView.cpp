@@ -267,7 +267,7 @@ void ImagePickerView::applyColors()
 {
     view::setTextColor(m_title, systemColors().label.resolved());
     QPalette cancelPal = m_cancel->palette();
-    cancelPal.setColor(QPalette::ButtonText, systemColors().blue.resolved());
+    cancelPal.setColor(QPalette::ButtonText, defaultTint().resolved());
     m_cancel->setPalette(cancelPal);
     view::setTextColor(m_noteTitle, systemColors().label.resolved());
     view::setTextColor(m_noteText, systemColors().secondaryLabel.resolved());

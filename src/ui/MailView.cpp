@@ -54,7 +54,7 @@ QPushButton* barButton(const QString& title, bool bold, QWidget* parent)
     button->setFont(styleFont(TextStyle::Body, bold ? QFont::DemiBold : QFont::Normal));
     const auto recolor = [button] {
         QPalette pal = button->palette();
-        pal.setColor(QPalette::ButtonText, systemColors().blue.resolved());
+        pal.setColor(QPalette::ButtonText, defaultTint().resolved());
         pal.setColor(QPalette::Disabled, QPalette::ButtonText, systemColors().gray.resolved());
         button->setPalette(pal);
     };

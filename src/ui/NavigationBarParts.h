@@ -34,9 +34,10 @@ inline QColor secondaryLabelColor()
     return systemColors().secondaryLabel.resolved();
 }
 
+// The bar buttons' colour: the kit's default tint.
 inline QColor tintColor()
 {
-    return systemColors().blue.resolved();
+    return defaultTint().resolved();
 }
 
 // The density symbols are drawn at: the screen's, and twice the size at least, so they stay sharp

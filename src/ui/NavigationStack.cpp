@@ -29,6 +29,9 @@ const Spring kSlide{0.35, 1.0};
 // The fraction of the width a covered screen moves to the left while the next one slides over it.
 constexpr double kCoveredShift = 0.3;
 
+// The root bar and large title slide away, and come back, in this long, easing in and out.
+constexpr int kTitleSlideMilliseconds = 300;
+
 const QString kBackFallback = QStringLiteral("Back");
 
 }  // namespace
@@ -103,6 +106,35 @@ private:
     QString m_backTitle;
 };
 
+// The root screen's empty bar and its large title, one above the other. The two keep their heights
+// and stand at the bottom of the area, so that as the area gets shorter they move up behind its
+// top edge: that is how they slide away while a search takes the screen.
+class TitleArea : public QWidget {
+public:
+    static constexpr int kFullHeight = kStandardBarHeight + kLargeTitleHeight;
+
+    TitleArea(QWidget* bar, QWidget* title, QWidget* parent) : QWidget(parent), m_bar(bar), m_title(title)
+    {
+        bar->setParent(this);
+        title->setParent(this);
+        setMaximumHeight(kFullHeight);
+    }
+
+    QSize sizeHint() const override { return {0, kFullHeight}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_bar->setGeometry(0, height() - kFullHeight, width(), kStandardBarHeight);
+        m_title->setGeometry(0, height() - kLargeTitleHeight, width(), kLargeTitleHeight);
+    }
+
+private:
+    QWidget* m_bar;
+    QWidget* m_title;
+};
+
 // One screen of the stack with its bar above it, on an opaque background so that a screen
 // sliding over another hides it.
 class Page : public QWidget {
@@ -154,14 +186,14 @@ NavigationStack::NavigationStack(QWidget* root, std::optional<QString> title, QW
     auto* barRow = new QHBoxLayout(m_rootBar);
     barRow->setContentsMargins(navigation_detail::kSideMargin, 0, navigation_detail::kSideMargin, 0);
     barRow->addStretch(1);
-    column->addWidget(m_rootBar);
 
     m_largeTitle = new navigation_detail::ElidingLabel(header);
     m_largeTitle->setFont(styleFont(TextStyle::LargeTitle, QFont::Bold));
     m_largeTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_largeTitle->setContentsMargins(navigation_detail::kSideMargin, 0, navigation_detail::kSideMargin, 0);
     m_largeTitle->setFixedHeight(navigation_detail::kLargeTitleHeight);
-    column->addWidget(m_largeTitle);
+    m_titleArea = new navigation_detail::TitleArea(m_rootBar, m_largeTitle, header);
+    column->addWidget(m_titleArea);
     if (belowTitle)
         column->addWidget(belowTitle);
 
@@ -204,6 +236,27 @@ void NavigationStack::refresh()
     }
     for (const Entry& entry : std::as_const(m_stack))
         entry.page->update();
+}
+
+void NavigationStack::setTitleBarHidden(bool hidden)
+{
+    if (hidden == m_titleBarHidden)
+        return;
+    m_titleBarHidden = hidden;
+    // Out of sight, the bar and the title are out of the readers' and the keyboard's way too.
+    if (!hidden)
+        m_titleArea->show();
+    const auto settle = [this] {
+        if (m_titleBarHidden)
+            m_titleArea->hide();
+    };
+    QPropertyAnimation* slide =
+        animation::linear(m_titleArea, "maximumHeight", hidden ? 0 : navigation_detail::TitleArea::kFullHeight,
+                          kTitleSlideMilliseconds, QEasingCurve::InOutQuad);
+    if (slide)
+        connect(slide, &QAbstractAnimation::finished, this, settle);
+    else
+        settle();
 }
 
 QString NavigationStack::backTitleFor(int index) const

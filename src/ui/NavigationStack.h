@@ -14,6 +14,7 @@ class QLabel;
 
 namespace navigation_detail {
 class Page;
+class TitleArea;
 }  // namespace navigation_detail
 
 // A push/pop navigation stack with a phone's navigation bar. The root screen stands under a large
@@ -35,6 +36,8 @@ public:
     // The root screen's large title, also the back title of the first pushed screen.
     std::optional<QString> title() const { return m_title; }
     void setTitle(std::optional<QString> title);
+    // Whether the root screen's bar and large title are slid away (or on their way out).
+    bool isTitleBarHidden() const { return m_titleBarHidden; }
 
     // Puts `item` (a screen's toolbar button; the stack takes ownership) at the trailing end of the
     // root screen's bar, above the large title, in place of the one there (deleted). Null removes
@@ -72,6 +75,10 @@ protected:
     // screen: a search row, say.
     NavigationStack(QWidget* root, std::optional<QString> title, QWidget* belowTitle, QWidget* parent);
 
+    // Slides the root screen's bar and large title up out of sight, animated, or brings them back;
+    // what stands under the title (the search row) and the root screen move up and down with them.
+    void setTitleBarHidden(bool hidden);
+
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -85,6 +92,8 @@ private:
     static void letGoOfFocusIn(QWidget* page);
 
     std::optional<QString> m_title;
+    navigation_detail::TitleArea* m_titleArea = nullptr;
+    bool m_titleBarHidden = false;
     QWidget* m_rootBar = nullptr;
     QPointer<QWidget> m_rootTrailingItem;
     QLabel* m_largeTitle = nullptr;

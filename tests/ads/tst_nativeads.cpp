@@ -17,6 +17,7 @@ using namespace adtest;
 using ads::LoadOutcome;
 
 Q_DECLARE_METATYPE(NativeAdType)
+Q_DECLARE_METATYPE(Appearance)
 
 namespace {
 
@@ -288,6 +289,52 @@ private slots:
         QCOMPARE(badge->backgroundBrush().style(), Qt::LinearGradientPattern);
         QCOMPARE(badge->cornerShape().corners,
                  RoundedCorner::topLeft | RoundedCorner::topRight | RoundedCorner::bottomRight);
+    }
+
+    // The store badge's gradient runs across it, the main light colour at the left edge to the
+    // accent colour at the right; the call to action's runs down it, the accent colour at the top
+    // to the main light colour at the bottom. Both follow the appearance.
+    void gradientEnds_data()
+    {
+        QTest::addColumn<NativeAdType>("type");
+        QTest::addColumn<bool>("badge");  // else the call to action
+        QTest::addColumn<Appearance>("appearance");
+        for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+            const char* side = a == Appearance::Dark ? "dark" : "light";
+            QTest::addRow("store badge, %s", side) << NativeAdType::INSIDE_MESSAGES << true << a;
+            QTest::addRow("call to action, %s", side) << NativeAdType::IN_HOME_SCREEN << false << a;
+        }
+    }
+    void gradientEnds()
+    {
+        QFETCH(NativeAdType, type);
+        QFETCH(bool, badge);
+        QFETCH(Appearance, appearance);
+        ViewFixture f;
+        queueNative(type, 0ms);
+        NativeAdController controller(slot(type), f.state.native);
+        f.flush();
+        f.advance(100ms);
+        setAppearance(appearance);
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::Light); });
+        QWidget* view = badge ? static_cast<QWidget*>(controller.nativeAdView()->storeView())
+                              : static_cast<QWidget*>(controller.nativeAdView()->callToActionView());
+        QVERIFY(view && view->width() > 10 && view->height() > 10);
+        const QImage img = view->grab().toImage();
+        const auto at = [&img](int x, int y) { return img.pixelColor(QPointF(x, y).toPoint() * img.devicePixelRatio()); };
+        // Along the badge's middle; down the button's left side, clear of its title.
+        const int w = view->width();
+        const int h = view->height();
+        const QColor first = badge ? at(1, h / 2) : at(5, 1);
+        const QColor last = badge ? at(w - 2, h / 2) : at(5, h - 2);
+        const ThemeColors& colors = themeColors();
+        const QColor expectedFirst = (badge ? colors.mainLightColor : colors.accentColor).resolved(appearance);
+        const QColor expectedLast = (badge ? colors.accentColor : colors.mainLightColor).resolved(appearance);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) <= 12;
+        };
+        QVERIFY2(near(first, expectedFirst), qPrintable(first.name() + QStringLiteral(" for ") + expectedFirst.name()));
+        QVERIFY2(near(last, expectedLast), qPrintable(last.name() + QStringLiteral(" for ") + expectedLast.name()));
     }
 
     void iPadWithoutIPadAdsLoadsNothing()

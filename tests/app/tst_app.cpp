@@ -30,6 +30,7 @@
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
+#include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
@@ -130,6 +131,7 @@ private slots:
         platform::RemoteAddresses::reset();
         QVERIFY(useSandboxSites(m_server));
         QVERIFY(platform::RemoteAddresses::set(Remote::FakeNameService, m_server.urlFor("/fakename")));
+        QVERIFY(platform::RemoteAddresses::set(Remote::MakerWebsite, m_server.urlFor("/web")));
         m_server.clearRequests();
         SdkCallLog::clear();
     }
@@ -527,9 +529,10 @@ private slots:
     }
 
     // What a new user does, against the sandbox: the first launch shows the chooser with the
-    // sandbox's countries in their sections; a search narrows them; a country opens its numbers;
-    // a tap on one takes it and the tabs show (the chooser goes once the tap is handled). The
-    // choice, the count and the history are there again after a restart, Settings included.
+    // sandbox's countries in their sections; a search takes the screen and narrows them; a country
+    // opens its numbers; a tap on one takes it and the tabs show (the chooser goes once the tap is
+    // handled). The choice, the count and the history are there again after a restart, Settings
+    // included, whose legal pages open on the sandbox's stand-in for the maker's website.
     void firstRunJourney()
     {
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
@@ -560,6 +563,9 @@ private slots:
             QTest::keyClicks(nav->searchField(), "fra");
             QCOMPARE(content->searchTerm(), QString("fra"));
             QCOMPARE(list->shownSections(), QList<Continents>{Continents::Europe});
+            QVERIFY(nav->isTitleBarHidden());
+            QTRY_COMPARE(nav->searchBar()->mapTo(nav, QPoint(0, 0)).y(), 0);
+            screenshot::save(app->window(), "journey_chooser_searching");
             CountryCardView* france = list->card(Continents::Europe, "France");
             QVERIFY(france && france->isVisible());
             QVERIFY(!list->card(Continents::Europe, "Germany")->isVisible());
@@ -613,6 +619,24 @@ private slots:
         QTRY_VERIFY(history->row(0));
         QCOMPARE(history->row(0)->entry().phoneNumber, std::optional(taken));
         screenshot::save(again.window(), "journey_history");
+        stack->pop();
+
+        // Every legal row opens a page the sandbox serves.
+        QList<QUrl> opened;
+        platform::Application::setOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        const auto restoreOpener = qScopeGuard([] { platform::Application::setOpener({}); });
+        for (const char* title : {"Privacy Policy", "Terms of Service", "EULA"})
+            settings->row(title)->click();
+        QCOMPARE(opened.size(), 3);
+        for (const QUrl& url : opened) {
+            QVERIFY2(url.toString().startsWith(m_server.urlFor("/web/")), qPrintable(url.toString()));
+            const platform::Result<platform::http::Response> page = platform::http::get(url);
+            QVERIFY(page.ok());
+            QCOMPARE(page->status, 200);
+        }
     }
 
     // A returning user reads SMS, against the sandbox and on the test clock: the tab lists the

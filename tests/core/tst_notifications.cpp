@@ -7,6 +7,9 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -128,6 +131,14 @@ private:
     QString m_address;
     QStringList m_connections;
 };
+
+// Puts `service` on `bus` as the desktop's notification service, over the connection `connection`.
+bool startService(PrivateBus& bus, const QString& connection, FakeNotificationService* service)
+{
+    QDBusConnection side = bus.connect(connection);
+    return side.registerObject(QStringLiteral("/org/freedesktop/Notifications"), service, QDBusConnection::ExportAllSlots)
+           && side.registerService(QStringLiteral("org.freedesktop.Notifications"));
+}
 
 QVariant unwrapped(const QVariant& value)
 {
@@ -333,12 +344,9 @@ private slots:
         PrivateBus bus;
         if (!bus.start())
             QSKIP("dbus-daemon is not available");
-        QDBusConnection serviceSide = bus.connect(QStringLiteral("fake-service"));
         FakeNotificationService service;
         service.capabilities = capabilities;
-        QVERIFY(serviceSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                           QDBusConnection::ExportAllSlots));
-        QVERIFY(serviceSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY(startService(bus, QStringLiteral("fake-service"), &service));
 
         NotificationManager manager(bus.connect(QStringLiteral("app-side")));
         QSignalSpy delivered(&manager, &NotificationManager::notificationDelivered);
@@ -372,6 +380,86 @@ private slots:
         QTRY_COMPARE(service.closed.size(), 2);
         std::sort(service.closed.begin(), service.closed.end());
         QCOMPARE(service.closed, (QList<uint>{101u, 103u}));
+    }
+
+    // What one launch put on the desktop, the next one clears at its first use, but only on the
+    // service that gave the ids: after a restart of the service, or on another bus (a new login),
+    // the same numbers may be other applications' notifications. Either way the store lets go.
+    void earlierLaunchesAreCleared_data()
+    {
+        QTest::addColumn<QString>("between");  // what happens between the two launches
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("the same service") << "nothing" << true;
+        QTest::newRow("the service restarted") << "restart" << false;
+        QTest::newRow("another bus") << "other bus" << false;
+        QTest::newRow("an unreadable record") << "garbled" << false;
+    }
+    void earlierLaunchesAreCleared()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, closed);
+        PrivateBus bus;
+        if (!bus.start())
+            QSKIP("dbus-daemon is not available");
+        auto service = std::make_unique<FakeNotificationService>();
+        QVERIFY(startService(bus, QStringLiteral("service"), service.get()));
+        const auto storedIds = [] {
+            const QJsonObject record = QJsonDocument::fromJson(
+                UserDefaults::standard().string(defaults_key::deliveredNotifications).value_or(QString()).toUtf8()).object();
+            QList<uint> ids;
+            for (const QJsonValue& id : record.value(QStringLiteral("ids")).toArray())
+                ids.append(uint(id.toInteger()));
+            return ids;
+        };
+
+        {
+            NotificationManager first(bus.connect(QStringLiteral("launch-1")));
+            QSignalSpy delivered(&first, &NotificationManager::notificationDelivered);
+            first.scheduleNotification(QStringLiteral("a"), QStringLiteral("Orbix"), QStringLiteral("New message...!"));
+            first.scheduleNotification(QStringLiteral("b"), QStringLiteral("Kettlo"), QStringLiteral("New message...!"));
+            QTRY_COMPARE(delivered.count(), 2);
+            QTRY_COMPARE(storedIds(), (QList<uint>{101u, 102u}));
+            // A notification replaced in place is remembered once.
+            first.scheduleNotification(QStringLiteral("a"), QStringLiteral("Orbix"), QStringLiteral("again"));
+            QTRY_COMPARE(delivered.count(), 3);
+            QTest::qWait(50);
+            QCOMPARE(storedIds(), (QList<uint>{101u, 102u}));
+        }  // the app quits, its notifications still on the desktop
+        QVERIFY(service->closed.isEmpty());
+
+        platform::UserDefaults& store = UserDefaults::standard();
+        if (between == u"restart") {
+            QDBusConnection old = bus.connect(QStringLiteral("service"));
+            QVERIFY(old.unregisterService(QStringLiteral("org.freedesktop.Notifications")));
+            old.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+            service = std::make_unique<FakeNotificationService>();  // it numbers from 101 again
+            QVERIFY(startService(bus, QStringLiteral("service-restarted"), service.get()));
+        } else if (between == u"other bus") {
+            QJsonObject record = QJsonDocument::fromJson(store.string(defaults_key::deliveredNotifications)->toUtf8()).object();
+            record.insert(QStringLiteral("bus"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+            store.setString(defaults_key::deliveredNotifications, QString::fromUtf8(QJsonDocument(record).toJson()));
+        } else if (between == u"garbled") {
+            store.setString(defaults_key::deliveredNotifications, QStringLiteral("{\"ids\": [101, "));
+        }
+
+        NotificationManager second(bus.connect(QStringLiteral("launch-2")));
+        QSignalSpy cleared(&second, &NotificationManager::deliveredCleared);
+        QTRY_COMPARE(cleared.count(), 1);
+        QVERIFY(!store.contains(defaults_key::deliveredNotifications));
+        if (closed) {
+            QTRY_COMPARE(service->closed.size(), 2);
+            std::sort(service->closed.begin(), service->closed.end());
+            QCOMPARE(service->closed, (QList<uint>{101u, 102u}));
+        } else {
+            QTest::qWait(200);
+            QVERIFY(service->closed.isEmpty());
+        }
+
+        // The second launch remembers what it delivers, for the service it runs against.
+        QSignalSpy delivered(&second, &NotificationManager::notificationDelivered);
+        second.scheduleNotification(QStringLiteral("c"), QStringLiteral("Voltra"), QStringLiteral("New message...!"));
+        QTRY_COMPARE(delivered.count(), 1);
+        QTRY_COMPARE(storedIds(), QList<uint>{delivered.first().at(1).toUInt()});
     }
 
     void serviceMissingKeepsInApp()

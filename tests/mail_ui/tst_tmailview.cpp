@@ -101,6 +101,21 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Mara.Vale@example.com"));
         QVERIFY(models.copyVM->copied());
         QCOMPARE(platform::Haptics::count(platform::Haptics::Impact::Soft), 1);
+
+        // The toolbar button keeps the default tint, the app's accent colour, in both appearances.
+        QWidget* button = tab.view->newAddressButton();
+        for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+            setAppearance(a);
+            QImage img(button->size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            button->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+            QColor strongest(0, 0, 0, 0);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y).alpha() > strongest.alpha())
+                        strongest = img.pixelColor(x, y);
+            QCOMPARE(strongest.toRgb(), defaultTint().resolved(a).toRgb());
+        }
     }
 
     // Create stores the address only when the whole of it is one; the tab then shows it and takes

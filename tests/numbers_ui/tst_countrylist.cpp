@@ -209,6 +209,23 @@ private slots:
         screenshot::save(f.window.get(), QStringLiteral("chooser_sections_dark"));
         c.term.setValue(QStringLiteral("zz"));
         screenshot::save(f.window.get(), QStringLiteral("chooser_no_results_dark"));
+        c.term.setValue(QString());
+
+        // Typed into the navigation's field, the search takes the screen: the chooser gets the
+        // room of the title and the bar, and has it back after Cancel.
+        const auto chooserTop = [&c] { return c.view->mapTo(c.nav, QPoint(0, 0)).y(); };
+        const int atRest = chooserTop();
+        QTest::mouseClick(c.nav->searchField(), Qt::LeftButton);
+        QTest::keyClicks(c.nav->searchField(), QStringLiteral("an"));
+        QTRY_COMPARE(chooserTop(), atRest - 96);
+        QCOMPARE(visibleCountries(list, Continents::Europe), (QStringList{"France", "Germany"}));
+        screenshot::save(f.window.get(), QStringLiteral("chooser_searching_dark"));
+        setAppearance(Appearance::Light);
+        screenshot::save(f.window.get(), QStringLiteral("chooser_searching"));
+        QTest::mouseClick(c.nav->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(chooserTop(), atRest);
+        QCOMPARE(c.term.value().toString(), QString());
+        QCOMPARE(visibleCountries(list, Continents::Europe), (QStringList{"United Kingdom", "France", "Germany", "Sweden"}));
     }
 
     // While there are no countries: the spinner during the read; the error notice once a read

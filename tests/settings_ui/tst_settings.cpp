@@ -1,5 +1,5 @@
-// The Settings tab and the number history: the rows in their sections (with "Contact us" only
-// where mail can be sent), the notification switch kept across launches, the links, the share
+// The Settings tab and the number history: the rows in their sections under headings in capitals
+// (with "Contact us" only where mail can be sent), the notification switch kept across launches, the links, the share
 // sheet and the composer; and what a tap on a history entry does: the current number, the
 // confirmation sheet and the choice, the limit alert, an entry without a number.
 
@@ -134,10 +134,16 @@ private slots:
         QCOMPARE(s.view->shownRows(), (QList<QStringList>{{"History", "Change phone number", "New message notification"},
                                                           privacy,
                                                           {"Share App", "Rate us", "Other Apps"}}));
+        // The headings in capitals, as a grouped list shows them (readers hear the words); the
+        // footer keeps its own case.
         QStringList headers;
-        for (SettingsSection* section : s.view->sections())
+        QStringList heard;
+        for (SettingsSection* section : s.view->sections()) {
             headers << section->headerLabel()->text();
-        QCOMPARE(headers, (QStringList{"General", "Privacy", "Other"}));
+            heard << section->headerLabel()->accessibleName();
+        }
+        QCOMPARE(headers, (QStringList{"GENERAL", "PRIVACY", "OTHER"}));
+        QCOMPARE(heard, (QStringList{"General", "Privacy", "Other"}));
         QCOMPARE(s.view->footer()->text(), QStringLiteral("@Pold"));
 
         const QList<std::pair<QString, QString>> symbols{

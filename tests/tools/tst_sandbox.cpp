@@ -265,7 +265,7 @@ private slots:
     void everyLinkAnswersInsideItsMount()
     {
         const QUrl base = m_mounted.baseUrl();
-        const QStringList mounts{QStringLiteral("/site1"), QStringLiteral("/site2")};
+        const QStringList mounts{QStringLiteral("/site1"), QStringLiteral("/site2"), QStringLiteral("/web")};
         const QUrl start = base.resolved(QUrl(QStringLiteral("/")));
         std::deque<QUrl> pending{start};
         QSet<QString> seen{start.path()};
@@ -303,7 +303,9 @@ private slots:
                                     QStringLiteral("/site1/en/faq"), QStringLiteral("/site1/static/css/site.min.css"),
                                     QStringLiteral("/site1/static/flags/se.svg"), QStringLiteral("/site2/japan/"),
                                     QStringLiteral("/site2/france/33639980333/page1"), QStringLiteral("/site2/dist/css/AdminLTE.min.css"),
-                                    QStringLiteral("/site2/dist/img/avatar.png"), QStringLiteral("/config/Pold/Android/tpnsite_countries.json")})
+                                    QStringLiteral("/site2/dist/img/avatar.png"), QStringLiteral("/config/Pold/Android/tpnsite_countries.json"),
+                                    QStringLiteral("/web/ferrow/privacy-policy/"), QStringLiteral("/web/ferrow/terms-of-service/"),
+                                    QStringLiteral("/web/eula/")})
             QVERIFY2(seen.contains(path), qPrintable(path));
     }
 
@@ -333,6 +335,36 @@ private slots:
         const platform::Result<http::Response> probe = http::get(QUrl(m_server.urlFor(QStringLiteral("/probe"))));
         QVERIFY(probe.ok());
         QCOMPARE(probe->status, 204);
+    }
+
+    // The maker's legal pages, where the app's links lead once its website address is the
+    // sandbox's "/web": each a page of its own with its title.
+    void legalPagesAnswerWhereTheAppLinks_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("privacy policy") << "privacy" << "Privacy Policy";
+        QTest::newRow("terms of service") << "terms" << "Terms of Service";
+        QTest::newRow("EULA") << "eula" << "End User License Agreement";
+    }
+    void legalPagesAnswerWhereTheAppLinks()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        QVERIFY(platform::RemoteAddresses::set(platform::Remote::MakerWebsite, m_server.urlFor(QStringLiteral("/web"))));
+        const QUrl url = page == u"privacy" ? Constants::privacyPolicyURL()
+                         : page == u"terms" ? Constants::termsOfServiceURL()
+                                            : Constants::eulaURL();
+        QVERIFY(url.path().startsWith(QStringLiteral("/web/")));
+        const platform::Result<http::Response> r = http::get(url);
+        QVERIFY(r.ok());
+        QCOMPARE(r->status, 200);
+        QVERIFY(r->body.startsWith("<!DOCTYPE html"));
+        const Element root = parse(r->body);
+        const platform::Result<ScrapingUtils::Elements> heading = root.selectTag(QStringLiteral("h1"));
+        QVERIFY(heading && heading->size() == 1);
+        QCOMPARE(heading->at(0).text().trimmed(), title);
+        platform::RemoteAddresses::reset();
     }
 
     // The mail service's attachment pictures: a still PNG and JPEG, and a looping GIF whose frames

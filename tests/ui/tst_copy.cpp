@@ -152,6 +152,40 @@ private Q_SLOTS:
         QVERIFY(!toast->isVisible());
     }
 
+    // On its way in and out the toast only fades: part of the way in, it stands where it stands
+    // when fully shown, seen through.
+    void toastFadesInPlace()
+    {
+        ManualClock clock;
+        Screen screen;
+        CopiedView* toast = screen.toast;
+        screen.model.copy(QStringLiteral("x"));
+        const QRect r = toast->toastRect();
+        const QColor behind(244, 245, 250);
+        // The first row down the toast's middle that is not the screen's background, and the colour
+        // a little below it.
+        const auto topEdge = [&] {
+            QImage shot(screen.host.size(), QImage::Format_ARGB32_Premultiplied);
+            screen.host.render(&shot);
+            const int x = r.left() + 3;
+            for (int y = 0; y < r.bottom(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - behind.red()) + std::abs(c.green() - behind.green()) + std::abs(c.blue() - behind.blue()) > 12)
+                    return std::pair(y, shot.pixelColor(x, y + 6));
+            }
+            return std::pair(-1, QColor());
+        };
+        const auto [shownTop, shown] = topEdge();
+        QCOMPARE(shownTop, r.top());
+        for (const qreal presence : {0.3, 0.7}) {
+            toast->setPresence(presence);
+            const auto [top, seenThrough] = topEdge();
+            QCOMPARE(top, shownTop);
+            // Between the background and the toast's own colour.
+            QVERIFY2(seenThrough.red() > shown.red() && seenThrough.red() < behind.red(), qPrintable(seenThrough.name()));
+        }
+    }
+
     // With animations on, the toast springs in, and stays on screen while it springs out.
     void toastSpringsInAndOut()
     {

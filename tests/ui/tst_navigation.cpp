@@ -1,5 +1,6 @@
 // The navigation stack with its large title and always-visible search field: what the owner hears
-// of the typing, Cancel, updates that keep the first content, push and pop.
+// of the typing, Cancel, a search that takes the screen, updates that keep the first content,
+// push and pop.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,6 +90,13 @@ struct Fixture {
     }
 };
 
+// Lets the layouts take in what changed (each nested layout asks on the next round).
+void layOut()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 QPoint topLeftIn(const QWidget* w, const QWidget* ancestor)
 {
     return w->mapTo(ancestor, QPoint(0, 0));
@@ -176,6 +184,88 @@ private slots:
         // The field works as before afterwards.
         QTest::keyClicks(f.nav->searchField(), QStringLiteral("d"));
         QCOMPARE(f.searches.last(), QStringLiteral("d"));
+    }
+
+    // A search takes the screen: from a tap on the field the bar and the large title are out of
+    // sight, the search row stands at the top with Cancel beside the field, and the content has
+    // their room; moving on to the results keeps it so. Cancel, or Escape in the row, brings the
+    // title back where it was.
+    void searchTakesTheScreen_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("at rest") << QStringList{} << false;
+        QTest::newRow("field tapped") << QStringList{"tap"} << true;
+        QTest::newRow("typed, then on to the results") << QStringList{"tap", "type", "results"} << true;
+        QTest::newRow("Cancel") << QStringList{"tap", "type", "cancel"} << false;
+        QTest::newRow("Escape") << QStringList{"tap", "type", "escape"} << false;
+        QTest::newRow("searching again after Cancel") << QStringList{"tap", "cancel", "tap"} << true;
+    }
+    void searchTakesTheScreen()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, searching);
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        auto* result = new QPushButton(QStringLiteral("Finland"), f.content);
+        for (const QString& step : steps) {
+            if (step == u"tap")
+                QTest::mouseClick(f.nav->searchField(), Qt::LeftButton);
+            else if (step == u"type")
+                QTest::keyClicks(f.nav->searchField(), QStringLiteral("fin"));
+            else if (step == u"results")
+                result->setFocus(Qt::MouseFocusReason);
+            else if (step == u"cancel")
+                QTest::mouseClick(f.nav->cancelButton(), Qt::LeftButton);
+            else if (step == u"escape")
+                QTest::keyClick(f.nav->searchField(), Qt::Key_Escape);
+        }
+        layOut();
+
+        const QWidget* nav = f.nav.get();
+        const int rowTop = searching ? 0 : 44 + 52;  // under the bar and the large title at rest
+        QCOMPARE(topLeftIn(f.nav->searchBar(), nav).y(), rowTop);
+        QCOMPARE(topLeftIn(f.content, nav).y(), rowTop + 52);
+        QCOMPARE(f.content->height(), 844 - rowTop - 52);
+        QCOMPARE(f.nav->isTitleBarHidden(), searching);
+        QCOMPARE(f.nav->largeTitleLabel()->isVisible(), !searching);
+        QCOMPARE(f.nav->cancelButton()->isVisible(), searching);
+        if (searching) {
+            // Cancel stands beside the field, inside the window.
+            const QRect field(topLeftIn(f.nav->searchField()->parentWidget(), nav), f.nav->searchField()->parentWidget()->size());
+            const QRect cancel(topLeftIn(f.nav->cancelButton(), nav), f.nav->cancelButton()->size());
+            QVERIFY(cancel.left() > field.right());
+            QVERIFY(cancel.right() < 390);
+            QCOMPARE(cancel.center().y(), field.center().y());
+        } else {
+            QCOMPARE(topLeftIn(f.nav->largeTitleLabel(), nav).y(), 44);
+            QVERIFY(f.nav->searchField()->text().isEmpty());
+        }
+        QCOMPARE(f.cancels, int(steps.count(QStringLiteral("cancel")) + steps.count(QStringLiteral("escape"))));
+    }
+
+    // With animations on, the title slides away and back rather than jumping: the search row
+    // passes through the places between, and ends where the still layout puts it.
+    void searchSlidesTheTitle()
+    {
+        animation::setEnabled(true);
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        const auto rowTop = [&f] { return topLeftIn(f.nav->searchBar(), f.nav.get()).y(); };
+        QTest::mouseClick(f.nav->searchField(), Qt::LeftButton);
+        QVERIFY(f.nav->largeTitleLabel()->isVisible());  // on its way out
+        QTRY_VERIFY(rowTop() > 0 && rowTop() < 96);
+        QTRY_COMPARE(rowTop(), 0);
+        QTRY_VERIFY(!f.nav->largeTitleLabel()->isVisible());
+
+        QTest::mouseClick(f.nav->cancelButton(), Qt::LeftButton);
+        QVERIFY(f.nav->largeTitleLabel()->isVisible());
+        QTRY_VERIFY(rowTop() > 0 && rowTop() < 96);
+        QTRY_COMPARE(rowTop(), 96);
+        QCOMPARE(topLeftIn(f.content, f.nav.get()).y(), 148);
+        animation::setEnabled(false);
     }
 
     // Only the user starts a search: focus that the app hands the field on its own (the focus
@@ -422,7 +512,11 @@ private slots:
 
         QVERIFY(f.focusSearch());
         QTest::keyClicks(f.nav->searchField(), QStringLiteral("Fin"));
+        layOut();
         screenshot::save(f.nav.get(), QStringLiteral("navigation-typing"));
+        setAppearance(Appearance::Dark);
+        screenshot::save(f.nav.get(), QStringLiteral("navigation-typing-dark"));
+        setAppearance(Appearance::Light);
 
         f.nav->push(makeList(12), QStringLiteral("Finland"));
         screenshot::save(f.nav.get(), QStringLiteral("navigation-pushed"));

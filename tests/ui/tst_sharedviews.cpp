@@ -1,11 +1,12 @@
 // The UI kit's shared pieces that several screens are built from: the gradient capsule and text
-// buttons, the dimmed modal card (and two prompts built on it), and keeping an overlay the size of
-// its parent.
+// buttons, the dimmed modal card (and two prompts built on it), keeping an overlay the size of
+// its parent, and the one tint of every control that keeps the default.
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,6 +19,10 @@
 #include "ads/ConsentSdk.h"
 #include "ui/prompts/SystemPrompts.h"
 #include "ui/Buttons.h"
+#include "ui/CustomAlertView.h"
+#include "ui/CustomNavigationView.h"
+#include "ui/MailView.h"
+#include "ui/NavigationStack.h"
 #include "ui/Extensions.h"
 #include "ui/ModalCardView.h"
 #include "ui/PhoneWindow.h"
@@ -390,11 +395,11 @@ private slots:
         QTest::addColumn<QColor>("title");
         QTest::addColumn<int>("titleAlpha");
         QTest::addColumn<int>("cornerAlpha");
-        const QColor blue = systemColors().blue.light;
-        QTest::newRow("tint") << "normal" << blue << 255 << 0;
+        const QColor tint = defaultTint().light;
+        QTest::newRow("tint") << "normal" << tint << 255 << 0;
         QTest::newRow("disabled: grey") << "disabled" << systemColors().gray.light << 255 << 0;
-        QTest::newRow("pressed: faded") << "pressed" << blue << qRound(0.3 * 255) << 0;
-        QTest::newRow("pressed with a highlight: filled behind") << "highlight" << blue << 255 << 255;
+        QTest::newRow("pressed: faded") << "pressed" << tint << qRound(0.3 * 255) << 0;
+        QTest::newRow("pressed with a highlight: filled behind") << "highlight" << tint << 255 << 255;
     }
 
     void textButtonPaintsItsTitleInItsTint()
@@ -437,6 +442,80 @@ private slots:
         QVERIFY(distance(strongestPixel(render(&button)), tint.light) <= 2);
         setAppearance(Appearance::Dark);
         QVERIFY(distance(strongestPixel(render(&button)), tint.dark) <= 2);
+    }
+
+    // Every control that keeps the default tint draws in the app's accent colour, light and dark,
+    // and follows a switch of the appearance; the system's own prompts keep the system blue.
+    void defaultTintedControlsTakeTheAccent_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<AppearanceColor>("expected");
+        const QStringList tinted{"alert cancel", "terms link", "privacy link", "info alert OK",
+                                 "search cancel",  "back chevron", "composer cancel"};
+        for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+            const char* side = a == Appearance::Dark ? "dark" : "light";
+            for (const QString& control : tinted)
+                QTest::addRow("%s, %s", qPrintable(control), side) << control << a << defaultTint();
+            QTest::addRow("tracking prompt (the system's), %s", side)
+                << QStringLiteral("tracking allow") << a << systemColors().blue;
+        }
+    }
+    void defaultTintedControlsTakeTheAccent()
+    {
+        QFETCH(QString, control);
+        QFETCH(Appearance, appearance);
+        QFETCH(AppearanceColor, expected);
+        QCOMPARE_NE(defaultTint().light, systemColors().blue.light);
+        QCOMPARE(defaultTint(), themeColors().accentColor);
+
+        QWidget host;
+        host.resize(390, 844);
+        QWidget* button = nullptr;
+        if (control == u"alert cancel" || control == u"terms link" || control == u"privacy link") {
+            auto* alert = new CustomAlertView(40,
+                                              AlertItem{std::nullopt, QStringLiteral("Welcome"),
+                                                        QStringLiteral("I agree to the terms"), std::nullopt,
+                                                        std::nullopt, QStringLiteral("Accept"), QStringLiteral("Cancel")},
+                                              94, {}, {}, &host);
+            button = control == u"alert cancel" ? alert->cancelButton()
+                     : control == u"terms link" ? alert->termsLink()
+                                                : alert->privacyLink();
+        } else if (control == u"info alert OK" || control == u"tracking allow") {
+            prompts::SystemAlertView* alert = control == u"info alert OK"
+                                                  ? prompts::makeInfoAlert(QStringLiteral("That's your current number"))
+                                                  : prompts::makeTrackingPrompt([](std::optional<bool>) {});
+            alert->setParent(&host);
+            alert->setOnClosed({});
+            button = alert->buttons().last();
+        } else if (control == u"search cancel") {
+            auto* nav = new CustomNavigationView(new QWidget, QStringLiteral("Search"), QStringLiteral("Select Country"),
+                                                 {}, {}, &host);
+            nav->resize(host.size());
+            button = nav->cancelButton();
+        } else if (control == u"back chevron") {
+            auto* stack = new NavigationStack(new QWidget, QStringLiteral("Settings"), &host);
+            stack->resize(host.size());
+            stack->push(new QWidget, QStringLiteral("History"));
+            button = stack->backButton();
+        } else if (control == u"composer cancel") {
+            auto* mail = new MailView(Binding<bool>::constant(true), Binding<std::optional<MailResult>>::constant(std::nullopt), &host);
+            mail->resize(host.size());
+            button = mail->cancelButton();
+        }
+        QVERIFY(button);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        if (button->size().isEmpty())
+            button->resize(button->sizeHint());
+
+        // The title, not a focus ring (drawn in the tint too) under an alert's hairline.
+        button->clearFocus();
+        setAppearance(appearance);
+        const QColor strongest = strongestPixel(render(button));
+        QCOMPARE(strongest.alpha(), 255);
+        QVERIFY2(distance(strongest, expected.resolved(appearance)) <= 2,
+                 qPrintable(strongest.name() + QStringLiteral(" for ") + expected.resolved(appearance).name()));
     }
 
     void setTextColorColoursALabel()

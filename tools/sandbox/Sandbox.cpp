@@ -436,6 +436,7 @@ Sandbox::Sandbox(Links links)
     renderConfigFiles();
     renderAppConfig(m_origin);
     renderMailService();
+    renderLegalPages();
     putLocked(QStringLiteral("/probe"), {}, {}, 204);
 }
 
@@ -570,6 +571,12 @@ void Sandbox::renderStartPage()
         "    <li><a href=\"/mail/api/emails/mail-0001/attachments/photo-1\">A photo attachment</a> (PNG)</li>\n"
         "    <li><a href=\"/mail/api/emails/mail-0001/attachments/scan-2\">A scanned receipt</a> (JPEG)</li>\n"
         "    <li><a href=\"/mail/api/emails/mail-0001/attachments/orbit-3\">An animation</a> (GIF)</li>\n"
+        "  </ul>\n"
+        "  <h2>The maker's website (<code>/web</code>)</h2>\n"
+        "  <ul>\n"
+        "    <li><a href=\"/web/ferrow/privacy-policy/\">Privacy Policy</a></li>\n"
+        "    <li><a href=\"/web/ferrow/terms-of-service/\">Terms of Service</a></li>\n"
+        "    <li><a href=\"/web/eula/\">EULA</a></li>\n"
         "  </ul>\n"
         "  <h2>Connectivity probe</h2>\n"
         "  <p><code>/probe</code> answers 204 No Content.</p>\n"
@@ -890,6 +897,60 @@ void Sandbox::renderMailService()
     QList<QRgb> palette;
     const QList<QImage> frames = orbitFrames(palette);
     putLocked(attachments + kAnimationAttachmentId, animatedGif(frames, palette, kAnimationFrameCs), kGif);
+}
+
+void Sandbox::renderLegalPages()
+{
+    struct Page {
+        const char* path;  // below the mount, as the app asks for it
+        const char* title;
+        const char* body;  // HTML paragraphs
+    };
+    // Each page links to the other two relatively, so the links hold under any mount.
+    static constexpr Page kPages[] = {
+        {"/ferrow/privacy-policy/", "Privacy Policy",
+         "  <p>Ferrow keeps what it needs on your device only: the country and number you chose, the numbers you\n"
+         "  used before, the identities you saved, your temporary e-mail address and your settings. None of it is\n"
+         "  sent to us.</p>\n"
+         "  <p>To show you the messages of a number, the app reads the public receive-SMS websites that list it.\n"
+         "  Anyone can read those messages: never use a number from the app for anything private.</p>\n"
+         "  <p>The app shows ads. Where the law asks for it, you are asked first whether the ads may be chosen to\n"
+         "  suit you; you can change your answer in the app's settings.</p>\n"
+         "  <p>Questions? Write to us from the app's Settings, \"Contact us\".</p>\n"
+         "  <p><a href=\"../terms-of-service/\">Terms of Service</a> &middot; <a href=\"../../eula/\">EULA</a></p>\n"},
+        {"/ferrow/terms-of-service/", "Terms of Service",
+         "  <p>Ferrow gives you throw-away contact details for sign-ups and verifications: public virtual numbers,\n"
+         "  a temporary e-mail address and made-up identities.</p>\n"
+         "  <p>The numbers are shared with everyone who uses the same public websites. Do not use them for\n"
+         "  accounts you want to keep, for banking, or for anything against the law or against the terms of the\n"
+         "  service you sign up to.</p>\n"
+         "  <p>The identities are invented. Do not use them to pass yourself off as someone else.</p>\n"
+         "  <p>The app is provided as it is, without any promise that a number, a message or a service will be\n"
+         "  there when you need it.</p>\n"
+         "  <p><a href=\"../privacy-policy/\">Privacy Policy</a> &middot; <a href=\"../../eula/\">EULA</a></p>\n"},
+        {"/eula/", "End User License Agreement",
+         "  <p>Pold grants you a personal, non-transferable licence to use its apps on the devices you own or\n"
+         "  control, under the terms of the store you got them from.</p>\n"
+         "  <p>You may not copy, change, sell or take apart the apps, except where the law allows it.</p>\n"
+         "  <p>The apps are provided as they are. Pold is not liable for any loss that comes from using them, as\n"
+         "  far as the law allows.</p>\n"
+         "  <p><a href=\"../ferrow/privacy-policy/\">Privacy Policy</a> &middot; "
+         "<a href=\"../ferrow/terms-of-service/\">Terms of Service</a></p>\n"},
+    };
+    for (const Page& page : kPages) {
+        const QString html = QStringLiteral(
+                                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+                                 "  <meta charset=\"utf-8\">\n"
+                                 "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                                 "  <title>%1 &ndash; Pold</title>\n"
+                                 "  <style>body { font-family: system-ui, sans-serif; max-width: 40em; margin: 2em auto;"
+                                 " padding: 0 1em; line-height: 1.5; }</style>\n"
+                                 "</head>\n<body>\n"
+                                 "  <h1>%1</h1>\n%2"
+                                 "</body>\n</html>\n")
+                                 .arg(QString::fromUtf8(page.title), QString::fromUtf8(page.body));
+        putLocked(QStringLiteral("/web") + QString::fromUtf8(page.path), html.toUtf8(), kHtml);
+    }
 }
 
 // ---- route table ----------------------------------------------------------------------------

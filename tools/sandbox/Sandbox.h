@@ -40,6 +40,8 @@ namespace sandbox {
 //   <base>/probe   the connectivity probe (204)
 //   <base>/fakename the fake-name service ("/<set code>-<country slug>/<male|female>": a made-up
 //                  identity as JSON; an unknown pair of set and country is a 404 page)
+//   <base>/web     the maker's website: the legal pages the app links to
+//                  ("/ferrow/privacy-policy/", "/ferrow/terms-of-service/", "/eula/")
 //
 // All content is invented and held in memory. Tests replace single pages, statuses and
 // delays per path; the websites' number pages are rendered from a small model of countries,
@@ -180,6 +182,7 @@ private:
     // The fake-name service's answer to `path` (below "/fakename"), counting the request.
     Route fakeNameRoute(const QString& path);
     void renderMailService();
+    void renderLegalPages();
     void putLocked(const QString& path, const QByteArray& body, const QByteArray& contentType, int status = 200);
     Route routeFor(const QString& path) const;
     bool waitOrStop(int milliseconds);

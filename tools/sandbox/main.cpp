@@ -1,6 +1,6 @@
 // ferrow-sandbox [--port N]: serves the made-up configuration server, both receive-SMS
-// websites, the temporary-mail service's pictures, the fake-name service and the connectivity probe
-// on 127.0.0.1, with links a browser can follow from the start page at "/". It prints the
+// websites, the temporary-mail service's pictures, the fake-name service, the maker's legal pages
+// and the connectivity probe on 127.0.0.1, with links a browser can follow from the start page at "/". It prints the
 // environment that points the app at it, logs each request, and every 30 seconds puts a new SMS on
 // one number of the first website so refreshes and notifications can be watched. Ctrl-C stops it.
 #include "Sandbox.h"
@@ -74,6 +74,7 @@ int main(int argc, char* argv[])
     printLine(QStringLiteral("  export FERROW_MAIL_URL=%1/mail").arg(base));
     printLine(QStringLiteral("  export FERROW_PROBE_URL=%1/probe").arg(base));
     printLine(QStringLiteral("  export FERROW_FAKENAME_URL=%1/fakename").arg(base));
+    printLine(QStringLiteral("  export FERROW_WEB_URL=%1/web").arg(base));
 
     const QString busiest = server.busiestNumberPath();
     printLine(QStringLiteral("A new SMS arrives at %1%2 every 30 s.").arg(base, busiest));

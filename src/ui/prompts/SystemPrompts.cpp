@@ -48,8 +48,8 @@ QString quotedAppName()
     return QStringLiteral("\u201C%1\u201D").arg(Bundle::main().displayName());
 }
 
-// One button of the card: its title in the system blue, the button shaded while pressed, with
-// the hairline above it (and on its left when it stands beside another).
+// One button of the card: its title in the tint, the button shaded while pressed, with the
+// hairline above it (and on its left when it stands beside another).
 class AlertButton : public TextButton {
 public:
     AlertButton(const QString& title, bool preferred, bool leadingLine, QWidget* parent)
@@ -73,7 +73,7 @@ protected:
         if (m_leadingLine)
             p.fillRect(QRectF(0, 0, 0.5, height()), line);
         if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 8, systemColors().blue.resolved());
+            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 8, tint());
     }
 
 public:
@@ -149,6 +149,17 @@ QWidget* promptPresenter(QObject* scene = nullptr)
     if (!base || !base->isVisible())
         base = application::firstKeyWindow();
     return application::topViewController(base);
+}
+
+// The permission and rating prompts are the system's own, not the app's: their buttons are drawn
+// in the system blue rather than in the app's tint.
+SystemAlertView* inSystemBlue(SystemAlertView* card)
+{
+    for (QAbstractButton* button : card->buttons()) {
+        if (auto* text = qobject_cast<TextButton*>(button))
+            text->setTint(systemColors().blue);
+    }
+    return card;
 }
 
 bool present(SystemAlertView* card, QObject* scene = nullptr)
@@ -558,7 +569,7 @@ SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> ans
          {QObject::tr("Allow"), false, [say] { say(true); }}},
         true);
     card->setOnClosed([say] { say(std::nullopt); });
-    return card;
+    return inSystemBlue(card);
 }
 
 SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
@@ -572,7 +583,7 @@ SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
          {QObject::tr("Allow"), true, [say] { say(true); }}},
         false);
     card->setOnClosed([say] { say(std::nullopt); });
-    return card;
+    return inSystemBlue(card);
 }
 
 SystemAlertView* makeRatingPrompt(std::function<void(std::optional<int>)> answer)
@@ -597,7 +608,7 @@ SystemAlertView* makeRatingPrompt(std::function<void(std::optional<int>)> answer
         submit->setEnabled(rating > 0);
     });
     card->setOnClosed([say] { say(std::nullopt); });
-    return card;
+    return inSystemBlue(card);
 }
 
 void installSystemPrompts()

@@ -22,7 +22,8 @@ namespace prompts {
 // runs, on the main queue. A card removed without a button (its window closed) runs `onClosed`.
 // Readers meet it as an alert named by its title and described by its message; while it is shown
 // the keyboard focus stays inside it, starting at the preferred button (or the first one that
-// can take it).
+// can take it). Its buttons are drawn in the kit's default tint; the system's own prompts below
+// (tracking, push, rating) draw theirs in the system blue.
 class SystemAlertView : public ModalCardView {
     Q_OBJECT
 public:
