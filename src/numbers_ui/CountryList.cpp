@@ -336,11 +336,16 @@ void CountryListView::markBlockEdges()
 
 void CountryListView::retry()
 {
-    if (!m_env.internetVM || !m_env.internetVM->checkConnection())
+    if (!m_env.internetVM)
         return;
-    if (m_env.requestVM)
-        m_env.requestVM->fetchCountries();
-    refresh();
+    // Not the last answer, which said offline: the network may well be back since.
+    m_env.internetVM->checkConnectionAfresh(this, [this](bool connected) {
+        if (!connected)
+            return;
+        if (m_env.requestVM)
+            m_env.requestVM->fetchCountries();
+        refresh();
+    });
 }
 
 CountryListView::Page CountryListView::page() const

@@ -336,8 +336,13 @@ void HomeView::onCurrentNumberChange()
 
 void HomeView::onTryAgain()
 {
-    if (m_env.internetVM && m_env.internetVM->checkConnection() && m_env.requestVM)
-        m_env.requestVM->fetchMessages(false);
+    if (!m_env.internetVM)
+        return;
+    // Not the last answer, which said offline: the network may well be back since.
+    m_env.internetVM->checkConnectionAfresh(this, [this](bool connected) {
+        if (connected && m_env.requestVM)
+            m_env.requestVM->fetchMessages(false);
+    });
 }
 
 void HomeView::selectStackType(MessageStackType type)

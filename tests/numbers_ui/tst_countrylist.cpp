@@ -254,7 +254,7 @@ private slots:
         f.server.clearRequests();
         f.server.setPage(QStringLiteral("/site1/en"), empty);  // still nothing
         error->button()->click();
-        QCOMPARE(list->page(), CountryListView::Page::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::Loading, NumbersFixture::kWait);
         QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::Error, NumbersFixture::kWait);
         QCOMPARE(f.server.requests().count(QStringLiteral("/site1/en")), 1);
 

@@ -29,6 +29,7 @@
 #include "platform/Dispatch.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "support/SwitchableProbe.h"
 #include "ui/CustomAlertView.h"
 #include "ui/prompts/SystemPrompts.h"
 
@@ -144,6 +145,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
         QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 1);
         QVERIFY(!home->isOffline());  // only an appearance raises the alert
+    }
+
+    // Back online, one tap on "Try again!" reads the number at once: the check probes afresh
+    // rather than answer from the probe that said offline, and no 10-second tick is waited for.
+    void tryAgainReadsOnceTheNetworkIsBack()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        platform::dispatch::ManualClock clock;  // the offline answer stays fresh
+        SwitchableProbe probe;
+        probe.setOnline(false);
+        f.internet = std::make_unique<InternetViewModel>();  // the probe's answer, as on a desktop without an account
+        f.internet->checkConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.internet->isConnected(), NumbersFixture::kWait);
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QVERIFY(home->offlineShown());
+        QVERIFY(home->offlineAlert());
+        home->offlineAlert()->buttons().first()->click();
+
+        probe.setOnline(true);
+        qobject_cast<NoInternetView*>(home->offlineView())->tryAgainButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!home->offlineShown(), NumbersFixture::kWait);
+        clock.advance(100ms);  // the read's own delay
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsFor(HomeFixture::kQuietPath), 1, NumbersFixture::kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QCOMPARE(clock.now(), 100ms);
     }
 
     // A refresh that brings the same messages makes, deletes and moves no row of either list and
