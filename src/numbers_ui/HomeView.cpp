@@ -140,7 +140,7 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     m_content = new QWidget(this);
     view::fillParent(m_content);
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, kTopInset, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // The header: the current number's card and the house-ad card.
@@ -406,4 +406,6 @@ void HomeView::paintEvent(QPaintEvent*)
         });
         p.drawImage(QPointF(panel.topLeft()) + shadow.origin, shadow.image);
     }
+    // The number card's shadow falls onto the header under it (and under the panel).
+    m_phoneCard->paintShadow(p, QPointF(m_phoneCard->mapTo(this, QPoint(0, 0))) + m_phoneCard->cardRect().topLeft());
 }

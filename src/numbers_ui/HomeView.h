@@ -63,7 +63,6 @@ public:
     static constexpr QSize kLoaderSize{340, 180};
     static constexpr int kLoaderStrip = 20;
     static constexpr int kHeaderSpacing = 6;
-    static constexpr int kTopInset = 8;
     static inline const QString kOfflineTitle = QStringLiteral("No internet connection");
     static inline const QString kOfflineMessage = QStringLiteral("Please check your internet and try again");
 
