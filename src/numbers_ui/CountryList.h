@@ -98,8 +98,8 @@ public:
     void setSearchTerm(const QString& term);
     const QString& searchTerm() const { return m_term; }
 
-    // Checks the connection and, when online, asks the hub for its countries: the retry of the
-    // error and offline notices.
+    // Checks the connection afresh (not from the last answer) and, once it answers online, asks
+    // the hub for its countries: the retry of the error and offline notices.
     void retry();
 
     // Lays the offline notice over the whole of `screen` (an ancestor of this list, with what

@@ -49,7 +49,8 @@ private:
 // The tab drives the refresh of the current number's SMS. It asks the hub for them
 //   - when it appears (after a connectivity check), online and with no messages;
 //   - when the current number changes, after emptying the list (so the loader shows at once);
-//   - after "Try again!" on the offline notice, once the check says online;
+//   - after "Try again!" on the offline notice, as soon as a fresh check (not the last answer)
+//     says online;
 //   - every 10 seconds, while the last connectivity answer says online. The timer runs for as long
 //     as the tab exists, whether it is shown or a conversation covers it.
 // Appearing offline raises the alert "No internet connection"; offline with no messages, the
