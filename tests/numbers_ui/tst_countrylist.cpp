@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(screen.size(), screenshot::kPhoneSize);
         // A dot is the gradient over the background: far bluer than it is green, as nothing
         // else on this screen is.
-        const auto isDot = [](QColor c) { return c.blue() - c.green() > 25; };
+        const auto isDot = [](QColor colour) { return colour.blue() - colour.green() > 25; };
         QList<int> rows;  // the rows that hold dots
         int leftmost = screen.width();
         int rightmost = -1;
