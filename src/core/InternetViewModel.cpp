@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // The probes of the connectivity-probe address, shared by every instance: the last answer,
@@ -25,6 +27,9 @@ struct Probes {
     std::optional<Answer> last;
     quint64 answers = 0;
     bool inFlight = false;
+    // A fresh check was asked for while the probe in flight ran: its answer may be older than
+    // that request, so another probe follows it.
+    bool probeAfter = false;
     QList<QPointer<InternetViewModel>> waiting;
 };
 
@@ -76,6 +81,40 @@ bool InternetViewModel::checkConnection()
     return connected;
 }
 
+void InternetViewModel::checkConnectionAfresh(QObject* context, std::function<void(bool connected)> answered)
+{
+    const QUrl address = probeAddress();
+    if (const std::optional<platform::Reachability::Flags> known = m_system ? m_system(address) : std::nullopt) {
+        const bool connected = platform::Reachability::isReachable(*known);
+        publish(connected);
+        if (context && answered)
+            answered(connected);
+        return;
+    }
+    m_freshChecks.append({context, std::move(answered)});
+    Probes& state = probes();
+    QMutexLocker lock(&state.mutex);
+    if (!state.waiting.contains(this))
+        state.waiting.append(this);
+    if (state.inFlight) {
+        state.probeAfter = true;
+        return;
+    }
+    state.inFlight = true;
+    lock.unlock();
+    startProbe(address);
+}
+
+void InternetViewModel::answerFreshChecks()
+{
+    const QList<FreshCheck> checks = std::exchange(m_freshChecks, {});
+    const bool connected = m_isConnected;
+    for (const FreshCheck& check : checks) {
+        if (check.context && check.answered)
+            check.answered(connected);
+    }
+}
+
 bool InternetViewModel::answer(bool probeWhenDue)
 {
     const QUrl address = probeAddress();
@@ -120,8 +159,10 @@ void InternetViewModel::probeAnswered(const QUrl& address, bool connected)
         QMutexLocker lock(&state.mutex);
         serial = ++state.answers;
         state.last = Probes::Answer{address, connected, true, serial};
-        // The address was changed while the probe ran: those waiting asked about the new one.
-        probeAgain = current != address && !state.waiting.isEmpty();
+        // The address was changed while the probe ran (those waiting asked about the new one), or
+        // a fresh check was asked for meanwhile: probe once more before answering them.
+        probeAgain = (current != address || state.probeAfter) && !state.waiting.isEmpty();
+        state.probeAfter = false;
         if (!probeAgain) {
             state.inFlight = false;
             waiting.swap(state.waiting);
@@ -138,8 +179,11 @@ void InternetViewModel::probeAnswered(const QUrl& address, bool connected)
         return;
     }
     for (const QPointer<InternetViewModel>& model : std::as_const(waiting)) {
+        if (!model)
+            continue;
+        model->publish(model->answer(false));
         if (model)
-            model->publish(model->answer(false));
+            model->answerFreshChecks();
     }
 }
 

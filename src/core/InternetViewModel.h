@@ -2,7 +2,9 @@
 
 #include "platform/Reachability.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -20,6 +22,9 @@
 // answer is missing or older than kAnswerLifetime, the check also starts a probe on the global
 // queue (one at a time, shared by all instances); when it answers, every instance that checked
 // meanwhile publishes the probe's answer.
+//
+// A retry the user asks for does not take the last answer: checkConnectionAfresh() asks the
+// system or probes again, and answers once it knows.
 //
 // The root view makes its own instance; shared() is a second, independent one for the numbers
 // hub. Each publishes only the answers of its own checks: `isConnected` changes only when
@@ -55,6 +60,13 @@ public:
     // main queue.
     Q_INVOKABLE bool checkConnection();
 
+    // Checks afresh, for a retry the user asked for: from the system's account when it has one,
+    // else from a probe started now, whatever the age of the last answer (a probe already under
+    // way is followed by another, as it may have started before the network came back). The
+    // answer is published, then handed to `answered` unless `context` is gone by then: at once
+    // when the system knows, else when the probe answers. For the main thread.
+    void checkConnectionAfresh(QObject* context, std::function<void(bool connected)> answered);
+
     // Forgets the last probe's answer, so the next check probes (tests).
     static void resetForTesting();
 
@@ -70,7 +82,15 @@ private:
     // Main thread: stores a probe's answer and hands it to the instances waiting for it.
     static void probeAnswered(const QUrl& address, bool connected);
     void publish(bool connected);
+    // Hands the published answer to the fresh checks waiting for it.
+    void answerFreshChecks();
+
+    struct FreshCheck {
+        QPointer<QObject> context;
+        std::function<void(bool)> answered;
+    };
 
     SystemState m_system;
     bool m_isConnected = false;
+    QList<FreshCheck> m_freshChecks;
 };

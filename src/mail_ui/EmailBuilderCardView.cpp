@@ -143,12 +143,6 @@ public:
         }
         return nullptr;
     }
-    bool hasSeparatorAfter(const QString& text) const
-    {
-        const qsizetype index = std::find_if(m_chips.cbegin(), m_chips.cend(), [&](Chip* c) { return c->text() == text; }) -
-                                m_chips.cbegin();
-        return index < m_separators.size() && m_separators[index] != nullptr;
-    }
     const QList<Chip*>& chips() const { return m_chips; }
 
     // The marks of every chip, from the rule for each.
@@ -565,11 +559,6 @@ QWidget* EmailBuilderCardView::domainStrip() const
 QAbstractButton* EmailBuilderCardView::chip(const QString& text, bool domains) const
 {
     return (domains ? m_domainStrip : m_loginStrip)->chip(text);
-}
-
-bool EmailBuilderCardView::hasSeparatorAfter(const QString& text, bool domains) const
-{
-    return (domains ? m_domainStrip : m_loginStrip)->hasSeparatorAfter(text);
 }
 
 bool EmailBuilderCardView::chipHasBackground(const QString& text, bool domains) const

@@ -68,8 +68,6 @@ public:
     QWidget* domainStrip() const;
     // A chip of the user-name strip (`domains` false) or of the domain strip, by its text.
     QAbstractButton* chip(const QString& text, bool domains) const;
-    // Whether a chip's text is followed by a "|" separator.
-    bool hasSeparatorAfter(const QString& text, bool domains) const;
     // The chip's two marks: the gradient behind it, and white text.
     bool chipHasBackground(const QString& text, bool domains) const;
     bool chipHasWhiteText(const QString& text, bool domains) const;

@@ -56,8 +56,29 @@ void ChoosePhoneView::openCountry(const Country& country)
 void ChoosePhoneView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeMap();
+}
+
+void ChoosePhoneView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeMap();
+}
+
+void ChoosePhoneView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeMap();
+}
+
+void ChoosePhoneView::placeMap()
+{
+    // The maps lie over the whole screen, the bars above this view included, so that they
+    // stand around the screen's middle; the part under the bars is not drawn.
+    const QWidget* screen = window();
+    const int top = screen == this ? 0 : mapTo(screen, QPoint(0, 0)).y();
     const int w = std::min(width(), kMapMaximumWidth);
-    m_map->setGeometry((width() - w) / 2, 0, w, height());
+    m_map->setGeometry((width() - w) / 2, -top, w, screen->height());
     m_map->lower();
     m_background->lower();
 }

@@ -11,8 +11,9 @@ class CountryListView;
 class DottedMapHeader;
 
 // The first screen of a user who has no number yet: the hub's countries in their continent
-// sections over the dotted maps, under the hint "No wories, you can change it later.", narrowed by
-// the search text of the navigation view it stands in (`searchTerm`). A tap on a country opens its
+// sections over the dotted maps (laid over the whole window, bars included, not only this view),
+// under the hint "No wories, you can change it later.", narrowed by the search text of the
+// navigation view it stands in (`searchTerm`). A tap on a country opens its
 // numbers in first-setup mode, where a tap on a number takes it at once. While there are no
 // countries it shows the spinner, the error notice or the offline notice, with their retry (see
 // CountryListView). The screen starts no fetch of its own.
@@ -35,8 +36,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void placeMap();
+
     NumbersEnvironment m_env;
     Binding<QString> m_searchTerm;
     CountryLink* m_link = nullptr;

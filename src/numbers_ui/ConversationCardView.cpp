@@ -57,16 +57,6 @@ void ConversationCardView::setSender(const SMSSender& sender)
     update();
 }
 
-void ConversationCardView::refreshSeen()
-{
-    const std::optional<int> unread = m_sender.unreadCount();
-    if (unread == m_unread)
-        return;
-    m_unread = unread;
-    updateName();
-    update();
-}
-
 QString ConversationCardView::messageText() const
 {
     return m_sender.messages.isEmpty() ? kNoMessage : m_sender.messages.first().content;

@@ -12,9 +12,9 @@ class SenderAvatarView;
 // The row of one sender in the Messages tab's senders list: the sender's avatar with a green
 // status dot, its name, its newest message on one line with that message's clock time, and, while
 // some of its messages are unseen, a round badge with their count. The host makes the card
-// tappable (`clicked`). The unread count is read from the messages' seen marks when the sender is
-// set and again on refreshSeen(). Readers meet a button named by the sender, described by the
-// unread count and the newest message.
+// tappable (`clicked`). The unread count is read from the messages' seen marks each time the
+// sender is set (the list sets it again when seen marks change). Readers meet a button named by
+// the sender, described by the unread count and the newest message.
 class ConversationCardView : public CardButton {
     Q_OBJECT
 public:
@@ -30,8 +30,6 @@ public:
 
     void setSender(const SMSSender& sender);
     const SMSSender& sender() const { return m_sender; }
-    // Reads the unread count again (after seen marks were written).
-    void refreshSeen();
 
     // What the card shows: the newest message's text (or "-- -- --"), its clock time (none when
     // the sender has no message or its time does not read), and the badge's text and font (none

@@ -26,6 +26,8 @@ CountriesView::CountriesView(NumbersEnvironment env, QWidget* parent) : QWidget(
     m_banner = m_env.makeBanner();
     if (m_banner)
         column->addWidget(m_banner);
+    // Offline, the notice covers the whole picker, the banner included, and stands in its middle.
+    m_list->setOfflineCover(this);
 
     m_link = new CountryLink(this, m_env, false);
     Binding<QString>::of(m_searchTerm).watch(this, [this] { m_list->setSearchTerm(searchTerm()); });

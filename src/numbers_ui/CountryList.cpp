@@ -110,17 +110,6 @@ private:
 
 // ---- the search rules
 
-QList<Country> countryFilter(const QList<Country>& countries, const QString& term, const QString& continentKey)
-{
-    const QString lowerTerm = term.toLower();
-    QList<Country> out;
-    for (const Country& c : countries) {
-        if (c.continent.toLower().contains(continentKey) && matchesTerm(c, lowerTerm))
-            out.append(c);
-    }
-    return out;
-}
-
 bool showsNoResults(const QList<Country>& countries, const QString& term)
 {
     if (term.isEmpty())
@@ -143,6 +132,18 @@ CountryEntry::CountryEntry(Continents c, Country from)
 bool CountryEntry::matches(const QString& lowerTerm) const
 {
     return matchesLowered(prefix, name, lowerTerm);
+}
+
+QList<CountryEntry> countryEntries(const QList<Country>& countries)
+{
+    QList<CountryEntry> entries;
+    for (Continents continent : allContinents()) {
+        for (const Country& country : countries) {
+            if (country.liesIn(continent))
+                entries.append(CountryEntry(continent, country));
+        }
+    }
+    return entries;
 }
 
 // ---- CountryRow
@@ -270,14 +271,7 @@ void CountryListView::applyCountries()
     if (countries == m_countries)
         return;
     m_countries = countries;
-    QList<CountryEntry> entries;
-    for (Continents continent : allContinents()) {
-        for (const Country& country : m_countries) {
-            if (country.liesIn(continent))
-                entries.append(CountryEntry(continent, country));
-        }
-    }
-    m_model->publish(entries);
+    m_model->publish(countryEntries(m_countries));
     applyTerm();
 }
 
@@ -336,11 +330,25 @@ void CountryListView::markBlockEdges()
 
 void CountryListView::retry()
 {
-    if (!m_env.internetVM || !m_env.internetVM->checkConnection())
+    if (!m_env.internetVM)
         return;
-    if (m_env.requestVM)
-        m_env.requestVM->fetchCountries();
-    refresh();
+    // Not the last answer, which said offline: the network may well be back since.
+    m_env.internetVM->checkConnectionAfresh(this, [this](bool connected) {
+        if (!connected)
+            return;
+        if (m_env.requestVM)
+            m_env.requestVM->fetchCountries();
+        refresh();
+    });
+}
+
+void CountryListView::setOfflineCover(QWidget* screen)
+{
+    if (!m_offline || !screen)
+        return;
+    const bool shown = !m_offline->isHidden();
+    m_offline->setParent(screen);  // the notice follows its new parent's size
+    showOverlay(m_offline, shown);
 }
 
 CountryListView::Page CountryListView::page() const

@@ -18,12 +18,6 @@ class QStackedLayout;
 
 // ---- The search rules of the country lists ----
 
-// The countries listed under a continent for a search term, in the order given: those whose
-// continent text, lower-cased, contains `continentKey`, and, unless the term is "", whose dialling
-// code or name, lower-cased, contains the lower-cased term. The term is used as typed (a leading
-// blank is searched for); no other field is searched.
-QList<Country> countryFilter(const QList<Country>& countries, const QString& term, const QString& continentKey);
-
 // Whether the "no results" block shows: the term is not "" and no country at all (whatever its
 // continent) has a dialling code or a name that contains it.
 bool showsNoResults(const QList<Country>& countries, const QString& term);
@@ -46,6 +40,12 @@ struct CountryEntry {
     bool matches(const QString& lowerTerm) const;
     bool operator==(const CountryEntry& other) const { return continent == other.continent && country == other.country; }
 };
+
+// The rows of the list: the continents in their order, and under each the countries that lie in
+// it (Country::liesIn) in the order given. A term then shows the rows whose entry matches it
+// (CountryEntry::matches, with the term lower-cased): the dialling code or the name contains the
+// term as typed (a leading blank is searched for); no other field is searched.
+QList<CountryEntry> countryEntries(const QList<Country>& countries);
 
 // A row: the country's card, inset on both sides, and the hairline that runs down the leading
 // edge of its continent's block of cards (it stops short of the block's first and last card).
@@ -98,9 +98,13 @@ public:
     void setSearchTerm(const QString& term);
     const QString& searchTerm() const { return m_term; }
 
-    // Checks the connection and, when online, asks the hub for its countries: the retry of the
-    // error and offline notices.
+    // Checks the connection afresh (not from the last answer) and, once it answers online, asks
+    // the hub for its countries: the retry of the error and offline notices.
     void retry();
+
+    // Lays the offline notice over the whole of `screen` (an ancestor of this list, with what
+    // stands beside the list) instead of over the list alone.
+    void setOfflineCover(QWidget* screen);
 
     enum class Page { Loading, List, Error };
     Page page() const;

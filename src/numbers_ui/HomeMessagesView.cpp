@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -185,7 +186,13 @@ HomeMessagesView::HomeMessagesView(NumbersEnvironment env, Binding<MessageStackT
         connect(hub, &RequestViewModel::messagesChanged, this,
                 [this] { m_recent->publish(m_env.requestVM->messages()); });
         connect(hub, &RequestViewModel::currentCountryNumbersChanged, this, &HomeMessagesView::applySuggestions);
-        connect(hub, &RequestViewModel::currentNumberChanged, this, &HomeMessagesView::applySuggestions);
+        connect(hub, &RequestViewModel::currentNumberChanged, this, [this] {
+            // Another number's lists start at their top, not where the last number's were left.
+            for (KeyedRowViewBase* list : {static_cast<KeyedRowViewBase*>(m_senderList),
+                                           static_cast<KeyedRowViewBase*>(m_recentList)})
+                list->verticalScrollBar()->setValue(0);
+            applySuggestions();
+        });
         connect(hub, &RequestViewModel::currentCountryChanged, this, [this] {
             applySuggestions();
             fetchSuggestionsIfNeeded();

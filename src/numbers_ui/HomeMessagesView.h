@@ -66,7 +66,7 @@ private:
 //   later.
 //
 // Rows are made once per sender or message and updated in place; a refresh that brings the same
-// list makes, deletes and moves nothing.
+// list makes, deletes and moves nothing. Another current number starts both lists at their top.
 class HomeMessagesView : public QWidget {
     Q_OBJECT
 public:

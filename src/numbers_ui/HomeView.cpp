@@ -141,7 +141,7 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     m_content = new QWidget(this);
     view::fillParent(m_content);
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, kTopInset, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // The header: the current number's card and the house-ad card.
@@ -342,8 +342,13 @@ void HomeView::onCurrentNumberChange()
 
 void HomeView::onTryAgain()
 {
-    if (m_env.internetVM && m_env.internetVM->checkConnection() && m_env.requestVM)
-        m_env.requestVM->fetchMessages(false);
+    if (!m_env.internetVM)
+        return;
+    // Not the last answer, which said offline: the network may well be back since.
+    m_env.internetVM->checkConnectionAfresh(this, [this](bool connected) {
+        if (connected && m_env.requestVM)
+            m_env.requestVM->fetchMessages(false);
+    });
 }
 
 void HomeView::selectStackType(MessageStackType type)
@@ -407,4 +412,6 @@ void HomeView::paintEvent(QPaintEvent*)
         });
         p.drawImage(QPointF(panel.topLeft()) + shadow.origin, shadow.image);
     }
+    // The number card's shadow falls onto the header under it (and under the panel).
+    m_phoneCard->paintShadow(p, QPointF(m_phoneCard->mapTo(this, QPoint(0, 0))) + m_phoneCard->cardRect().topLeft());
 }

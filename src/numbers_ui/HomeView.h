@@ -50,7 +50,8 @@ private:
 // The tab drives the refresh of the current number's SMS. It asks the hub for them
 //   - when it appears (after a connectivity check), online and with no messages;
 //   - when the current number changes, after emptying the list (so the loader shows at once);
-//   - after "Try again!" on the offline notice, once the check says online;
+//   - after "Try again!" on the offline notice, as soon as a fresh check (not the last answer)
+//     says online;
 //   - every 10 seconds, while the last connectivity answer says online. The timer runs for as long
 //     as the tab exists, whether it is shown or a conversation covers it.
 // Appearing offline raises the alert "No internet connection"; offline with no messages, the
@@ -64,7 +65,6 @@ public:
     static constexpr QSize kLoaderSize{340, 180};
     static constexpr int kLoaderStrip = 20;
     static constexpr int kHeaderSpacing = 6;
-    static constexpr int kTopInset = 8;
     static inline const QString kOfflineTitle = QStringLiteral("No internet connection");
     static inline const QString kOfflineMessage = QStringLiteral("Please check your internet and try again");
 

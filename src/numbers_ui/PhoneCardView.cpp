@@ -55,7 +55,7 @@ PhoneCardView::PhoneCardView(RequestViewModel* requestVM, CopyViewModel* copyVM,
 
 QSize PhoneCardView::sizeHint() const
 {
-    return {390, kCardHeight + 2 * kBorder + kShadowRoom};
+    return {390, kCardHeight + 2 * kBorder};
 }
 
 QRectF PhoneCardView::cardRect() const
@@ -113,6 +113,20 @@ void PhoneCardView::resizeEvent(QResizeEvent* event)
     m_qr->move(int(card.right() - kPadding - kQRSize), int(card.top() + kPadding));
 }
 
+void PhoneCardView::paintShadow(QPainter& painter, QPointF cardOrigin)
+{
+    if (!m_country || !isVisible())
+        return;
+    const QSizeF size = cardRect().size();
+    const qreal dpr = view::pixelRatio(painter);
+    const softshadow::Shadow& shadow = m_shadow.get(size, dpr, [&] {
+        QPainterPath local;
+        local.addRoundedRect(QRectF(QPointF(0, 0), size), kCornerRadius, kCornerRadius);
+        return softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
+    });
+    painter.drawImage(cardOrigin + shadow.origin, shadow.image);
+}
+
 void PhoneCardView::paintEvent(QPaintEvent*)
 {
     if (!m_country)
@@ -125,13 +139,6 @@ void PhoneCardView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
 
-    const qreal dpr = view::pixelRatio(p);
-    const softshadow::Shadow& shadow = m_shadow.get(card.size(), dpr, [&] {
-        QPainterPath local;
-        local.addRoundedRect(QRectF(QPointF(0, 0), card.size()), kCornerRadius, kCornerRadius);
-        return softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
-    });
-    p.drawImage(card.topLeft() + shadow.origin, shadow.image);
     p.fillPath(shape, QColor(255, 255, 255, int(0.12 * 255)));
     p.setPen(QPen(QColor(255, 255, 255, int(0.2 * 255)), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);

@@ -25,7 +25,6 @@ public:
     static constexpr int kQRSize = 70;
     static constexpr int kQRCornerRadius = 4;
     static constexpr int kCornerRadius = 16;
-    static constexpr int kShadowRoom = 8;  // below the card, for its shadow
 
     PhoneCardView(RequestViewModel* requestVM, CopyViewModel* copyVM, QWidget* parent = nullptr);
 
@@ -34,8 +33,11 @@ public:
     QString countryTitle() const;  // the name in capitals
     QString maskedNumber() const;
     QRCodeGeneratorView* qrCode() const { return m_qr; }
-    // The card's rectangle inside the view (its side padding and the shadow's room outside it).
+    // The card's rectangle inside the view (its side padding outside it).
     QRectF cardRect() const;
+    // The card's shadow, which falls below the card onto what stands under it: the screen draws it
+    // beneath the card, with the card's corner at `cardOrigin`, so it takes no room of its own.
+    void paintShadow(QPainter& painter, QPointF cardOrigin);
 
     // The tap's action: copies the current number, raw, when there is one.
     void copyNumber();

@@ -112,6 +112,8 @@ SettingsView::SettingsView(NumbersEnvironment env, QWidget* parent) : QWidget(pa
     m_footer = new PlainLabel(QStringLiteral("@Pold"), content);
     m_footer->setFont(styleFont(TextStyle::Footnote));
     m_footer->setAlignment(Qt::AlignHCenter);
+    // A list footer's secondary text, as the section headers have it.
+    view::keepTextColor(m_footer, [] { return systemColors().secondaryLabel.resolved(); });
     column->addWidget(m_footer);
     column->addStretch(1);
 
@@ -200,7 +202,6 @@ void SettingsView::refresh()
     if (m_notification->toggle()->isChecked() != on)
         m_notification->toggle()->setChecked(on);
     m_notification->setSymbol(on ? kBellOn : kBellOff);
-    view::setTextColor(m_footer, systemColors().label.resolved());
     m_sections.at(1)->card()->update();
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -98,23 +99,89 @@ QSvgRenderer* renderer(const QString& path)
     return cache.emplace(path, std::move(r)).first->second.get();
 }
 
-// A flag picture has the 4:3 proportions of a flag; the emoji is drawn to fill it.
-constexpr QSize kFlagSize(64, 48);
+// The width of a flag picture in points; its height follows the drawn flag's proportions.
+constexpr int kFlagWidth = 64;
+// How large a flag emoji is drawn to be cut: the size of the colour emoji's own bitmaps.
+constexpr int kFlagGlyphPixels = 136;
+
+// Moves in the sides of `box` until every pixel of `image` inside it is fully opaque: each step
+// moves the side whose line holds the largest share of pixels that are not. Empty when nothing
+// inside is opaque.
+QRect opaqueInterior(const QImage& image, QRect box)
+{
+    const auto holes = [&image](int x0, int y0, int dx, int dy, int count) {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += qAlpha(image.pixel(x0 + i * dx, y0 + i * dy)) < 255;
+        return n;
+    };
+    while (!box.isEmpty()) {
+        const double top = holes(box.left(), box.top(), 1, 0, box.width()) / double(box.width());
+        const double bottom = holes(box.left(), box.bottom(), 1, 0, box.width()) / double(box.width());
+        const double left = holes(box.left(), box.top(), 0, 1, box.height()) / double(box.height());
+        const double right = holes(box.right(), box.top(), 0, 1, box.height()) / double(box.height());
+        const double worst = std::max({top, bottom, left, right});
+        if (worst == 0)
+            return box;
+        if (worst == top)
+            box.setTop(box.top() + 1);
+        else if (worst == bottom)
+            box.setBottom(box.bottom() - 1);
+        else if (worst == left)
+            box.setLeft(box.left() + 1);
+        else
+            box.setRight(box.right() - 1);
+    }
+    return {};
+}
+
+// A flag emoji draws a waving flag inside its glyph's box, with transparent room around it and
+// along its wavy edges. The flag picture is the largest upright rectangle the drawn flag covers
+// completely, so a picture that fills a frame leaves nothing of the frame showing. Cut once per
+// emoji; null when the emoji font draws nothing opaque for it.
+const QImage& flagPicture(const QString& emoji)
+{
+    static QHash<QString, QImage> cut;
+    if (const auto found = cut.constFind(emoji); found != cut.cend())
+        return *found;
+    QFont font(emojiFontFamily());
+    font.setPixelSize(kFlagGlyphPixels);
+    const QFontMetricsF metrics(font);
+    const QRect glyph = metrics.boundingRect(emoji).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage drawn(glyph.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setFont(font);
+        p.drawText(QPointF(-glyph.left(), -glyph.top()), emoji);
+    }
+    QPoint first(drawn.width(), drawn.height());
+    QPoint last(-1, -1);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(drawn.pixel(x, y)) == 0)
+                continue;
+            first = QPoint(std::min(first.x(), x), std::min(first.y(), y));
+            last = QPoint(std::max(last.x(), x), std::max(last.y(), y));
+        }
+    }
+    const QRect interior = opaqueInterior(drawn, QRect(first, last));
+    return *cut.insert(emoji, interior.isEmpty() ? QImage() : drawn.copy(interior));
+}
+
+QSize flagSize(const QString& emoji)
+{
+    const QImage& picture = flagPicture(emoji);
+    if (picture.isNull())
+        return {kFlagWidth, kFlagWidth * 3 / 4};
+    return {kFlagWidth, std::max(1, qRound(kFlagWidth * double(picture.height()) / picture.width()))};
+}
 
 void drawFlag(QPainter& p, const QString& emoji, const QRectF& target)
 {
-    QFont font(emojiFontFamily());
-    font.setPixelSize(100);
-    const QFontMetricsF metrics(font);
-    const QRectF glyph = metrics.tightBoundingRect(emoji);
-    if (glyph.isEmpty())
-        return;
-    p.save();
-    p.translate(target.topLeft());
-    p.scale(target.width() / glyph.width(), target.height() / glyph.height());
-    p.setFont(font);
-    p.drawText(QPointF(-glyph.left(), -glyph.top()), emoji);
-    p.restore();
+    const QImage& picture = flagPicture(emoji);
+    if (!picture.isNull())
+        p.drawImage(target, picture);
 }
 
 QImage blank(QSize size, qreal dpr)
@@ -179,7 +246,7 @@ QSize imageSize(const QString& name)
     case Picture::Raster:
         return QImage(pic.path).size();
     case Picture::Flag:
-        return kFlagSize;
+        return flagSize(pic.path);
     case Picture::None:
         break;
     }

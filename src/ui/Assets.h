@@ -11,7 +11,8 @@
 //   symbols     ":/resources/symbols/<name>.svg"    one-colour glyphs ("xmark", "checkmark.seal.fill"), tinted
 //   images      ":/resources/images/<name>.svg|png" pictures in their own colours ("app_icon", "ic_error")
 //   flags       a country's flag picture, named by the country's name lower-cased with blanks as "-"
-//               ("united-states"), drawn from the country's flag emoji
+//               ("united-states"), cut from the country's flag emoji as drawn: the rectangle the
+//               flag covers completely, in its own proportions
 //   animations  ":/resources/animations/<name>.json" vector animations ("check_mark")
 // Every lookup is for the GUI thread; an unknown name gives an empty result and one console line.
 namespace assets {

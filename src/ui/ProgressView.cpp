@@ -105,6 +105,16 @@ void ProgressView::setLabelStyle(TextStyle style)
     m_label->setFont(styleFont(style));
 }
 
+QSize ProgressView::sizeHint() const
+{
+    const QString text = m_label->isHidden() ? QString() : m_label->text();
+    const int line = text.isEmpty() ? 0
+                                    : QFontMetrics(m_label->font()).boundingRect(QRect(), 0, text).width() +
+                                          m_label->contentsMargins().left() + m_label->contentsMargins().right();
+    const int w = std::max(ActivityIndicator::kSide, line);
+    return {w, heightForWidth(w)};
+}
+
 void ProgressView::refresh()
 {
     view::setTextColor(m_label, systemColors().secondaryLabel.resolved());

@@ -45,7 +45,8 @@ private:
 
 // An indicator with a line of text under it ("Loading", "Checking for mail..."), centred in the
 // frame its owner gives it. The text is plain text, in the body style and the secondary label
-// colour. Readers meet the text; the indicator is named by it.
+// colour, and shows whole: it wraps at word breaks where the frame is narrower than the line.
+// Readers meet the text; the indicator is named by it.
 class ProgressView : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +61,10 @@ public:
 
     // Re-applies the colours of the appearance in force.
     void refresh();
+
+    // As wide as the line is on one line; in a narrower frame the line wraps at word breaks and
+    // the height follows (heightForWidth).
+    QSize sizeHint() const override;
 
 private:
     ActivityIndicator* m_indicator = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/RemoteAddresses.h"
 #include "support/Settle.h"
 #include "support/SilentPort.h"
+#include "support/SwitchableProbe.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -307,6 +308,57 @@ private slots:
         settle();
         QVERIFY(!model.isConnected());
         QVERIFY(!model.checkConnection());
+    }
+
+    // A retry asks afresh: a probe although the last answer is still fresh, and one more when a
+    // probe was already under way (it may have been sent before the network came back). The
+    // answer is published before the caller hears it; a caller that is gone hears nothing.
+    void aRetryChecksAfresh()
+    {
+        dispatch::ManualClock time;  // the offline answer stays fresh throughout
+        SwitchableProbe probe;
+        probe.setOnline(false);
+        InternetViewModel model;
+        model.checkConnection();
+        settle();
+        QVERIFY(!model.isConnected());
+        probe.setOnline(true);
+        QVERIFY(!model.checkConnection());  // the last answer, still fresh
+
+        QList<bool> heard;
+        const auto hear = [&](bool connected) {
+            heard << connected;
+            QCOMPARE(model.isConnected(), connected);  // published first
+        };
+        model.checkConnectionAfresh(&model, hear);
+        QVERIFY(heard.isEmpty());  // the probe answers later
+        settle();
+        QCOMPARE(heard, QList<bool>{true});
+
+        // A probe that set out while the network was off is followed by another.
+        probe.setOnline(false);
+        time.advance(InternetViewModel::kAnswerLifetime);
+        heard.clear();
+        QVERIFY(model.checkConnection());  // the old answer, while a probe sets out
+        model.checkConnectionAfresh(&model, hear);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));  // it found the network off
+        probe.setOnline(true);
+        settle();
+        QCOMPARE(heard, QList<bool>{true});
+
+        // A caller gone before the answer hears nothing.
+        auto gone = std::make_unique<QObject>();
+        bool called = false;
+        model.checkConnectionAfresh(gone.get(), [&](bool) { called = true; });
+        gone.reset();
+        settle();
+        QVERIFY(!called);
+
+        // What the system knows answers at once, without a probe.
+        InternetViewModel told([](const QUrl&) { return std::optional<Reachability::Flags>(Reachability::Flags(0)); });
+        bool answer = true;
+        told.checkConnectionAfresh(&told, [&](bool connected) { answer = connected; });
+        QVERIFY(!answer);
     }
 
     void checkFromAnotherThreadPublishesOnMain()

@@ -10,21 +10,50 @@ class TestGeneratorOptions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tablesHaveTheirSizesAndOrder()
+    // The request's path components in table order, as the fake-name service knows them: a
+    // row out of place, a case that reaches another case's row, or a misspelt code or slug
+    // asks the service for someone else or for nothing.
+    void codesAndSlugsInTableOrder()
     {
-        const QList<FakeNameSet>& sets = allFakeNameSets();
-        QCOMPARE(sets.size(), 38);
-        QCOMPARE(sets.first(), FakeNameSet::English);
-        QCOMPARE(sets.last(), FakeNameSet::Chinese);
-        const QList<FakeCountry>& all = allFakeCountries();
-        QCOMPARE(all.size(), 55);
-        QCOMPARE(all.first(), FakeCountry::UnitedStates);
-        QCOMPARE(all.last(), FakeCountry::Taiwan);
-        // Each table row stands at its case's place, so a case and its texts never drift apart.
-        for (qsizetype i = 0; i < sets.size(); ++i)
-            QCOMPARE(int(sets.at(i)), int(i));
-        for (qsizetype i = 0; i < all.size(); ++i)
-            QCOMPARE(int(all.at(i)), int(i));
+        QStringList codes;
+        for (FakeNameSet set : allFakeNameSets())
+            codes << rawValue(set);
+        QCOMPARE(codes, (QStringList{"english",    "spanish",    "french",  "arabic",    "bulgarian",  "Bengali",
+                                     "czech",      "danish",     "german",  "greek",     "persian",    "finnish",
+                                     "hungarian",  "armenian",   "indonesian", "icelandic", "italian", "japanese",
+                                     "georgian",   "kazakh",     "korean",  "latvian",   "montenegro", "nepali",
+                                     "dutch",      "norwegian",  "polish",  "portuguese", "romanian",  "russian",
+                                     "slovak",     "slovenian",  "serbian", "swedish",   "turkish",    "ukrainian",
+                                     "vietnamese", "chinese"}));
+        QStringList slugs;
+        for (FakeCountry country : allFakeCountries())
+            slugs << rawValue(country);
+        QCOMPARE(slugs, (QStringList{"united-states", "jordan",      "bulgaria",    "bangladesh",  "czech-republic",
+                                     "denmark",       "austria",     "germany",     "greece",      "australia",
+                                     "canada",        "united-kingdom", "new-zealand", "philippines", "uganda",
+                                     "south-africa",  "argentina",   "spain",       "peru",        "venezuela",
+                                     "iran",          "finland",     "belgium",     "france",      "hungary",
+                                     "armenia",       "indonesia",   "iceland",     "italy",       "japan",
+                                     "georgia",       "kazakhstan",  "south-korea", "latvia",      "montenegrin",
+                                     "nepal",         "netherlands", "norway",      "poland",      "brazil",
+                                     "portugal",      "moldova",     "romania",     "russia",      "slovakia",
+                                     "slovenia",      "cyrillic-serbia", "latin-serbia", "serbia", "sweden",
+                                     "turkey",        "ukraine",     "vietnam",     "china",       "taiwan"}));
+        // Each case reaches its own row (the case named in code is the one requested), and a
+        // row's code and title name the same set or country.
+        const auto englishName = [](const QString& title) {
+            return title.section(QStringLiteral(" - "), 0, 0).toLower().remove(u',').replace(u' ', u'-');
+        };
+        for (qsizetype i = 0; i < allFakeNameSets().size(); ++i) {
+            const FakeNameSet set = allFakeNameSets().at(i);
+            QCOMPARE(int(set), int(i));
+            QCOMPARE(englishName(title(set)), rawValue(set).toLower());
+        }
+        for (qsizetype i = 0; i < allFakeCountries().size(); ++i) {
+            const FakeCountry country = allFakeCountries().at(i);
+            QCOMPARE(int(country), int(i));
+            QCOMPARE(englishName(title(country)), rawValue(country));
+        }
     }
 
     // Codes and slugs are path components: plain ASCII, unique, and read back to their case.

@@ -4,7 +4,10 @@
 #include "MailFixture.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 #include "core/Constants.h"
 #include "core/DefaultsKeys.h"
@@ -82,14 +85,31 @@ private Q_SLOTS:
         QVERIFY(!b.view->chipHasBackground(QStringLiteral("example.com"), true));
     }
 
-    // Every chip but the last of its strip is followed by a "|".
-    void separatorsStopAtTheLastChip()
+    // As the strips show: one "|" stands in each gap between two neighbouring chips, in the
+    // chips' order, and none after the last chip.
+    void separatorsStandBetweenTheChips()
     {
         Builder b;
+        QTest::mouseClick(b.view->loginField(), Qt::LeftButton);  // opens the user-name strip
         for (const bool domains : {false, true}) {
-            const QStringList texts = domains ? Keys::emailDomains() : Keys::emailUserNames();
-            for (const QString& text : texts)
-                QCOMPARE(b.view->hasSeparatorAfter(text, domains), text != texts.last());
+            QWidget* strip = domains ? b.view->domainStrip() : b.view->loginStrip();
+            QVERIFY(strip->isVisible());
+            const auto placed = [strip](const QWidget* w) { return QRect(w->mapTo(strip, QPoint(0, 0)), w->size()); };
+            QList<QRect> chips;
+            for (const QString& text : domains ? Keys::emailDomains() : Keys::emailUserNames())
+                chips << placed(b.view->chip(text, domains));
+            QList<QRect> bars;
+            for (const QLabel* label : strip->findChildren<QLabel*>()) {
+                if (label->text() == u"|" && label->isVisible())
+                    bars << placed(label);
+            }
+            std::sort(bars.begin(), bars.end(), [](const QRect& a, const QRect& c) { return a.left() < c.left(); });
+            QCOMPARE(bars.size(), chips.size() - 1);
+            for (qsizetype i = 0; i < bars.size(); ++i) {
+                QVERIFY(chips.at(i).right() < bars.at(i).left());
+                QVERIFY(bars.at(i).right() < chips.at(i + 1).left());
+                QVERIFY(qAbs(bars.at(i).center().y() - chips.at(i).center().y()) <= 1);
+            }
         }
     }
 

@@ -229,8 +229,9 @@ private Q_SLOTS:
         QCOMPARE(details->subjectLabel()->text(), QStringLiteral("Your holiday photos"));
         QVERIFY(details->body()->isVisible());
         QVERIFY(!details->loading()->isVisible());
-        QVERIFY(details->body()->plainText().contains(QStringLiteral("Hello from the lake")));
-        QVERIFY(!details->body()->plainText().contains(QStringLiteral("changed")));
+        // The body's own text, whole, and nothing of its script: it neither ran nor shows.
+        QCOMPARE(details->body()->plainText().simplified(),
+                 QStringLiteral("Hello from the lake Here are the pictures, and the receipt."));
         QCOMPARE(details->body()->height(), qCeil(PhoneWindow::kPhoneSize.height() * 0.7));
         QCOMPARE(details->attachmentCards().size(), 4);
         // The banner slot under the content.

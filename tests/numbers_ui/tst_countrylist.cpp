@@ -18,13 +18,20 @@
 #include "numbers_ui/CountryLink.h"
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/DottedMapHeader.h"
+#include "numbers_ui/NumberCardView.h"
 #include "numbers_ui/PhoneNumberView.h"
 #include "numbers_ui/SearchBar.h"
+#include "platform/Dispatch.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "support/SwitchableProbe.h"
 #include "ui/Assets.h"
+#include "ui/BundledPicture.h"
 #include "ui/CustomNavigationView.h"
 #include "ui/NavigationStack.h"
+#include "ui/ProgressView.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -38,16 +45,21 @@ Country make(const QString& name, const QString& prefix, const QString& continen
     return c;
 }
 
-// The sections a term shows, as "Continent: name, name".
+// The sections a term shows, as "CONTINENT: name, name": the list's rows that match the term,
+// under their headings.
 QStringList sectionsFor(const QList<Country>& countries, const QString& term)
 {
     QStringList out;
-    for (Continents continent : allContinents()) {
-        QStringList names;
-        for (const Country& c : countryFilter(countries, term, continentKey(continent)))
-            names << c.name;
-        if (!names.isEmpty())
-            out << sectionHeaderTitle(continent) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    QString heading;
+    for (const CountryEntry& entry : countryEntries(countries)) {
+        if (!entry.matches(term.toLower()))
+            continue;
+        const QString title = sectionHeaderTitle(entry.continent);
+        if (title != heading)
+            out << title + QStringLiteral(": ") + entry.country.name;
+        else
+            out.last() += QStringLiteral(", ") + entry.country.name;
+        heading = title;
     }
     return out;
 }
@@ -68,6 +80,17 @@ struct Chooser {
         f.show(nav);
     }
 };
+
+// Saves the window as it draws now in light and in dark (only with FERROW_SCREENSHOTS set).
+void saveBoth(QWidget* window, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    screenshot::save(window, name);
+    setAppearance(Appearance::Dark);
+    screenshot::save(window, name + QStringLiteral("_dark"));
+    setAppearance(Appearance::Light);
+}
 
 QStringList visibleCountries(CountryListView* list, Continents continent)
 {
@@ -92,17 +115,21 @@ private slots:
     void cleanupTestCase() { setAppearance(Appearance::Light); }
 
     // The search rules, on a small catalogue: the term matches codes and names in any letter
-    // case, as typed; a country whose continent text names no continent key ("North_America")
-    // stands in no section but still counts against "Opps!".
+    // case, as typed; a country stands under every continent its continent text names, in any
+    // letter case, and one whose text names no continent key ("North_America") stands in no
+    // section but still counts against "Opps!".
     void searchRules_data()
     {
         QTest::addColumn<QString>("term");
         QTest::addColumn<QStringList>("sections");
         QTest::addColumn<bool>("noResults");
         QTest::newRow("empty") << QString()
-                               << QStringList{"NORTH AMERICA: United States, Canada, Mexico", "EUROPE: Germany"} << false;
-        QTest::newRow("part of a code") << "+5" << QStringList{"NORTH AMERICA: Mexico"} << false;
+                               << QStringList{"NORTH AMERICA: United States, Canada, Mexico", "SOUTH AMERICA: Peru",
+                                              "EUROPE: Germany, Turkey", "ASIA: Turkey"}
+                               << false;
+        QTest::newRow("part of a code") << "+5" << QStringList{"NORTH AMERICA: Mexico", "SOUTH AMERICA: Peru"} << false;
         QTest::newRow("capitals") << "GER" << QStringList{"EUROPE: Germany"} << false;
+        QTest::newRow("two continents") << "tur" << QStringList{"EUROPE: Turkey", "ASIA: Turkey"} << false;
         QTest::newRow("leading blank kept") << " ger" << QStringList{} << true;
         QTest::newRow("only the sectionless country") << "99" << QStringList{} << false;
         QTest::newRow("nothing") << "zz" << QStringList{} << true;
@@ -113,12 +140,11 @@ private slots:
         QFETCH(QStringList, sections);
         QFETCH(bool, noResults);
         const QList<Country> countries{make("United States", "+1", "North America"), make("Canada", "+1", "North America"),
-                                       make("Mexico", "+52", "North America"), make("Germany", "+49", "Europe"),
-                                       make("Weird", "+999", "North_America")};
+                                       make("Mexico", "+52", "North America"),       make("Germany", "+49", "Europe"),
+                                       make("Weird", "+999", "North_America"),       make("Peru", "+51", "south america"),
+                                       make("Turkey", "+90", "Europe, Asia")};
         QCOMPARE(sectionsFor(countries, term), sections);
         QCOMPARE(showsNoResults(countries, term), noResults);
-        QCOMPARE(sectionHeaderTitle(Continents::North_America), QStringLiteral("NORTH AMERICA"));
-        QCOMPARE(sectionHeaderTitle(Continents::South_America), QStringLiteral("SOUTH AMERICA"));
     }
 
     // The whole card is the button: a tap on the padding or between the name and the code runs
@@ -140,6 +166,56 @@ private slots:
         QTest::keyClick(&card, Qt::Key_Return);
         QCOMPARE(taps, 4);
         QCOMPARE(CountryFlag::imageName(card.country().name), QStringLiteral("trinidad-&-tobago"));
+    }
+
+    // A flag fills its 45 by 30 frame on both kinds of card: no system blue and nothing of the
+    // card shows inside the frame around a drawn flag; a country without a flag picture shows
+    // the blue frame.
+    void flagsFillTheirFrame_data()
+    {
+        QTest::addColumn<bool>("numberCard");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<bool>("hasPicture");
+        for (const bool numberCard : {false, true}) {
+            const char* kind = numberCard ? "number card" : "country card";
+            for (const char* name : {"United States", "Germany", "United Kingdom", "Canada"})
+                QTest::addRow("%s, %s", kind, name) << numberCard << QString::fromLatin1(name) << true;
+            QTest::addRow("%s, no picture", kind) << numberCard << QStringLiteral("Atlantis") << false;
+        }
+    }
+    void flagsFillTheirFrame()
+    {
+        QFETCH(bool, numberCard);
+        QFETCH(QString, country);
+        QFETCH(bool, hasPicture);
+        const Country c = make(country, QStringLiteral("+1"), QStringLiteral("North America"));
+        std::unique_ptr<QWidget> card;
+        if (numberCard)
+            card = std::make_unique<NumberCardView>(c, PhoneNumber(QStringLiteral("+1 555 010 0001")));
+        else
+            card = std::make_unique<CountryCardView>(c, [] {});
+        card->resize(358, CountryCardView::kHeight);
+        const QImage shown = card->grab().toImage();
+        // The frame: 6 points in, centred on the height; its rounded corners left out.
+        const QRect frame(CountryCardView::kLeadingPadding, (CountryCardView::kHeight - 30) / 2, 45, 30);
+        const QRect inside = frame.adjusted(2, 2, -2, -2);
+        const QColor blue = systemColors().blue.resolved();
+        const QColor cardColour = shown.pixelColor(frame.left() - 2, frame.center().y());
+        int blues = 0;
+        int cardPixels = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor at = shown.pixelColor(x, y);
+                blues += at.rgba() == blue.rgba();
+                cardPixels += at.rgba() == cardColour.rgba();
+            }
+        }
+        if (hasPicture) {
+            QCOMPARE(blues, 0);
+            QCOMPARE(cardPixels, 0);
+        } else {
+            QCOMPARE(blues, inside.width() * inside.height());
+        }
     }
 
     // Typing narrows the sections without making or deleting a row: rejected rows hide and come
@@ -230,8 +306,9 @@ private slots:
 
     // While there are no countries: the spinner during the read; the error notice once a read
     // ended with nothing while online, whose "Try Again" reads again; the offline notice over
-    // the spinner while offline, whose "Try again!" only checks while still offline and reads
-    // once back online. The picker does the same (its own "Try again!" is heard too).
+    // the spinner while offline (over the whole picker, banner included, its content in the
+    // middle), whose "Try again!" only checks while still offline and, once the network is back,
+    // checks afresh (not from the probe that said offline) and reads at once.
     void noCountries_data()
     {
         QTest::addColumn<bool>("picker");
@@ -246,62 +323,72 @@ private slots:
             s.setPage(QStringLiteral("/site1/en"), empty);
             s.setDelay(QStringLiteral("/site1/en"), 400);
         });
+        f.banner = &NumbersFixture::bannerSlot;
+        platform::dispatch::ManualClock clock;  // every answer of the probe stays fresh
+        SwitchableProbe probe;
         QVERIFY(f.checkOnline());
         CountryListView* list = nullptr;
+        QWidget* screen = nullptr;
         std::unique_ptr<Chooser> chooser;
         if (picker) {
             auto* view = new CountriesView(f.env());
             f.show(new NavigationStack(view, QStringLiteral("Select a country")));
             list = view->countryList();
+            screen = view;
         } else {
             chooser = std::make_unique<Chooser>(f);
             list = chooser->view->countryList();
+            screen = chooser->view;
         }
         QCOMPARE(list->page(), CountryListView::Page::Loading);
         QVERIFY(!list->offlineShown());
-        screenshot::save(f.window.get(), picker ? QString() : QStringLiteral("chooser_loading"));
+        saveBoth(f.window.get(), picker ? QStringLiteral("picker_loading") : QStringLiteral("chooser_loading"));
 
         // The read ends with nothing: the error notice and its retry.
         QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::Error, NumbersFixture::kWait);
         auto* error = qobject_cast<Error404View*>(list->errorView());
         QVERIFY(error);
         QCOMPARE(error->titleLabel()->text(), QStringLiteral("Unknow Error!"));
-        screenshot::save(f.window.get(), picker ? QString() : QStringLiteral("chooser_error"));
+        saveBoth(f.window.get(), picker ? QString() : QStringLiteral("chooser_error"));
         f.server.removePage(QStringLiteral("/site1/en"));
         f.server.clearRequests();
         f.server.setPage(QStringLiteral("/site1/en"), empty);  // still nothing
         error->button()->click();
-        QCOMPARE(list->page(), CountryListView::Page::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::Loading, NumbersFixture::kWait);
         QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::Error, NumbersFixture::kWait);
         QCOMPARE(f.server.requests().count(QStringLiteral("/site1/en")), 1);
 
         // Offline: the notice over it all; its retry only checks while offline.
-        // (The probe only connects: a closed port is no network.)
-        platform::RemoteAddresses::set(platform::Remote::ConnectivityProbe, QStringLiteral("http://127.0.0.1:9"));
-        InternetViewModel::resetForTesting();
-        f.internet->checkConnection();
+        probe.setOnline(false);
+        f.internet->checkConnectionAfresh(f.internet.get(), {});
         QTRY_VERIFY_WITH_TIMEOUT(!f.internet->isConnected(), NumbersFixture::kWait);
         QVERIFY(list->offlineShown());
         QCOMPARE(list->page(), CountryListView::Page::Loading);
         auto* offline = qobject_cast<NoInternetView*>(list->offlineView());
         QVERIFY(offline);
+        QCOMPARE(QRect(offline->mapTo(screen, QPoint(0, 0)), offline->size()), screen->rect());
+        const QRect picture(offline->picture()->mapTo(screen, QPoint(0, 0)), offline->picture()->size());
+        QAbstractButton* tryAgain = offline->tryAgainButton();
+        const QRect button(tryAgain->mapTo(screen, QPoint(0, 0)), tryAgain->size());
+        QVERIFY(qAbs((picture.top() + button.bottom()) / 2.0 - screen->height() / 2.0) <= 1);
+        saveBoth(f.window.get(), picker ? QStringLiteral("picker_offline") : QStringLiteral("chooser_offline"));
         f.server.clearRequests();
-        offline->tryAgainButton()->click();
+        tryAgain->click();
         settle();
         QVERIFY(list->offlineShown());
         QVERIFY(!f.server.requests().contains(QStringLiteral("/site1/en")));
 
-        // Back online, with countries on the site: "Try again!" reads them and the list shows.
-        platform::RemoteAddresses::set(platform::Remote::ConnectivityProbe, f.server.urlFor(QStringLiteral("/probe")));
+        // Back online, with countries on the site: one "Try again!" reads them and the list shows.
+        probe.setOnline(true);
         f.server.removePage(QStringLiteral("/site1/en"));
         sandbox::Sandbox fresh;  // the sandbox's own country page, served again
         QVERIFY(fresh.start());
-        InternetViewModel::resetForTesting();
         platform::RemoteAddresses::set(platform::Remote::FirstSite, fresh.urlFor(QStringLiteral("/site1")));
-        offline->tryAgainButton()->click();
+        tryAgain->click();
         QTRY_COMPARE_WITH_TIMEOUT(list->page(), CountryListView::Page::List, NumbersFixture::kWait);
         QVERIFY(!list->offlineShown());
         QVERIFY(!list->shownSections().isEmpty());
+        QCOMPARE(clock.now(), 0ms);
     }
 
     // A tap on a card keeps the country and pushes its numbers: in first-setup mode from the
@@ -413,24 +500,78 @@ private slots:
         screenshot::save(f.window.get(), QStringLiteral("picker_dark"));
     }
 
-    // The backdrop: both maps as wide as the view, keeping their proportions, the first ending
-    // where the upper half ends and the second starting 80 points lower. The tap-to-toggle label
-    // flips its flag on each tap, so two taps leave it as it was.
-    void dottedMapAndToggle()
+    // The chooser as it first shows, reading its countries: the spinner with its caption whole
+    // on one line, and behind it the dotted maps, drawn as wide as the screen and centred on the
+    // whole screen (not on the part under the search field): the 80-point gap between them lies
+    // around the screen's middle. Their dots go from the light colour at the top of a map to the
+    // dark one at its bottom.
+    void loadingChooser()
     {
-        DottedMapHeader map;
-        map.resize(390, 844);
-        const QSize upperOwn = assets::imageSize(QStringLiteral("map_dotted_2"));
-        const QSize lowerOwn = assets::imageSize(QStringLiteral("map_dotted"));
-        QVERIFY(!upperOwn.isEmpty() && !lowerOwn.isEmpty());
-        const QRectF upper = map.upperMapRect();
-        const QRectF lower = map.lowerMapRect();
-        QCOMPARE(upper.width(), 390.0);
-        QCOMPARE(lower.width(), 390.0);
-        QVERIFY(qAbs(upper.height() - 390.0 * upperOwn.height() / upperOwn.width()) < 0.01);
-        QCOMPARE(upper.bottom(), (844 - 80) / 2.0);
-        QCOMPARE(lower.top(), (844 - 80) / 2.0 + 80);
+        NumbersFixture f([](sandbox::Sandbox& s) { s.setDelay(QStringLiteral("/site1/en"), 3000); });
+        QVERIFY(f.checkOnline());
+        Chooser c(f);
+        CountryListView* list = c.view->countryList();
+        QCOMPARE(list->page(), CountryListView::Page::Loading);
+        QLabel* caption = static_cast<ProgressView*>(list->loader())->label();
+        QCOMPARE(caption->text(), QStringLiteral("Fetching Available Countries..."));
+        QVERIFY(caption->isVisible());
+        QCOMPARE(caption->height(), caption->fontMetrics().height());  // one line
+        QVERIFY(caption->width() >= caption->fontMetrics().horizontalAdvance(caption->text()));
 
+        const QImage screen = f.window->grab().toImage();
+        QCOMPARE(screen.size(), screenshot::kPhoneSize);
+        // A dot is the gradient over the background: far bluer than it is green, as nothing
+        // else on this screen is.
+        const auto isDot = [](QColor colour) { return colour.blue() - colour.green() > 25; };
+        QList<int> rows;  // the rows that hold dots
+        int leftmost = screen.width();
+        int rightmost = -1;
+        for (int y = 0; y < screen.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < screen.width(); ++x) {
+                if (!isDot(screen.pixelColor(x, y)))
+                    continue;
+                any = true;
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+            if (any)
+                rows << y;
+        }
+        QVERIFY(rows.size() > 100);
+        QVERIFY2(leftmost < 10 && rightmost > screen.width() - 10, qPrintable(QStringLiteral("dots from %1 to %2").arg(leftmost).arg(rightmost)));
+        // The widest run of rows without a dot between the first and the last is the gap.
+        int gapTop = 0;
+        int gapBottom = 0;
+        for (int i = 1; i < rows.size(); ++i) {
+            if (rows.at(i) - rows.at(i - 1) > gapBottom - gapTop) {
+                gapTop = rows.at(i - 1);
+                gapBottom = rows.at(i);
+            }
+        }
+        QVERIFY2(qAbs((gapTop + gapBottom) / 2.0 - screen.height() / 2.0) <= 3,
+                 qPrintable(QStringLiteral("gap %1..%2").arg(gapTop).arg(gapBottom)));
+        QVERIFY(gapBottom - gapTop >= DottedMapHeader::kGap);
+        const auto meanGreen = [&](int from, int to) {
+            qint64 sum = 0;
+            qint64 count = 0;
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < screen.width(); ++x) {
+                    const QColor at = screen.pixelColor(x, y);
+                    if (isDot(at)) {
+                        sum += at.green();
+                        ++count;
+                    }
+                }
+            }
+            return count ? double(sum) / count : 0.0;
+        };
+        QVERIFY(meanGreen(rows.first(), rows.first() + 12) > meanGreen(gapTop - 12, gapTop + 1) + 10);
+    }
+
+    // The tints and the tap-to-toggle label.
+    void tintsAndToggle()
+    {
         // The tints keep the view's own shape and give it the gradient: orange from top to bottom,
         // the main colours from the light one at the trailing edge to the dark one at the leading.
         struct Block : QWidget {

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(card.timeText(), std::optional<QString>(QStringLiteral("10:20")));
         QCOMPARE(card.badgeText(), std::optional<QString>(QStringLiteral("2")));
         Message::markSeen(platform::UserDefaults::standard(), sender.messages);
-        card.refreshSeen();
+        card.setSender(sender);
         QCOMPARE(card.badgeText(), std::optional<QString>());
 
         card.setSender(SMSSender{QStringLiteral("x"), QStringLiteral("Quiet"), {}, {}, {}, {}, {}});

@@ -31,6 +31,7 @@
 #include "platform/Dispatch.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "support/SwitchableProbe.h"
 #include "ui/CustomAlertView.h"
 #include "ui/prompts/SystemPrompts.h"
 
@@ -146,6 +147,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
         QCOMPARE(f.requestsFor(HomeFixture::kQuietPath), 1);
         QVERIFY(!home->isOffline());  // only an appearance raises the alert
+    }
+
+    // Back online, one tap on "Try again!" reads the number at once: the check probes afresh
+    // rather than answer from the probe that said offline, and no 10-second tick is waited for.
+    void tryAgainReadsOnceTheNetworkIsBack()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        platform::dispatch::ManualClock clock;  // the offline answer stays fresh
+        SwitchableProbe probe;
+        probe.setOnline(false);
+        f.internet = std::make_unique<InternetViewModel>();  // the probe's answer, as on a desktop without an account
+        f.internet->checkConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.internet->isConnected(), NumbersFixture::kWait);
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QVERIFY(home->offlineShown());
+        QVERIFY(home->offlineAlert());
+        home->offlineAlert()->buttons().first()->click();
+
+        probe.setOnline(true);
+        qobject_cast<NoInternetView*>(home->offlineView())->tryAgainButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!home->offlineShown(), NumbersFixture::kWait);
+        clock.advance(100ms);  // the read's own delay
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsFor(HomeFixture::kQuietPath), 1, NumbersFixture::kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QCOMPARE(clock.now(), 100ms);
     }
 
     // A refresh that brings the same messages makes, deletes and moves no row of either list and
@@ -320,6 +348,73 @@ private slots:
         QTest::mouseClick(card, Qt::LeftButton, {}, card->qrCode()->mapTo(card, QPoint(30, 30)));
         QVERIFY(f.copy.copied());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("+15550100002"));
+    }
+
+    // The header as the tab adds it up: the card's frame 1 point in from the top, and nothing
+    // under it but, with the house-ad card, 6 points, that card and 8 points; the panel right under
+    // the header. The card's shadow takes no room.
+    void headerStandsAsDrawn_data()
+    {
+        QTest::addColumn<bool>("houseAd");
+        QTest::newRow("card only") << false;
+        QTest::newRow("with the house-ad card") << true;
+    }
+    void headerStandsAsDrawn()
+    {
+        QFETCH(bool, houseAd);
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        f.publishConfiguration(false, houseAd);
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        PhoneCardView* phone = home->phoneCard();
+        const QRectF card = phone->cardRect().translated(phone->mapTo(home, QPoint(0, 0)));
+        QCOMPARE(card.top(), 1.0);
+        QCOMPARE(card.height(), 2.0 * PhoneCardView::kPadding + PhoneCardView::kQRSize);
+        int below = int(card.bottom()) + 1;
+        QCOMPARE(home->houseAd()->isVisible(), houseAd);
+        if (houseAd) {
+            const QRect ad(home->houseAd()->mapTo(home, QPoint(0, 0)), home->houseAd()->size());
+            QCOMPARE(ad.top(), below + HomeView::kHeaderSpacing);
+            below = ad.bottom() + 1 + 8;
+        }
+        QCOMPARE(home->panel()->mapTo(home, QPoint(0, 0)).y(), below);
+    }
+
+    // Another number's lists start at their top, wherever the last number's were left.
+    void anotherNumberStartsAtTheTop()
+    {
+        const QString other = QStringLiteral("+1 555 010 0017");
+        HomeFixture f([](sandbox::Sandbox& s) {
+            QList<sandbox::Sandbox::Message> many;
+            for (int i = 0; i < 20; ++i)
+                many << sandbox::Sandbox::Message{QStringLiteral("Sender %1").arg(i), QStringLiteral("Code %1").arg(100000 + i),
+                                                  QDateTime::currentDateTimeUtc().addSecs(-60 * i)};
+            QVERIFY(s.setMessages(QStringLiteral("15550100017"), many));
+        });
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        HomeMessagesView* lists = home->messagesView();
+        const QList<MessageStackType> layouts{MessageStackType::RECENT, MessageStackType::SENDERS};
+        for (MessageStackType layout : layouts) {
+            home->selectStackType(layout);
+            QScrollBar* bar = lists->shownList()->verticalScrollBar();
+            QTRY_VERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+        }
+
+        f.hub->chooseNumber(f.country(QStringLiteral("United States")), PhoneNumber(other), false);
+        QTRY_VERIFY_WITH_TIMEOUT(lists->sendersList()->model()->count() >= 20, NumbersFixture::kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        settle();
+        for (MessageStackType layout : layouts) {
+            home->selectStackType(layout);
+            QScrollBar* bar = lists->shownList()->verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            QCOMPARE(bar->value(), 0);
+        }
     }
 
     // Each tap on a layout tab switches the list and counts a pop-up ad at once, the tab already

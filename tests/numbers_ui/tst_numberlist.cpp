@@ -346,35 +346,86 @@ private slots:
         setAppearance(Appearance::Light);
     }
 
-    // The screen popped before its numbers arrive hears nothing of them.
+    // A screen popped before its numbers arrive hears nothing of them, while a screen still
+    // there does; the read itself goes on and the hub still publishes the current country's
+    // numbers.
     void answersAfterThePopAreDropped()
     {
         NumbersFixture f;
         QVERIFY(f.waitForCountries());
         // The country is the current one, so the hub publishes what the read finds.
-        f.hub->chooseNumber(f.country(QStringLiteral("United States")), PhoneNumber(QStringLiteral("+1 555 010 0009")),
-                            false);
+        const Country us = f.country(QStringLiteral("United States"));
+        f.hub->chooseNumber(us, PhoneNumber(QStringLiteral("+1 555 010 0009")), false);
         f.server.setDelay(QStringLiteral("/site1/en/countries/united-states"), 300);
-        NumberList list(f, f.country(QStringLiteral("United States")), false);
+        NumberList list(f, us, false);
         QPointer<PhoneNumberView> view = list.view;
+        int heardByThePopped = 0;
+        int heardByTheOther = 0;
+        auto popped = std::make_unique<QObject>();
+        QObject other;
+        f.hub->fetchPhoneNumbers(us, popped.get(), [&](const QList<PhoneNumber>&) { ++heardByThePopped; });
+        f.hub->fetchPhoneNumbers(us, &other, [&](const QList<PhoneNumber>&) { ++heardByTheOther; });
         list.stack->pop();
+        popped.reset();
         QTRY_VERIFY(!view);
         QSignalSpy numbers(f.hub.get(), &RequestViewModel::currentCountryNumbersChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(numbers.count(), 1, NumbersFixture::kWait);  // the read did end
+        QTRY_VERIFY_WITH_TIMEOUT(numbers.count() > 0, NumbersFixture::kWait);  // the read did end
+        QTRY_VERIFY_WITH_TIMEOUT(heardByTheOther > 0, NumbersFixture::kWait);
         settle();
+        QCOMPARE(heardByThePopped, 0);
     }
 
-    // The sheet and the alert in the dark, for a person to look at.
-    void promptsInTheDark()
+    // The number's prompts follow the appearance while they are shown: the sheet's cards and the
+    // limit alert's card turn dark with light text, and back.
+    void promptsFollowTheAppearance()
     {
         NumbersFixture f;
         auto* screen = new QWidget;
         f.show(screen);
-        setAppearance(Appearance::Dark);
-        QVERIFY(presentNumberConfirmation(screen, country("Germany", "+49", "+XX XXX XXXXXXX"),
-                                          QStringLiteral("+49 151 2345678"), {}));
-        screenshot::save(f.window.get(), QStringLiteral("number_confirmation_dark"));
-        setAppearance(Appearance::Light);
+        // How light a card is beside its text, and how light the text's strongest ink is.
+        const auto looks = [&f](QWidget* card, QWidget* text) {
+            const QImage shown = f.window->grab().toImage();
+            const QRect area(card->mapTo(f.window.get(), QPoint(0, 0)), card->size());
+            const int ground = shown.pixelColor(area.left() + 6, area.center().y()).lightness();
+            const QRect words(text->mapTo(f.window.get(), QPoint(0, 0)), text->size());
+            int ink = ground;
+            for (int y = words.top(); y <= words.bottom(); ++y) {
+                for (int x = words.left(); x <= words.right(); ++x) {
+                    const int l = shown.pixelColor(x, y).lightness();
+                    if (qAbs(l - ground) > qAbs(ink - ground))
+                        ink = l;
+                }
+            }
+            return std::pair(ground, ink);
+        };
+        prompts::ActionSheetView* sheet = presentNumberConfirmation(
+            screen, country("Germany", "+49", "+XX XXX XXXXXXX"), QStringLiteral("+49 151 2345678"), {});
+        QVERIFY(sheet);
+        QCOMPARE(sheet->titleLabel()->text(), QStringLiteral("That's a lovely number \n+49 151 2345678"));
+        for (const Appearance appearance : {Appearance::Dark, Appearance::Light}) {
+            setAppearance(appearance);
+            const bool dark = appearance == Appearance::Dark;
+            for (QWidget* card : {static_cast<QWidget*>(sheet->card()), sheet->cancelCard()}) {
+                const auto [ground, ink] = looks(card, card == sheet->card() ? static_cast<QWidget*>(sheet->titleLabel())
+                                                                             : static_cast<QWidget*>(sheet->cancelButton()));
+                QVERIFY2(dark ? ground < 70 : ground > 200, qPrintable(QString::number(ground)));
+                QVERIFY2(dark ? ink > ground + 60 : ink < ground - 60, qPrintable(QString::number(ink)));
+            }
+            screenshot::save(f.window.get(), dark ? QStringLiteral("number_confirmation_dark") : QStringLiteral("number_confirmation"));
+        }
+        sheet->cancel();
+        QTRY_VERIFY(!presentation::presented(screen));
+
+        CustomAlertView* alert = presentLimitAlert(screen, true, {});
+        QVERIFY(alert);
+        for (const Appearance appearance : {Appearance::Dark, Appearance::Light}) {
+            setAppearance(appearance);
+            const bool dark = appearance == Appearance::Dark;
+            const auto [ground, ink] = looks(alert->card(), alert->titleLabel());
+            QVERIFY2(dark ? ground < 70 : ground > 200, qPrintable(QString::number(ground)));
+            QVERIFY2(dark ? ink > ground + 60 : ink < ground - 60, qPrintable(QString::number(ink)));
+            screenshot::save(f.window.get(), dark ? QStringLiteral("number_limit_dark") : QStringLiteral("number_limit"));
+        }
     }
 };
 

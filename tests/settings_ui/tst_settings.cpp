@@ -32,6 +32,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(Appearance)
+
 namespace {
 
 const QString kCurrent = QStringLiteral("+1 555 010 0001");
@@ -160,6 +162,65 @@ private slots:
             setAppearance(Appearance::Dark);
             screenshot::save(f.window.get(), QStringLiteral("settings_dark"));
         }
+    }
+
+    // "@Pold" is drawn in the secondary colour of the list's section headers, in light and in
+    // dark, not in the label colour.
+    void footerInTheSecondaryColour_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("light") << Appearance::Light;
+        QTest::newRow("dark") << Appearance::Dark;
+    }
+    void footerInTheSecondaryColour()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        NumbersFixture f;
+        Settings s(f);
+        const QImage shown = f.window->grab().toImage();
+        // The strongest ink of a text: its darkest pixel in light, its brightest in dark.
+        const auto ink = [&](const QWidget* label) {
+            const QRect area(label->mapTo(f.window.get(), QPoint(0, 0)), label->size());
+            int strongest = appearance == Appearance::Light ? 255 : 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const int lightness = shown.pixelColor(x, y).lightness();
+                    strongest = appearance == Appearance::Light ? std::min(strongest, lightness) : std::max(strongest, lightness);
+                }
+            }
+            return strongest;
+        };
+        const int footer = ink(s.view->footer());
+        const int header = ink(s.view->sections().first()->headerLabel());
+        QVERIFY2(qAbs(footer - header) <= 16, qPrintable(QStringLiteral("footer %1, header %2").arg(footer).arg(header)));
+        const int label = appearance == Appearance::Light ? 0 : 255;
+        QVERIFY2(qAbs(footer - label) > 60, qPrintable(QStringLiteral("footer %1").arg(footer)));
+    }
+
+    // Each time the tab is shown, the hub reads the stored choice again: what was stored while
+    // the tab was away becomes the current country and number.
+    void appearingReloadsTheStoredChoice()
+    {
+        NumbersFixture f;
+        const auto current = [&f] {
+            const std::optional<Country>& country = f.hub->currentCountry();
+            const std::optional<PhoneNumber>& number = f.hub->currentNumber();
+            return (country ? country->name : QString()) + u' ' + (number ? number->number : QString());
+        };
+        QCOMPARE(current(), QStringLiteral(" "));
+        storeChoiceAndHistory();  // after the hub read the store at its start
+        Settings s(f);
+        QCOMPARE(current(), QStringLiteral("United States ") + kCurrent);
+
+        s.stack->hide();  // another tab
+        platform::UserDefaults& store = platform::UserDefaults::standard();
+        store.setData(defaults_key::chosenCountry,
+                      json(countryNamed("France", "+33", "+XX X XX XX XX XX", QStringLiteral("\U0001F1EB\U0001F1F7")).toJson()));
+        store.setData(defaults_key::chosenPhoneNumber, json(PhoneNumber(kOther, WebsiteService::T_P_N).toJson()));
+        QCOMPARE(current(), QStringLiteral("United States ") + kCurrent);
+        s.stack->show();
+        QCOMPARE(current(), QStringLiteral("France ") + kOther);
     }
 
     // The switch stores its negation under "message_received_sound_disabled_key", sets the flag

@@ -4,6 +4,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
+#include "ui/Assets.h"
 #include "ui/CustomAlertView.h"
 #include "ui/CustomBackgroundView.h"
 #include "core/Theme.h"
@@ -317,14 +318,16 @@ private Q_SLOTS:
 
     void pictureReplacesTheIcon()
     {
-        // A flag is a bundled picture of known proportions (4:3).
+        // A flag is a bundled picture wider than high.
         AlertItem item = limitItem();
         item.image = QStringLiteral("united-states");
+        const QSize own = assets::imageSize(*item.image);
         Screen screen(item);
         CustomAlertView* alert = screen.alert;
         const QRect card = alert->cardRect();
         const QRect picture = alert->iconRect();
-        QCOMPARE(picture.size(), QSize(CustomAlertView::kPictureWidth, 150));
+        QCOMPARE(picture.size(), QSize(CustomAlertView::kPictureWidth,
+                                       qRound(double(CustomAlertView::kPictureWidth) * own.height() / own.width())));
         QCOMPARE(picture.top(), card.top() - CustomAlertView::kPictureRaise);
         QVERIFY(qAbs(picture.center().x() - card.center().x()) <= 1);
         QCOMPARE(alert->iconView()->geometry(), picture);

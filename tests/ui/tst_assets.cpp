@@ -566,13 +566,14 @@ void TestAssets::flagDrawsFromEmoji()
     QVERIFY(assets::hasImage(name));
     const QSize size = assets::imageSize(name);
     QVERIFY(size.isValid());
-    QCOMPARE(size.width() * 3, size.height() * 4);
+    // A flag's proportions, wider than high.
+    QVERIFY(size.width() > size.height() && size.width() < 2 * size.height());
 
     const QImage img = argb(assets::image(name));
     QCOMPARE(img.size(), size);
-    // The flag fills most of its box (the emoji's flag waves, so its edges are not straight), in
-    // more than one colour.
-    QVERIFY2(inkedPixels(img) >= size.width() * size.height() / 2, qPrintable(QString::number(inkedPixels(img))));
+    // The flag covers its whole picture (the emoji's flag waves; only what it covers completely
+    // is kept), in more than one colour.
+    QVERIFY2(inkedPixels(img) == size.width() * size.height(), qPrintable(QString::number(inkedPixels(img))));
     QSet<QRgb> colours;
     for (int y = 0; y < img.height(); y += 3)
         for (int x = 0; x < img.width(); x += 3)

@@ -26,6 +26,7 @@
 #include "ui/Extensions.h"
 #include "ui/ModalCardView.h"
 #include "ui/PhoneWindow.h"
+#include "ui/ProgressView.h"
 #include "core/Theme.h"
 
 namespace {
@@ -114,6 +115,41 @@ private slots:
         // A parent outliving the overlay resizes without it.
         delete overlay;
         second.resize(260, 160);
+    }
+
+    // The line under a spinner shows whole where it is centred: on one line where there is
+    // room, wrapped at word breaks in a narrower frame, the height following the lines.
+    void progressLineShowsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("room for the line") << 390 << false;
+        QTest::newRow("narrower than the line") << 110 << true;
+    }
+    void progressLineShowsWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wraps);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* progress = new ProgressView(QStringLiteral("Fetching Available Countries..."));
+        progress->setLabelStyle(TextStyle::Caption);
+        column->addStretch(1);
+        column->addWidget(progress, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        page.resize(width, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QLabel* line = progress->label();
+        const QFontMetrics metrics(line->font());
+        QVERIFY(line->width() <= width);
+        QCOMPARE(line->height(), line->heightForWidth(line->width()));
+        if (wraps) {
+            QVERIFY(line->height() >= 2 * metrics.height());
+        } else {
+            QCOMPARE(line->height(), metrics.height());
+            QVERIFY(line->width() >= metrics.horizontalAdvance(line->text()));
+        }
     }
 
     void modalCardCentresItsCardOverTheDim_data()
