@@ -323,7 +323,7 @@ private slots:
             s.setPage(QStringLiteral("/site1/en"), empty);
             s.setDelay(QStringLiteral("/site1/en"), 400);
         });
-        f.banner = &NumbersFixture::bannerSlot;
+        f.placeBanners();
         platform::dispatch::ManualClock clock;  // every answer of the probe stays fresh
         SwitchableProbe probe;
         QVERIFY(f.checkOnline());
