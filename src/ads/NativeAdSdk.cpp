@@ -614,8 +614,7 @@ void NativeAdView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     fillRounded(p, QRectF(rect()), m_radius, m_background);
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 void NativeAdView::resizeEvent(QResizeEvent* event)

@@ -82,8 +82,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), kFocusRadius,
+        a11y::paintFocusRing(p, this, QRectF(rect()).adjusted(3, 3, -3, -3), kFocusRadius,
                                  themeColors().accentColor.resolved());
         if (isDown())
             p.setOpacity(0.6);

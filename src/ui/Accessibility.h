@@ -78,8 +78,24 @@ bool isCovered(const QWidget* widget);
 // phone window routes Tab through it.
 bool moveFocusInOverlay(QWidget* window, bool next);
 
+// Focus rings. A control shows where the keyboard focus is only to someone who moves it with the
+// keyboard, as desktops and phones do: one filter on the application follows the input. A Tab or
+// Shift+Tab, an arrow, Space, Return, Enter or Escape that reaches a control (keys that type into a
+// field do not count), a shortcut, or focus given for one of those reasons, turns the rings on; a
+// mouse press or a touch turns them off. Focus that moves otherwise (code moving it into an
+// overlay that has just opened, handing it back, the window handing out its first focus) shows
+// the rings as they were: an overlay opened from the keyboard shows its ring, one opened by a
+// click or coming up by itself does not. The window's WA_KeyboardFocusChange follows along, so
+// widgets drawn by Qt's style agree.
+//
+// Whether the keyboard moves the focus now, in the sense above.
+bool keyboardFocusShown();
+// Whether `widget` shows its focus ring: it has the keyboard focus (itself or through its focus
+// proxy) and keyboardFocusShown().
+bool showsFocusRing(const QWidget* widget);
+
 // The keyboard focus mark of the app's own controls: a rounded outline of `color`, 2 points wide,
-// just inside `rect`.
-void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
+// just inside `rect`, painted while showsFocusRing(widget) and not otherwise.
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color);
 
 }  // namespace a11y

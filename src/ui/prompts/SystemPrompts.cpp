@@ -72,8 +72,7 @@ protected:
             p.fillRect(QRectF(0, 0, width(), 0.5), line);
         if (m_leadingLine)
             p.fillRect(QRectF(0, 0, 0.5, height()), line);
-        if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 8, systemColors().blue.resolved());
+        a11y::paintFocusRing(p, this, QRectF(rect()).adjusted(3, 3, -3, -3), 8, systemColors().blue.resolved());
     }
 
 public:
@@ -333,7 +332,7 @@ void StarRatingView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor blue = systemColors().blue.resolved();
-    if (hasFocus()) {
+    if (a11y::showsFocusRing(this)) {
         // The focus shades the row of stars: there is no room around it for a ring.
         QColor shade = blue;
         shade.setAlphaF(0.15f);
