@@ -68,8 +68,32 @@ QList<QWidget*> tabStops(QWidget* overlay)
     return stops;
 }
 
+// Whether `a` is drawn above `b`: the one inside the other lies above it; otherwise, under their
+// nearest common ancestor, the branch that stands later among its children (raised last) does.
+bool drawnAbove(const QWidget* a, const QWidget* b)
+{
+    if (a == b || a->isAncestorOf(b))
+        return false;
+    if (b->isAncestorOf(a))
+        return true;
+    QList<const QWidget*> fromA;
+    QList<const QWidget*> fromB;
+    for (const QWidget* w = a; w; w = w->parentWidget())
+        fromA.prepend(w);
+    for (const QWidget* w = b; w; w = w->parentWidget())
+        fromB.prepend(w);
+    qsizetype shared = 0;
+    while (shared < fromA.size() && shared < fromB.size() && fromA[shared] == fromB[shared])
+        ++shared;
+    if (shared == 0)
+        return false;  // no common ancestor: neither covers the other
+    const QObjectList& siblings = fromA[shared - 1]->children();
+    return siblings.indexOf(const_cast<QWidget*>(fromA[shared])) > siblings.indexOf(const_cast<QWidget*>(fromB[shared]));
+}
+
 // One overlay made modal. It lives as the overlay's child, watches the overlay being shown and
-// hidden, and is in force while the overlay is shown.
+// hidden, and is engaged while the overlay is shown; of the engaged overlays of a window, the one
+// drawn on top is in force.
 class ModalScope;
 
 QList<ModalScope*>& scopes()
@@ -103,8 +127,8 @@ public:
         else if (!isEngaged())
             deactivate(true);
     }
-    quint64 order() const { return m_order; }
     QWidget* overlay() const { return m_overlay; }
+    QWidget* returnFocus() const { return m_returnFocus; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -114,6 +138,8 @@ public:
                 activate();
             else if (event->type() == QEvent::Hide)
                 deactivate(true);
+            else if (event->type() == QEvent::ZOrderChange && m_active)
+                takeOverIfOnTop();  // raised over the one in force, it is in force now
         }
         return false;
     }
@@ -139,8 +165,6 @@ private:
         if (m_active)
             return;
         m_active = true;
-        static quint64 counter = 0;
-        m_order = ++counter;
         QWidget* window = m_overlay->window();
         if (window != m_window) {
             disconnect(m_windowWatch);
@@ -148,10 +172,47 @@ private:
             m_windowGone = false;
             m_windowWatch = connect(window, &QObject::destroyed, this, [this] { m_windowGone = true; });
         }
-        QWidget* focus = window->focusWidget();
+        if (a11y::activeOverlay(m_overlay) != m_overlay) {
+            // Shown under the overlay in force: it waits. When it goes, the focus goes back to
+            // where it was before any of the overlays above it took it.
+            m_returnFocus = focusBeforeOverlays(window->focusWidget());
+            return;
+        }
+        takeOver();
+    }
+
+    // In force now: it takes the focus, and readers see it.
+    void takeOver()
+    {
+        QWidget* focus = m_overlay->window()->focusWidget();
         m_returnFocus = holds(m_overlay, focus) ? nullptr : focus;
         announceTree();
         focusInto(m_overlay);
+    }
+
+    void takeOverIfOnTop()
+    {
+        const QWidget* focus = m_overlay->window()->focusWidget();
+        if (a11y::activeOverlay(m_overlay) == m_overlay && !holds(m_overlay, focus))
+            takeOver();
+    }
+
+    // Where `focus` stood before the engaged overlays holding it took it.
+    static QWidget* focusBeforeOverlays(QWidget* focus)
+    {
+        for (int guard = 0; focus && guard < 64; ++guard) {
+            const ModalScope* holder = nullptr;
+            for (const ModalScope* scope : std::as_const(scopes())) {
+                if (scope->isActive() && holds(scope->overlay(), focus)) {
+                    holder = scope;
+                    break;
+                }
+            }
+            if (!holder)
+                break;
+            focus = holder->returnFocus();
+        }
+        return focus;
     }
 
     // `alive`: the overlay is hidden, not being destroyed.
@@ -190,7 +251,6 @@ private:
     QPointer<QWidget> m_returnFocus;
     bool m_active = false;
     bool m_windowGone = false;
-    quint64 m_order = 0;
 };
 
 // Focus that lands under the overlay in force (a screen under it focusing itself, say) is put
@@ -616,12 +676,12 @@ QWidget* activeOverlay(const QWidget* widget)
     if (!widget)
         return nullptr;
     const QWidget* window = widget->window();
-    const ModalScope* top = nullptr;
+    QWidget* top = nullptr;
     for (const ModalScope* scope : std::as_const(scopes())) {
-        if (scope->isActive() && scope->overlay()->window() == window && (!top || scope->order() > top->order()))
-            top = scope;
+        if (scope->isActive() && scope->overlay()->window() == window && (!top || drawnAbove(scope->overlay(), top)))
+            top = scope->overlay();
     }
-    return top ? top->overlay() : nullptr;
+    return top;
 }
 
 bool isCovered(const QWidget* widget)

@@ -56,8 +56,9 @@ void setSelected(QWidget* widget, bool selected);
 // stop), Tab and Shift+Tab go round inside it, focus that lands outside it is put back, and when
 // it goes (hidden or deleted) the focus returns to where it was; into the overlay in force then,
 // if another one covers that; and nowhere when nothing held it or it is gone (Tab then starts at
-// the first stop; no field takes the focus by chance). Of two overlays in one window the one shown
-// last is in force.
+// the first stop; no field takes the focus by chance). Of two overlays in one window the one drawn
+// on top is in force, whichever was shown first: one shown under another waits, out of reach of
+// readers and the keyboard, and takes over (the focus moving into it) when the one above goes.
 //
 // makeModal() is called once per overlay, before or after it is shown (again does nothing); the
 // presentation layer (presentation::present) and the modal card (ModalCardView) call it, so every

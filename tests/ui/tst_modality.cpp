@@ -239,6 +239,54 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.under);
     }
 
+    // What is drawn on top is in force, whichever came first: a card shown in place under a prompt
+    // that is already up waits, out of readers' and the keyboard's reach, and takes over when the
+    // prompt goes; one raised over the prompt takes over at once.
+    void anOverlayDrawnUnderAnotherWaits()
+    {
+        Fixture f;
+        QVERIFY(f.active);
+        QList<QPushButton*> promptButtons;
+        QVERIFY(presentation::present(f.screen, sheet({QStringLiteral("Allow"), QStringLiteral("Deny")}, &promptButtons)));
+        QCOMPARE(QApplication::focusWidget(), promptButtons[0]);
+
+        QList<QPushButton*> cardButtons;
+        ModalCardView* inPlace = card({QStringLiteral("Continue")}, &cardButtons);
+        inPlace->setParent(f.screen);  // inside the root view: under the presented prompt
+        inPlace->show();
+        QCOMPARE(a11y::activeOverlay(f.window.get()), presentation::presented(f.screen));
+        QCOMPARE(QApplication::focusWidget(), promptButtons[0]);
+        QVERIFY(a11y::isCovered(cardButtons[0]));
+        QVERIFY(!reader::reaches(f.window.get(), cardButtons[0]));
+        QVERIFY(reader::reaches(f.window.get(), promptButtons[1]));
+        QVERIFY(!QAccessible::queryAccessibleInterface(inPlace)->state().modal);
+        const QList<QWidget*> round = f.tabRound(4);
+        QCOMPARE(round, (QList<QWidget*>{promptButtons[1], promptButtons[0], promptButtons[1], promptButtons[0]}));
+
+        presentation::dismiss(f.screen);
+        QCOMPARE(QApplication::focusWidget(), cardButtons[0]);
+        QVERIFY(reader::reaches(f.window.get(), cardButtons[0]));
+        QVERIFY(QAccessible::queryAccessibleInterface(inPlace)->state().modal);
+        delete inPlace;  // the focus goes back to where it was before either came
+        QCOMPARE(QApplication::focusWidget(), f.under);
+
+        // Raised over the one in force, a waiting card takes over.
+        QVERIFY(presentation::present(f.screen, sheet({QStringLiteral("Allow")}, &promptButtons)));
+        cardButtons.clear();
+        ModalCardView* lower = card({QStringLiteral("Later")}, &cardButtons);
+        lower->setParent(f.window.get());
+        lower->stackUnder(presentation::presented(f.screen));
+        lower->show();
+        QVERIFY(a11y::isCovered(cardButtons[0]));
+        lower->raise();
+        QCOMPARE(a11y::activeOverlay(f.window.get()), lower);
+        QCOMPARE(QApplication::focusWidget(), cardButtons[0]);
+        QVERIFY(!reader::reaches(f.window.get(), promptButtons.last()));
+        delete lower;
+        QCOMPARE(QApplication::focusWidget(), promptButtons.last());
+        presentation::dismiss(f.screen);
+    }
+
     // A window closed with an overlay up takes it along without touching what is gone.
     void windowClosedUnderAnOverlay()
     {
