@@ -207,6 +207,15 @@ SystemAlertView::SystemAlertView(const QString& title, const QString& message, Q
         m_buttons.append(button);
     }
     column->addWidget(row);
+    QAbstractButton* preferred = nullptr;
+    QAbstractButton* cancel = m_buttons.size() == 1 ? m_buttons.first() : nullptr;
+    for (qsizetype i = 0; i < m_specs.size(); ++i) {
+        if (m_specs[i].preferred && !preferred)
+            preferred = m_buttons[i];
+        if (m_specs[i].cancel)
+            cancel = m_buttons[i];
+    }
+    setKeyButtons(preferred, cancel);
     view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
@@ -462,6 +471,7 @@ ActionSheetView::ActionSheetView(const QString& title, const QString& message, Q
     m_cancel = cancelButton;
     cancelRow->addWidget(m_cancel);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { this->cancel(); });
+    setKeyButtons(nullptr, m_cancel);
 
     view::followAppearance(this, [this] { refresh(); });
     refresh();
@@ -520,16 +530,6 @@ void ActionSheetView::mouseReleaseEvent(QMouseEvent* event)
         cancel();
 }
 
-void ActionSheetView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        event->accept();
-        return;
-    }
-    ModalCardView::keyPressEvent(event);
-}
-
 SystemAlertView* makeInfoAlert(const QString& title, std::function<void()> dismissed)
 {
     return new SystemAlertView(title, QString(), {{QObject::tr("OK"), true, std::move(dismissed)}}, false);
@@ -553,7 +553,7 @@ SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> ans
     auto* card = new SystemAlertView(
         QObject::tr("Allow %1 to track your activity across other companies\u2019 apps and websites?").arg(quotedAppName()),
         QObject::tr("Your choice decides whether the ads you see may be chosen to suit you."),
-        {{QObject::tr("Ask App Not to Track"), false, [say] { say(false); }},
+        {{QObject::tr("Ask App Not to Track"), false, [say] { say(false); }, true},
          {QObject::tr("Allow"), false, [say] { say(true); }}},
         true);
     card->setOnClosed([say] { say(std::nullopt); });
@@ -567,7 +567,7 @@ SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
     auto* card = new SystemAlertView(
         QObject::tr("%1 Would Like to Send You Notifications").arg(quotedAppName()),
         QObject::tr("Notifications may include alerts and sounds. You can turn them off at any time."),
-        {{QObject::tr("Don\u2019t Allow"), false, [say] { say(false); }},
+        {{QObject::tr("Don\u2019t Allow"), false, [say] { say(false); }, true},
          {QObject::tr("Allow"), true, [say] { say(true); }}},
         false);
     card->setOnClosed([say] { say(std::nullopt); });
@@ -582,7 +582,7 @@ SystemAlertView* makeRatingPrompt(std::function<void(std::optional<int>)> answer
     auto* card = new SystemAlertView(
         QObject::tr("Enjoying %1?").arg(Bundle::main().displayName()),
         QObject::tr("Tap a star to rate it."),
-        {{QObject::tr("Not Now"), false, [say] { say(std::nullopt); }},
+        {{QObject::tr("Not Now"), false, [say] { say(std::nullopt); }, true},
          {QObject::tr("Submit"), true,
           [say, picked] { say(*picked > 0 ? std::optional<int>(*picked) : std::nullopt); }}},
         false);

@@ -22,7 +22,8 @@ namespace prompts {
 // runs, on the main queue. A card removed without a button (its window closed) runs `onClosed`.
 // Readers meet it as an alert named by its title and described by its message; while it is shown
 // the keyboard focus stays inside it, starting at the preferred button (or the first one that
-// can take it).
+// can take it). Return and Enter press the preferred button (without one, the focused button),
+// Escape the cancel button, or the only button.
 class SystemAlertView : public ModalCardView {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
         QString title;
         bool preferred = false;  // drawn bold
         std::function<void()> action;
+        bool cancel = false;  // the one Escape presses
     };
 
     // `stacked` puts the buttons under each other instead of side by side.
@@ -76,7 +78,8 @@ private:
 // A system-style action sheet: a card standing at the bottom of the dimmed window with a small
 // title, a message and one button per action, and under it a Cancel button on a card of its own.
 // Each button closes the sheet: the sheet is removed from the window first, then the button's
-// action runs, on the main queue. A tap on the dim around the cards, and Escape, are Cancel.
+// action runs, on the main queue. A tap on the dim around the cards, and Escape, are Cancel;
+// Return and Enter press the focused button.
 // Readers meet it as a dialog named by its title; the keyboard focus starts at the first action.
 class ActionSheetView : public ModalCardView {
     Q_OBJECT
@@ -113,7 +116,6 @@ public:
 protected:
     void layoutCard() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void choose(const std::function<void()>& action);
