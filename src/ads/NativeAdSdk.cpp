@@ -546,6 +546,14 @@ void NativeAdView::setNativeAd(std::shared_ptr<NativeAd> ad)
     a11y::setHidden(this, !m_ad);
 }
 
+void NativeAdView::setCallToActionView(AssetButton* view)
+{
+    m_callToAction = view;
+    // The focus ring goes round the whole ad also while the focus is on the button.
+    if (view)
+        view->installEventFilter(this);
+}
+
 void NativeAdView::setBackgroundColor(const QColor& color)
 {
     m_background = color;
@@ -614,7 +622,9 @@ void NativeAdView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     fillRounded(p, QRectF(rect()), m_radius, m_background);
-    a11y::paintFocusRing(p, this, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
+    // The ring goes round the whole ad, also while the focus is on its button.
+    const QWidget* focused = m_callToAction && m_callToAction->hasFocus() ? static_cast<QWidget*>(m_callToAction) : this;
+    a11y::paintFocusRing(p, focused, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 void NativeAdView::resizeEvent(QResizeEvent* event)
@@ -640,6 +650,13 @@ void NativeAdView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool NativeAdView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_callToAction && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool NativeAdView::event(QEvent* event)

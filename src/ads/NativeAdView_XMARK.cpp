@@ -127,6 +127,7 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
 {
     setObjectName(QStringLiteral("fullScreenNativeAd"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::name(this, QStringLiteral("Advertisement"));  // the dialog readers meet while it shows its ad
     a11y::setHidden(this, true);
     a11y::setModalEngaged(this, false);
     a11y::makeModal(this);

@@ -11,8 +11,10 @@
 
 #include "Sandbox.h"
 #include "core/DefaultsKeys.h"
+#include "ads/AdCardView.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
+#include "ads/NativeAdSdk.h"
 #include "ads/NativeAdView_XMARK.h"
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
@@ -25,6 +27,8 @@
 #include "identity_ui/GenerateOptionsView.h"
 #include "identity_ui/IdentityWidgets.h"
 #include "identity_ui/SavedIdentitiesViews.h"
+#include "mail_ui/EmailBuilderCardView.h"
+#include "mail_ui/TMailView.h"
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
@@ -37,6 +41,8 @@
 #include "support/ConsoleCapture.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
+#include "support/Keyboard.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
 #include "ui/LottieView.h"
@@ -51,6 +57,7 @@
 #include "numbers_ui/CountryCardView.h"
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/NumberCardView.h"
+#include "numbers_ui/PhoneCardView.h"
 #include "numbers_ui/PhoneNumberView.h"
 #include "settings_ui/HistoryView.h"
 #include "settings_ui/SettingsView.h"
@@ -597,6 +604,108 @@ private slots:
         QCOMPARE(home->messagesView()->senderCard(QStringLiteral("Zephyr"))->badgeText(), std::optional<QString>());
         QCOMPARE(home->messagesView()->senderCard(QStringLiteral("Orbix"))->badgeText(),
                  std::optional<QString>(QStringLiteral("2")));
+    }
+
+    // Every ad a screen shows is reached by Tab, where it stands: the native cards' call-to-action
+    // buttons on Messages (both lists), in the EMail builder and with an identity generated, and the
+    // banners in a conversation. The full-screen ads that come up meanwhile are closed first.
+    void adButtonsAreReachedByTab()
+    {
+        {
+            RequestViewModel probe;
+            QTRY_VERIFY(!probe.localCountries().isEmpty());
+            for (const Country& c : probe.localCountries())
+                if (c.name == QStringLiteral("United States"))
+                    storeChosenNumber(c, QStringLiteral("+1 555 010 0001"));
+        }
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;
+        FerrowApp app;
+        PhoneWindow* window = app.window();
+        app.show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        clock.advance(1500ms);
+        clock.advance(1000ms);
+        auto* tabs = qobject_cast<MainView*>(app.contentView()->rootContent());
+        QVERIFY(tabs);
+        auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+
+        // Lets the ads arrive, and closes what covers the screen: the full-screen native ad and
+        // any ad card presented over it.
+        const auto settleAds = [&] {
+            for (int round = 0; round < 8; ++round) {
+                clock.advance(1000ms);
+                settle();
+                QWidget* overlay = a11y::activeOverlay(window);
+                if (auto* xmark = qobject_cast<NativeAdView_XMARK*>(overlay)) {
+                    xmark->closeMark()->click();
+                } else if (auto* card = qobject_cast<ads::AdCardView*>(overlay)) {
+                    if (card->continueButton() && card->continueButton()->isVisible())
+                        card->continueButton()->click();
+                    else if (card->isCloseMarkShown())
+                        card->closeButton()->click();
+                    else
+                        clock.advance(6000ms);
+                }
+            }
+            clock.advance(3000ms);
+            settle();
+        };
+        // The ads shown in `screen` that a keyboard user must reach (at least `buttons` native
+        // cards' buttons among them), and whether a round of Tabs from `start` meets each of them.
+        const auto reachesAds = [&](QWidget* screen, QWidget* start, int buttons) {
+            QList<QWidget*> ads;
+            for (auto* button : screen->findChildren<ads::AssetButton*>())
+                if (button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+                    ads << button;
+            if (ads.size() < buttons)
+                return QStringLiteral("%1 buttons to reach").arg(ads.size());
+            for (auto* banner : screen->findChildren<ads::AdBannerView*>())
+                if (banner->isVisible() && banner->focusPolicy() != Qt::NoFocus)
+                    ads << banner;
+            if (ads.isEmpty())
+                return QStringLiteral("no ad shown");
+            start->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> visited = keyboard::tabRound(window, 80);
+            for (QWidget* ad : ads)
+                if (!visited.contains(ad))
+                    return QStringLiteral("not reached: ") + QAccessible::queryAccessibleInterface(ad)->text(QAccessible::Name);
+            return QString();
+        };
+
+        settleAds();
+        QCOMPARE(reachesAds(home->messagesView(), home->phoneCard(), 3), QString());
+        home->tabButton(MessageStackType::RECENT)->click();
+        settleAds();
+        QCOMPARE(reachesAds(home->messagesView(), home->phoneCard(), 1), QString());
+        home->tabButton(MessageStackType::SENDERS)->click();
+        settleAds();
+
+        home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
+        settleAds();
+        auto* conversation = app.contentView()->findChild<ConversationView*>();
+        QVERIFY(conversation && a11y::activeOverlay(window) == conversation);
+        QCOMPARE(reachesAds(conversation, conversation->backButton(), 0), QString());
+        conversation->backButton()->click();
+        settleAds();
+
+        tabs->tabItem(Tab::tMail)->click();
+        settleAds();
+        auto* mail = qobject_cast<TMailView*>(tabs->screen(Tab::tMail));
+        QVERIFY(mail && mail->showsBuilder());
+        QCOMPARE(reachesAds(mail->builder(), mail->builder()->loginField(), 1), QString());
+
+        tabs->tabItem(Tab::fakeGenerator)->click();
+        auto* identity = qobject_cast<FakeGeneratorView*>(tabs->screen(Tab::fakeGenerator));
+        QVERIFY(identity);
+        identity->generateButton()->click();
+        QTRY_VERIFY(identity->fakeIdentity().has_value());
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        settleAds();
+        QCOMPARE(reachesAds(identity, identity->generateButton(), 1), QString());
+        screenshot::save(window, "app_identity_ad_reached");
     }
 
     // The desktop's colour scheme, as its portal announces it, sets the appearance, and the
