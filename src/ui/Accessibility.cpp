@@ -272,7 +272,8 @@ void guardFocus(QWidget* old, QWidget* now)
 }
 
 // Follows which input moves the focus: the keyboard turns the focus rings on, a mouse press or a
-// touch turns them off (see a11y::keyboardFocusShown()).
+// touch turns them off (see a11y::keyboardFocusShown()). The reason a focus event gives is not
+// looked at: Qt gives the Tab reason also to focus it moves on from a widget being hidden.
 class FocusRingRule : public QObject {
 public:
     bool keyboard = false;
@@ -292,17 +293,6 @@ public:
             break;
         case QEvent::Shortcut:
             set(true);
-            break;
-        case QEvent::FocusIn:
-            switch (static_cast<QFocusEvent*>(event)->reason()) {
-            case Qt::TabFocusReason:
-            case Qt::BacktabFocusReason:
-            case Qt::ShortcutFocusReason:
-                set(true);
-                break;
-            default:
-                break;  // as it was: code moving the focus, the window handing it out or back
-            }
             break;
         default:
             break;

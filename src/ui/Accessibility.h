@@ -82,12 +82,12 @@ bool moveFocusInOverlay(QWidget* window, bool next);
 // Focus rings. A control shows where the keyboard focus is only to someone who moves it with the
 // keyboard, as desktops and phones do: one filter on the application follows the input. A Tab or
 // Shift+Tab, an arrow, Space, Return, Enter or Escape that reaches a control (keys that type into a
-// field do not count), a shortcut, or focus given for one of those reasons, turns the rings on; a
-// mouse press or a touch turns them off. Focus that moves otherwise (code moving it into an
-// overlay that has just opened, handing it back, the window handing out its first focus) shows
-// the rings as they were: an overlay opened from the keyboard shows its ring, one opened by a
-// click or coming up by itself does not. The window's WA_KeyboardFocusChange follows along, so
-// widgets drawn by Qt's style agree.
+// field do not count), or a shortcut, turns the rings on; a mouse press or a touch turns them off.
+// Focus that moves otherwise (code moving it into an overlay that has just opened, handing it back,
+// the window handing out its first focus, Qt moving it on from a widget being hidden) shows the
+// rings as they were: an overlay opened from the keyboard shows its ring, one opened by a click or
+// coming up by itself after a click does not. The window's WA_KeyboardFocusChange follows along,
+// so widgets drawn by Qt's style agree.
 //
 // Whether the keyboard moves the focus now, in the sense above.
 bool keyboardFocusShown();

@@ -312,7 +312,8 @@ private Q_SLOTS:
         // Code moving the focus after a tap shows none either; after a Tab, it does.
         first->setFocus(Qt::OtherFocusReason);
         QVERIFY(!a11y::showsFocusRing(first));
-        second->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
         QVERIFY(a11y::showsFocusRing(second));
         first->setFocus(Qt::OtherFocusReason);
         QVERIFY(a11y::showsFocusRing(first));
