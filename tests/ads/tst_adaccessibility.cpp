@@ -265,6 +265,12 @@ private slots:
             wanted.first()->setFocus(Qt::TabFocusReason);
             keyboard::press(&f.window, Qt::Key_Space);
             QTRY_COMPARE(clicks.count(), 1);
+            // Its ring goes round the whole ad, over what the ad shows at its edges.
+            const QImage shown = ad->grab().toImage();
+            const QColor edge = shown.pixelColor(1, shown.height() / 2);
+            const QColor accent = themeColors().accentColor.resolved();
+            QVERIFY2(qAbs(edge.red() - accent.red()) + qAbs(edge.green() - accent.green()) + qAbs(edge.blue() - accent.blue()) < 60,
+                     qPrintable(edge.name()));
         }
         // The full-screen overlay is a dialog named as an ad while it shows one.
         if (qobject_cast<NativeAdView_XMARK*>(view)) {
