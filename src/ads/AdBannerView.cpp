@@ -154,8 +154,7 @@ void AdBannerView::paintEvent(QPaintEvent*)
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetrics(smallFont).elidedText(m_ad->advertiser, Qt::ElideRight, static_cast<int>(advertiserWidth)));
 
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), 0, colors.accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), 0, colors.accentColor.resolved());
 }
 
 }  // namespace ads

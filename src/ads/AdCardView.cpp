@@ -186,8 +186,7 @@ void AdFilledButton::paintEvent(QPaintEvent*)
         const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 24);
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 // ---- card -------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ IDFAView::IDFAView(std::function<void()> action, QWidget* parent)
         if (m_action)
             m_action();
     });
+    setKeyButtons(m_continue, m_continue);
     view::followAppearance(this, [this] { refresh(); });
     refresh();
 }

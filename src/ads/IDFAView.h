@@ -12,7 +12,8 @@ class QLabel;
 
 // The card shown before the system's tracking prompt: it says why the app asks and leads on with
 // "Continue". It fills its parent over a light dim; the card stands in the middle. "Continue" runs
-// `action` and nothing else: hiding the card is its owner's business.
+// `action` and nothing else: hiding the card is its owner's business. Return, Enter and Escape
+// press it too, as the one button of an alert.
 class IDFAView : public ModalCardView {
     Q_OBJECT
 public:

@@ -201,7 +201,8 @@ void LocalBannerView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
     p.fillPath(shape, QColor(255, 255, 255, 31));
-    p.setPen(QPen(hasFocus() ? QColor(255, 255, 255, 200) : QColor(255, 255, 255, 51), hasFocus() ? 2 : 1));
+    const bool ring = a11y::showsFocusRing(this);
+    p.setPen(QPen(ring ? QColor(255, 255, 255, 200) : QColor(255, 255, 255, 51), ring ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }

@@ -359,11 +359,19 @@ void NativeAdController::bindAssets(const std::shared_ptr<ads::NativeAd>& ad)
         const bool chat = m_item.adType == NativeAdType::INSIDE_CHAT;
         advertiser->setVisible(ad->advertiser().has_value() || chat);
     }
-    // The whole ad view takes the click, not the button.
+    // The whole ad view takes the click, not the button. The keyboard and readers reach the ad
+    // through its button, when it has one: Tab stops there rather than at the view, and pressing it
+    // is a click of the ad.
     if (ads::AssetButton* callToAction = view->callToActionView()) {
         callToAction->setAttribute(Qt::WA_TransparentForMouseEvents);
-        callToAction->setFocusPolicy(Qt::NoFocus);
+        const bool pressable = ad->callToAction().has_value();
+        callToAction->setFocusPolicy(pressable ? Qt::TabFocus : Qt::NoFocus);
+        if (pressable)
+            view->setFocusPolicy(Qt::NoFocus);
+        connect(callToAction, &QAbstractButton::clicked, view, &ads::NativeAdView::click, Qt::UniqueConnection);
     }
+    // Bound after the screen was built: the ad's stop goes where the card stands in the Tab chain.
+    view::placeTabStops(this);
     animation::linear(this, "alpha", 1.0, kFadeInMilliseconds);
     layoutView();
     m_store.nativeAdViews.insert(m_item.adType, NativeAdViewEntry{view, view->size()});

@@ -495,7 +495,7 @@ void MediaView::paintEvent(QPaintEvent*)
 
 namespace {
 
-// The border of a native-ad view, drawn over its content.
+// The border of a native-ad view and its focus ring, drawn over its content.
 class BorderOverlay : public QWidget {
 public:
     explicit BorderOverlay(NativeAdView* owner) : QWidget(owner), m_owner(owner)
@@ -506,16 +506,20 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const double w = m_owner->borderWidth();
-        if (w <= 0 || m_owner->borderColor().alpha() == 0)
-            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_owner->borderColor(), w));
-        p.setBrush(Qt::NoBrush);
-        const QRectF inner = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        const double r = std::max(0.0, m_owner->cornerRadius() - w / 2);
-        p.drawRoundedRect(inner, r, r);
+        const double w = m_owner->borderWidth();
+        if (w > 0 && m_owner->borderColor().alpha() != 0) {
+            p.setPen(QPen(m_owner->borderColor(), w));
+            p.setBrush(Qt::NoBrush);
+            const QRectF inner = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+            const double r = std::max(0.0, m_owner->cornerRadius() - w / 2);
+            p.drawRoundedRect(inner, r, r);
+        }
+        // Round the whole ad, also while the focus is on its button.
+        const QWidget* cta = m_owner->callToActionView();
+        const QWidget* focused = cta && cta->hasFocus() ? cta : m_owner;
+        a11y::paintFocusRing(p, focused, QRectF(rect()), m_owner->cornerRadius(), themeColors().accentColor.resolved());
     }
 
 private:
@@ -544,6 +548,26 @@ void NativeAdView::setNativeAd(std::shared_ptr<NativeAd> ad)
     setAccessibleName(m_ad ? QStringLiteral("Advertisement: ") + m_ad->headline() : QStringLiteral("Advertisement"));
     setAccessibleDescription(m_ad ? m_ad->body().value_or(QString()) : QString());
     a11y::setHidden(this, !m_ad);
+    if (m_ad)
+        borderOverlay();  // where its focus ring shows
+}
+
+void NativeAdView::setCallToActionView(AssetButton* view)
+{
+    m_callToAction = view;
+    // The focus ring goes round the whole ad also while the focus is on the button.
+    if (view)
+        view->installEventFilter(this);
+}
+
+QWidget* NativeAdView::borderOverlay()
+{
+    if (!m_borderOverlay) {
+        m_borderOverlay = new BorderOverlay(this);
+        m_borderOverlay->setGeometry(rect());
+        m_borderOverlay->show();
+    }
+    return m_borderOverlay;
 }
 
 void NativeAdView::setBackgroundColor(const QColor& color)
@@ -564,12 +588,7 @@ void NativeAdView::setBorder(const QColor& color, double width)
 {
     m_borderColor = color;
     m_borderWidth = width;
-    if (!m_borderOverlay) {
-        m_borderOverlay = new BorderOverlay(this);
-        m_borderOverlay->setGeometry(rect());
-        m_borderOverlay->show();
-    }
-    m_borderOverlay->raise();
+    borderOverlay()->raise();
     m_borderOverlay->update();
 }
 
@@ -614,8 +633,6 @@ void NativeAdView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     fillRounded(p, QRectF(rect()), m_radius, m_background);
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), m_radius, themeColors().accentColor.resolved());
 }
 
 void NativeAdView::resizeEvent(QResizeEvent* event)
@@ -641,6 +658,14 @@ void NativeAdView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool NativeAdView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_callToAction && m_borderOverlay
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_borderOverlay->update();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool NativeAdView::event(QEvent* event)

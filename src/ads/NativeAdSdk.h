@@ -242,7 +242,8 @@ private:
 
 // The native-ad view: the asset views its layout registered, each may be absent. Given an ad, it
 // becomes one control: a click anywhere on it (or Return or Space while it has the focus) records a
-// click of the ad. Its look (a fill, rounded corners, a border drawn over its content) is set by
+// click of the ad. Its focus ring goes round the whole ad, over its content, also while its
+// call-to-action button holds the focus. Its look (a fill, rounded corners, a border drawn over its content) is set by
 // the layout and by whoever styles it.
 class NativeAdView : public QWidget {
     Q_OBJECT
@@ -265,7 +266,7 @@ public:
     void setPriceView(AssetLabel* view) { m_price = view; }
     void setAdvertiserView(AssetLabel* view) { m_advertiser = view; }
     void setStoreView(AssetLabel* view) { m_store = view; }
-    void setCallToActionView(AssetButton* view) { m_callToAction = view; }
+    void setCallToActionView(AssetButton* view);
     void setIconView(AssetImageView* view) { m_icon = view; }
     void setStarRatingView(AssetImageView* view) { m_starRating = view; }
     void setMediaView(MediaView* view) { m_media = view; }
@@ -299,8 +300,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What is drawn over the content (the border, the focus ring), made when first needed.
+    QWidget* borderOverlay();
+
     QPointer<AssetLabel> m_headline, m_body, m_price, m_advertiser, m_store;
     QPointer<AssetButton> m_callToAction;
     QPointer<AssetImageView> m_icon, m_starRating;

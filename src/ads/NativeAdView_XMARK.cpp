@@ -59,7 +59,7 @@ protected:
         const QPixmap glyph = assets::symbol(QStringLiteral("xmark"), Qt::white, QSize(kGlyphSide, kGlyphSide),
                                              view::pixelRatio(p));
         p.drawPixmap(QPointF(kGlyphPadding, kGlyphPadding), glyph);
-        if (hasFocus()) {
+        if (a11y::showsFocusRing(this)) {
             p.setPen(QPen(themeColors().accentColor.resolved(), 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
@@ -93,7 +93,8 @@ protected:
         const QColor outline = withOpacity(dark, 0.5);
         if (isDown())
             p.setOpacity(0.6);
-        p.setPen(QPen(hasFocus() ? themeColors().accentColor.resolved() : outline, hasFocus() ? 2 : 1));
+        const bool ring = a11y::showsFocusRing(this);
+        p.setPen(QPen(ring ? themeColors().accentColor.resolved() : outline, ring ? 2 : 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.setPen(dark);
@@ -126,6 +127,7 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
 {
     setObjectName(QStringLiteral("fullScreenNativeAd"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::name(this, QStringLiteral("Advertisement"));  // the dialog readers meet while it shows its ad
     a11y::setHidden(this, true);
     a11y::setModalEngaged(this, false);
     a11y::makeModal(this);

@@ -82,8 +82,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), kFocusRadius,
+        a11y::paintFocusRing(p, this, QRectF(rect()).adjusted(3, 3, -3, -3), kFocusRadius,
                                  themeColors().accentColor.resolved());
         if (isDown())
             p.setOpacity(0.6);
@@ -312,6 +311,19 @@ QWidget* MainView::builtPage(Tab tab)
             e.screen = placeholderScreen(e.info.title);
         e.page = e.info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt) : e.screen;
         m_pages->addWidget(e.page);
+        // Qt puts a widget made now at the end of the window's Tab chain, after the bar. The page
+        // stands above the bar, so its controls go first, right after the pages' own container
+        // (which holds a Tab stop's policy only while Qt's setTabOrder is told so).
+        const Qt::FocusPolicy policy = m_pages->focusPolicy();
+        m_pages->setFocusPolicy(Qt::TabFocus);
+        QWidget* previous = m_pages;
+        for (QWidget* w : e.page->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
+                QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
+        }
+        m_pages->setFocusPolicy(policy);
     }
     return e.page;
 }

@@ -124,7 +124,6 @@ GenderPicker::GenderPicker(Binding<FakeGender> selection, QWidget* parent)
     : QWidget(parent), m_selection(std::move(selection))
 {
     setFocusPolicy(Qt::StrongFocus);
-    identity_ui::trackFocusReason(this);
     setFixedHeight(32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     a11y::name(this, tr("Gender"));
@@ -211,8 +210,7 @@ void GenderPicker::paintEvent(QPaintEvent*)
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), kTrackRadius, kTrackRadius);
     p.fillPath(track, trackColor());
-    if (identity_ui::showsFocusRing(this))
-        a11y::paintFocusRing(p, QRectF(rect()), kTrackRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), kTrackRadius, themeColors().accentColor.resolved());
 }
 
 // ---- OptionMenuButton ----
@@ -221,7 +219,6 @@ OptionMenuButton::OptionMenuButton(const QString& title, QWidget* parent) : QAbs
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    identity_ui::trackFocusReason(this);
     // The face's labels take the text colours of a screen, not of a button.
     setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -276,12 +273,12 @@ void OptionMenuButton::resizeEvent(QResizeEvent* event)
 
 void OptionMenuButton::paintEvent(QPaintEvent*)
 {
-    if (!identity_ui::showsFocusRing(this))
+    if (!a11y::showsFocusRing(this))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    a11y::paintFocusRing(p, QRectF(m_face->boxGeometry()).adjusted(-3, -3, 3, 3), identityControlCornerRadius + 3,
-                         themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(m_face->boxGeometry()).adjusted(-3, -3, 3, 3),
+                         identityControlCornerRadius + 3, themeColors().accentColor.resolved());
 }
 
 // ---- GenerateOptionsView ----

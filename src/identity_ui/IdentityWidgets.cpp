@@ -3,7 +3,6 @@
 #include "ui/ProgressView.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -62,7 +61,6 @@ GradientButton::GradientButton(const QString& title, QWidget* parent)
     setFont(styleFont(TextStyle::Body, QFont::Bold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    identity_ui::trackFocusReason(this);
     m_spinner = new ActivityIndicator(this);
     m_spinner->setColor(QColor(Qt::white));
     m_spinner->hide();
@@ -171,8 +169,7 @@ void GradientButton::paintEvent(QPaintEvent*)
                        fontMetrics().elidedText(text(), Qt::ElideRight, room));
         }
     }
-    if (identity_ui::showsFocusRing(this))
-        a11y::paintFocusRing(p, r, radius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, r, radius, themeColors().accentColor.resolved());
 }
 
 // ---- TapToCopyText ----
@@ -181,7 +178,6 @@ TapToCopyText::TapToCopyText(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    identity_ui::trackFocusReason(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -272,9 +268,8 @@ void TapToCopyText::paintEvent(QPaintEvent*)
     p.setFont(font());
     const QRect box = rect().adjusted(m_padding, m_padding, -m_padding, -m_padding);
     identity_ui::paintLines(p, linesFor(width()), box, m_alignment);
-    if (identity_ui::showsFocusRing(this))
-        a11y::paintFocusRing(p, r, m_capsule ? std::min(r.height(), r.width()) / 2 : 6,
-                             themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, r, m_capsule ? std::min(r.height(), r.width()) / 2 : 6,
+                         themeColors().accentColor.resolved());
 }
 
 // ---- LinesLabel ----
@@ -438,52 +433,6 @@ void IdentityOverlay::paintEvent(QPaintEvent*)
 }
 
 namespace identity_ui {
-
-namespace {
-
-const char kKeyboardFocus[] = "identityKeyboardFocus";
-
-// Whether the focus was last moved by the keyboard. Focus that code moves (into an overlay that
-// has just opened, say) keeps the way it was moved before: a ring after a Tab, none after a tap.
-bool g_keyboardFocus = false;
-
-class FocusReasonNote : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            switch (static_cast<QFocusEvent*>(event)->reason()) {
-            case Qt::TabFocusReason:
-            case Qt::BacktabFocusReason:
-            case Qt::ShortcutFocusReason:
-                g_keyboardFocus = true;
-                break;
-            case Qt::MouseFocusReason:
-            case Qt::ActiveWindowFocusReason:
-            case Qt::PopupFocusReason:
-                g_keyboardFocus = false;
-                break;
-            default:
-                break;
-            }
-            watched->setProperty(kKeyboardFocus, g_keyboardFocus);
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-void trackFocusReason(QWidget* control)
-{
-    static FocusReasonNote note;
-    control->installEventFilter(&note);
-}
-
-bool showsFocusRing(const QWidget* control)
-{
-    return control->hasFocus() && control->property(kKeyboardFocus).toBool();
-}
 
 QStringList layoutLines(const QString& text, const QFont& font, int width, int maxLines)
 {

@@ -213,13 +213,6 @@ private:
 
 namespace identity_ui {
 
-// Keeps note of how `control` gets the focus, for showsFocusRing(). Controls call it once.
-void trackFocusReason(QWidget* control);
-// Whether `control` draws its focus ring: it has the focus, and the keyboard put it there (or
-// code did, after the keyboard had moved the focus last); a tap, or the window handing out its
-// first focus, shows none.
-bool showsFocusRing(const QWidget* control);
-
 // `text` laid out in lines no wider than `width` in `font`: the text's own line breaks kept,
 // wrapped at word boundaries (and inside a word that does not fit), at most `maxLines` lines (0:
 // no limit), the last one cut with "…" when the text goes on.

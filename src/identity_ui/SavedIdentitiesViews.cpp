@@ -261,7 +261,6 @@ SavedIdentityMenuItemView::SavedIdentityMenuItemView(QWidget* parent) : QAbstrac
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    identity_ui::trackFocusReason(this);
     // The labels take the text colours of a screen, not of a button.
     setBackgroundRole(QPalette::Window);
     auto* column = new QVBoxLayout(this);
@@ -321,7 +320,7 @@ void SavedIdentityMenuItemView::refresh()
 
 void SavedIdentityMenuItemView::paintEvent(QPaintEvent*)
 {
-    const bool ring = identity_ui::showsFocusRing(this);
+    const bool ring = a11y::showsFocusRing(this);
     if (!ring && !isDown())
         return;
     QPainter p(this);
@@ -329,7 +328,7 @@ void SavedIdentityMenuItemView::paintEvent(QPaintEvent*)
     if (isDown())
         p.fillRect(m_card->geometry(), withOpacity(systemColors().label.resolved(), 0.08));
     if (ring)
-        a11y::paintFocusRing(p, QRectF(m_card->geometry()), 6, themeColors().accentColor.resolved());
+        a11y::paintFocusRing(p, this, QRectF(m_card->geometry()), 6, themeColors().accentColor.resolved());
 }
 
 // ---- SavedIdentitiesView ----

@@ -49,9 +49,9 @@ constexpr int kButtonHeight = 46;
 
 // One suggestion: its text in a small rounded box, filled with the main gradient and/or written in
 // white as its strip's rules say.
-class Chip : public mailui::KeyboardFocusRing<QAbstractButton> {
+class Chip : public QAbstractButton {
 public:
-    Chip(const QString& text, QWidget* parent) : KeyboardFocusRing(parent)
+    Chip(const QString& text, QWidget* parent) : QAbstractButton(parent)
     {
         setText(text);
         setFont(styleFont(TextStyle::Callout));
@@ -85,8 +85,7 @@ protected:
         }
         p.setPen(hasWhiteText ? QColor(Qt::white) : themeColors().labelColor.resolved());
         p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
-        if (showsFocusRing())
-            a11y::paintFocusRing(p, box, 4, themeColors().accentColor.resolved());
+        a11y::paintFocusRing(p, this, box, 4, themeColors().accentColor.resolved());
     }
 };
 
@@ -283,9 +282,9 @@ private:
 // "Create": white bold on the main gradient (light at the top), in a rounded rectangle with a thin
 // white outline and a shadow in the main dark colour; the whole of it faded to `dimmed` while the
 // address is not one.
-class CreateButton : public mailui::KeyboardFocusRing<QAbstractButton> {
+class CreateButton : public QAbstractButton {
 public:
-    explicit CreateButton(QWidget* parent) : KeyboardFocusRing(parent)
+    explicit CreateButton(QWidget* parent) : QAbstractButton(parent)
     {
         setText(QObject::tr("Create"));
         setFont(styleFont(TextStyle::Body, QFont::Bold));
@@ -328,8 +327,7 @@ protected:
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
         p.setOpacity(1);
-        if (showsFocusRing())
-            a11y::paintFocusRing(p, box, 8, themeColors().accentColor.resolved());
+        a11y::paintFocusRing(p, this, box, 8, themeColors().accentColor.resolved());
     }
 
 private:

@@ -62,7 +62,7 @@ std::optional<QString> pathSegment(const QString& id)
 // ---- AttachmentCardView ----
 
 AttachmentCardView::AttachmentCardView(const MailAttachment& attachment, QWidget* parent)
-    : KeyboardFocusRing(parent), m_attachment(attachment)
+    : QAbstractButton(parent), m_attachment(attachment)
 {
     setFixedWidth(kWidth);
     setCursor(Qt::PointingHandCursor);
@@ -105,8 +105,7 @@ void AttachmentCardView::paintEvent(QPaintEvent*)
     const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
     p.drawPixmap(QPointF(eyeLeft, inner.center().y() - kEyeSide / 2.0),
                  assets::symbol(QStringLiteral("eye"), withOpacity(label, 0.8), QSize(kEyeSide, kEyeSide), dpr));
-    if (showsFocusRing())
-        a11y::paintFocusRing(p, card, kCardRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, card, kCardRadius, themeColors().accentColor.resolved());
 }
 
 // ---- MailDetailsView ----

@@ -27,7 +27,7 @@ class SymbolView;
 
 // One attachment of the shown mail: its file name, its size and an eye, on a faint card 260
 // points wide. A tap opens the picture when the file is one.
-class AttachmentCardView : public mailui::KeyboardFocusRing<QAbstractButton> {
+class AttachmentCardView : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kWidth = 260;

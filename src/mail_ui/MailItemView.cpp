@@ -36,7 +36,7 @@ QFont subjectFont()
 
 // ---- MailItemView ----
 
-MailItemView::MailItemView(const MailInfo& mail, QWidget* parent) : KeyboardFocusRing(parent)
+MailItemView::MailItemView(const MailInfo& mail, QWidget* parent) : QAbstractButton(parent)
 {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -129,8 +129,7 @@ void MailItemView::paintEvent(QPaintEvent*)
     mailui::drawWrapped(p, QRectF(left, top + firstLine + kLineSpacing, width, subjectHeight), m_mail.subject,
                         subjectFont(), withOpacity(label, 0.5), 2);
 
-    if (showsFocusRing())
-        a11y::paintFocusRing(p, card, kCornerRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, card, kCornerRadius, themeColors().accentColor.resolved());
 }
 
 // ---- NoMailsFoundView ----

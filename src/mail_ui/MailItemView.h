@@ -15,7 +15,7 @@ class BundledPicture;
 // unread), a divider, the sender's name over the subject, and the clock time of `created_at`, on a
 // card 64 points high. The row does nothing by itself; its owner connects `clicked` to open the
 // mail. Readers meet it as a button named by the sender and the subject.
-class MailItemView : public mailui::KeyboardFocusRing<QAbstractButton> {
+class MailItemView : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 64;

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QTextLayout>
 
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/Extensions.h"
 
@@ -101,49 +102,12 @@ qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int max
     return lines.isEmpty() ? 0 : lines.last().y() + lines.last().height();
 }
 
-namespace {
-
-// Remembers which kind of input came last.
-class InputWatcher : public QObject {
-public:
-    bool keyboard = false;
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            keyboard = true;
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::TouchBegin:
-            keyboard = false;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-bool lastInputWasKeyboard()
-{
-    static InputWatcher* watcher = [] {
-        auto* w = new InputWatcher;
-        w->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(w);
-        return w;
-    }();
-    return watcher->keyboard;
-}
-
 void switchPage(QStackedLayout* pages, QWidget* next)
 {
     QWidget* leaving = pages->currentWidget();
     if (leaving == next)
         return;
-    const bool keyboard = lastInputWasKeyboard();
+    const bool keyboard = a11y::keyboardFocusShown();
     QWidget* focused = QApplication::focusWidget();
     const bool focusLeaves = focused && leaving && leaving->isAncestorOf(focused);
     // Let go first, so hiding the page does not hand the focus on by itself.

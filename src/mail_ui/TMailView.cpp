@@ -53,9 +53,9 @@ constexpr QSize kBarSymbolSize{28, 28};
 
 // The address on the main gradient (dark at the bottom), an envelope above it and "Tap to copy"
 // in its bottom-leading corner. The address shows lower-cased; a tap copies it as it was built.
-class AddressCardView : public mailui::KeyboardFocusRing<QAbstractButton> {
+class AddressCardView : public QAbstractButton {
 public:
-    explicit AddressCardView(QWidget* parent) : KeyboardFocusRing(parent)
+    explicit AddressCardView(QWidget* parent) : QAbstractButton(parent)
     {
         setFixedHeight(kCardHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -105,8 +105,7 @@ protected:
         const qreal hintHeight = QFontMetricsF(caption).height();
         p.drawText(QRectF(kCopyHintInset, card.height() - kCopyHintInset - hintHeight, card.width() / 2, hintHeight),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QObject::tr("Tap to copy"));
-        if (showsFocusRing())
-            a11y::paintFocusRing(p, card, Keys::cornerRadius, Qt::white);
+        a11y::paintFocusRing(p, this, card, Keys::cornerRadius, Qt::white);
     }
 };
 
@@ -126,7 +125,7 @@ public:
 };
 
 // A bar button drawn as a symbol in the tint colour, dimmed while pressed.
-class BarSymbolButton : public mailui::KeyboardFocusRing<QAbstractButton> {
+class BarSymbolButton : public QAbstractButton {
 public:
     BarSymbolButton(QString symbol, const QString& name) : m_symbol(std::move(symbol))
     {
@@ -143,8 +142,7 @@ protected:
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const QColor tint = defaultTint().resolved();
-        if (showsFocusRing())
-            a11y::paintFocusRing(p, QRectF(rect()), 6, tint);
+        a11y::paintFocusRing(p, this, QRectF(rect()), 6, tint);
         if (isDown())
             p.setOpacity(0.3);
         const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
@@ -166,7 +164,6 @@ TMailView::TMailView(Context context, QWidget* parent)
       m_email(platform::UserDefaults::standard().string(defaults_key::selectedEmail))
 {
     m_tryAgain = new State(QVariant::fromValue(QUuid::createUuid()), this);
-    mailui::lastInputWasKeyboard();  // starts watching, for the focus on a change of face
 
     m_faces = new QStackedLayout(this);
 

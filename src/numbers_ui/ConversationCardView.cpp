@@ -140,6 +140,5 @@ void ConversationCardView::paintEvent(QPaintEvent*)
                    Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *m_time);
     }
 
-    if (hasFocus())
-        a11y::paintFocusRing(p, box, kCornerRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, box, kCornerRadius, themeColors().accentColor.resolved());
 }

@@ -73,8 +73,7 @@ protected:
         const qreal dpr = std::max<qreal>(2, devicePixelRatioF());
         const QPixmap picture = assets::symbol(m_symbol, color, QSize(glyph, glyph), dpr);
         p.drawPixmap(QPointF((width() - glyph) / 2.0, (height() - glyph) / 2.0), picture);
-        if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()), 8, themeColors().accentColor.resolved());
+        a11y::paintFocusRing(p, this, QRectF(rect()), 8, themeColors().accentColor.resolved());
     }
 
 private:

@@ -86,7 +86,6 @@ void CountryCardView::paintEvent(QPaintEvent*)
     p.setFont(prefixFont());
     p.drawText(prefixRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_country.prefix);
 
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), kCornerRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), kCornerRadius, themeColors().accentColor.resolved());
 }
 

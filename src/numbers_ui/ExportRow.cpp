@@ -54,8 +54,7 @@ void ExportChip::paintEvent(QPaintEvent*)
     p.setPen(Qt::white);
     p.setFont(chipFont());
     p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, m_text);
-    if (hasFocus())
-        a11y::paintFocusRing(p, box, box.height() / 2, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, box, box.height() / 2, themeColors().accentColor.resolved());
 }
 
 ExportRow::ExportRow(CopyViewModel* copyVM, QWidget* parent) : SidewaysScrollArea(parent), m_copyVM(copyVM)

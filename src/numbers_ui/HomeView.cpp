@@ -105,8 +105,7 @@ void StackTabButton::paintEvent(QPaintEvent*)
     p.setPen(titleColor());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()).adjusted(8, 6, -8, -6), 8, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()).adjusted(8, 6, -8, -6), 8, themeColors().accentColor.resolved());
 }
 
 void StackTabButton::keyPressEvent(QKeyEvent* event)

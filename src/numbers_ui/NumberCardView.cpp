@@ -147,7 +147,6 @@ void NumberCardView::paintEvent(QPaintEvent*)
     paintTinted(p, QStringLiteral("ic_signal_") + QString::number(m_signalLevel), signal, themeColors().tealColor);
 
 
-    if (hasFocus())
-        a11y::paintFocusRing(p, box, kStrokeRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, box, kStrokeRadius, themeColors().accentColor.resolved());
 }
 

@@ -175,6 +175,5 @@ void PhoneCardView::paintEvent(QPaintEvent*)
                       card.width() / 2, hintMetrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tr("Tap to copy!"));
 
-    if (hasFocus())
-        a11y::paintFocusRing(p, card, kCornerRadius, Qt::white);
+    a11y::paintFocusRing(p, this, card, kCornerRadius, Qt::white);
 }

@@ -13,6 +13,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
+        // No Tab stop of its own (it would show no focus mark): Tab goes to what it holds.
+        setFocusPolicy(Qt::NoFocus);
     }
 
 protected:

@@ -112,8 +112,7 @@ void SettingsRow::paintEvent(QPaintEvent*)
         p.drawPixmap(box, chevron);
         p.restore();
     }
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), 8, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), 8, themeColors().accentColor.resolved());
 }
 
 

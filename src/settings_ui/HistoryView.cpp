@@ -112,8 +112,7 @@ void HistoryRow::paintEvent(QPaintEvent*)
     p.drawText(QRect(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                body.elidedText(m_number, Qt::ElideRight, room));
 
-    if (hasFocus())
-        a11y::paintFocusRing(p, box, kCornerRadius, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, box, kCornerRadius, themeColors().accentColor.resolved());
 }
 
 

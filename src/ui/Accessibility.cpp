@@ -4,10 +4,13 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
+#include <QTextEdit>
 
 #include "ui/BundledPicture.h"
 
@@ -65,8 +68,32 @@ QList<QWidget*> tabStops(QWidget* overlay)
     return stops;
 }
 
+// Whether `a` is drawn above `b`: the one inside the other lies above it; otherwise, under their
+// nearest common ancestor, the branch that stands later among its children (raised last) does.
+bool drawnAbove(const QWidget* a, const QWidget* b)
+{
+    if (a == b || a->isAncestorOf(b))
+        return false;
+    if (b->isAncestorOf(a))
+        return true;
+    QList<const QWidget*> fromA;
+    QList<const QWidget*> fromB;
+    for (const QWidget* w = a; w; w = w->parentWidget())
+        fromA.prepend(w);
+    for (const QWidget* w = b; w; w = w->parentWidget())
+        fromB.prepend(w);
+    qsizetype shared = 0;
+    while (shared < fromA.size() && shared < fromB.size() && fromA[shared] == fromB[shared])
+        ++shared;
+    if (shared == 0)
+        return false;  // no common ancestor: neither covers the other
+    const QObjectList& siblings = fromA[shared - 1]->children();
+    return siblings.indexOf(const_cast<QWidget*>(fromA[shared])) > siblings.indexOf(const_cast<QWidget*>(fromB[shared]));
+}
+
 // One overlay made modal. It lives as the overlay's child, watches the overlay being shown and
-// hidden, and is in force while the overlay is shown.
+// hidden, and is engaged while the overlay is shown; of the engaged overlays of a window, the one
+// drawn on top is in force.
 class ModalScope;
 
 QList<ModalScope*>& scopes()
@@ -100,8 +127,8 @@ public:
         else if (!isEngaged())
             deactivate(true);
     }
-    quint64 order() const { return m_order; }
     QWidget* overlay() const { return m_overlay; }
+    QWidget* returnFocus() const { return m_returnFocus; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -111,6 +138,8 @@ public:
                 activate();
             else if (event->type() == QEvent::Hide)
                 deactivate(true);
+            else if (event->type() == QEvent::ZOrderChange && m_active)
+                takeOverIfOnTop();  // raised over the one in force, it is in force now
         }
         return false;
     }
@@ -136,8 +165,6 @@ private:
         if (m_active)
             return;
         m_active = true;
-        static quint64 counter = 0;
-        m_order = ++counter;
         QWidget* window = m_overlay->window();
         if (window != m_window) {
             disconnect(m_windowWatch);
@@ -145,10 +172,47 @@ private:
             m_windowGone = false;
             m_windowWatch = connect(window, &QObject::destroyed, this, [this] { m_windowGone = true; });
         }
-        QWidget* focus = window->focusWidget();
+        if (a11y::activeOverlay(m_overlay) != m_overlay) {
+            // Shown under the overlay in force: it waits. When it goes, the focus goes back to
+            // where it was before any of the overlays above it took it.
+            m_returnFocus = focusBeforeOverlays(window->focusWidget());
+            return;
+        }
+        takeOver();
+    }
+
+    // In force now: it takes the focus, and readers see it.
+    void takeOver()
+    {
+        QWidget* focus = m_overlay->window()->focusWidget();
         m_returnFocus = holds(m_overlay, focus) ? nullptr : focus;
         announceTree();
         focusInto(m_overlay);
+    }
+
+    void takeOverIfOnTop()
+    {
+        const QWidget* focus = m_overlay->window()->focusWidget();
+        if (a11y::activeOverlay(m_overlay) == m_overlay && !holds(m_overlay, focus))
+            takeOver();
+    }
+
+    // Where `focus` stood before the engaged overlays holding it took it.
+    static QWidget* focusBeforeOverlays(QWidget* focus)
+    {
+        for (int guard = 0; focus && guard < 64; ++guard) {
+            const ModalScope* holder = nullptr;
+            for (const ModalScope* scope : std::as_const(scopes())) {
+                if (scope->isActive() && holds(scope->overlay(), focus)) {
+                    holder = scope;
+                    break;
+                }
+            }
+            if (!holder)
+                break;
+            focus = holder->returnFocus();
+        }
+        return focus;
     }
 
     // `alive`: the overlay is hidden, not being destroyed.
@@ -187,7 +251,6 @@ private:
     QPointer<QWidget> m_returnFocus;
     bool m_active = false;
     bool m_windowGone = false;
-    quint64 m_order = 0;
 };
 
 // Focus that lands under the overlay in force (a screen under it focusing itself, say) is put
@@ -206,6 +269,92 @@ void guardFocus(QWidget* old, QWidget* now)
     else
         ModalScope::focusInto(overlay);
     busy = false;
+}
+
+// Follows which input moves the focus: the keyboard turns the focus rings on, a mouse press or a
+// touch turns them off (see a11y::keyboardFocusShown()). The reason a focus event gives is not
+// looked at: Qt gives the Tab reason also to focus it moves on from a widget being hidden.
+class FocusRingRule : public QObject {
+public:
+    bool keyboard = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            set(false);
+            break;
+        case QEvent::KeyPress:
+            if (watched->isWidgetType() && movesAbout(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+                set(true);
+            break;
+        case QEvent::Shortcut:
+            set(true);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Whether `key`, reaching `receiver`, moves about or acts, rather than typing into a field.
+    static bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
+    {
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A line of text is sent off with Return; a text of many lines takes it as a new line.
+            return !qobject_cast<const QTextEdit*>(receiver) && !qobject_cast<const QPlainTextEdit*>(receiver);
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+        case Qt::Key_Select:
+            return !receiver->testAttribute(Qt::WA_InputMethodEnabled);  // not the caret or a blank
+        default:
+            return false;
+        }
+    }
+
+    void set(bool on)
+    {
+        if (on == keyboard)
+            return;
+        keyboard = on;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->setAttribute(Qt::WA_KeyboardFocusChange, on);
+        // The ring in view comes or goes: on the focused widget, on its parent (which may draw
+        // the ring round it), and on those that forward the focus to it.
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (w == focus || w == focus->parentWidget() || w->hasFocus())
+                w->update();
+        }
+    }
+};
+
+FocusRingRule& focusRingRule()
+{
+    static FocusRingRule* rule = [] {
+        auto* made = new FocusRingRule;
+        made->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(made);
+        return made;
+    }();
+    return *rule;
 }
 
 // Our interface for plain containers and for widgets given a role, a selection mark or hidden.
@@ -431,6 +580,7 @@ void install()
     static bool guardConnected = false;
     if (!guardConnected && qApp) {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, guardFocus);
+        focusRingRule();
         guardConnected = true;
     }
 }
@@ -516,12 +666,12 @@ QWidget* activeOverlay(const QWidget* widget)
     if (!widget)
         return nullptr;
     const QWidget* window = widget->window();
-    const ModalScope* top = nullptr;
+    QWidget* top = nullptr;
     for (const ModalScope* scope : std::as_const(scopes())) {
-        if (scope->isActive() && scope->overlay()->window() == window && (!top || scope->order() > top->order()))
-            top = scope;
+        if (scope->isActive() && scope->overlay()->window() == window && (!top || drawnAbove(scope->overlay(), top)))
+            top = scope->overlay();
     }
-    return top ? top->overlay() : nullptr;
+    return top;
 }
 
 bool isCovered(const QWidget* widget)
@@ -551,8 +701,20 @@ bool moveFocusInOverlay(QWidget* window, bool next)
     return true;
 }
 
-void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
+bool keyboardFocusShown()
 {
+    return qApp && focusRingRule().keyboard;
+}
+
+bool showsFocusRing(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && keyboardFocusShown();
+}
+
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color)
+{
+    if (!showsFocusRing(widget))
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 2));

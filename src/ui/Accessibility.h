@@ -56,8 +56,9 @@ void setSelected(QWidget* widget, bool selected);
 // stop), Tab and Shift+Tab go round inside it, focus that lands outside it is put back, and when
 // it goes (hidden or deleted) the focus returns to where it was; into the overlay in force then,
 // if another one covers that; and nowhere when nothing held it or it is gone (Tab then starts at
-// the first stop; no field takes the focus by chance). Of two overlays in one window the one shown
-// last is in force.
+// the first stop; no field takes the focus by chance). Of two overlays in one window the one drawn
+// on top is in force, whichever was shown first: one shown under another waits, out of reach of
+// readers and the keyboard, and takes over (the focus moving into it) when the one above goes.
 //
 // makeModal() is called once per overlay, before or after it is shown (again does nothing); the
 // presentation layer (presentation::present) and the modal card (ModalCardView) call it, so every
@@ -78,8 +79,24 @@ bool isCovered(const QWidget* widget);
 // phone window routes Tab through it.
 bool moveFocusInOverlay(QWidget* window, bool next);
 
+// Focus rings. A control shows where the keyboard focus is only to someone who moves it with the
+// keyboard, as desktops and phones do: one filter on the application follows the input. A Tab or
+// Shift+Tab, an arrow, Space, Return, Enter or Escape that reaches a control (keys that type into a
+// field do not count), or a shortcut, turns the rings on; a mouse press or a touch turns them off.
+// Focus that moves otherwise (code moving it into an overlay that has just opened, handing it back,
+// the window handing out its first focus, Qt moving it on from a widget being hidden) shows the
+// rings as they were: an overlay opened from the keyboard shows its ring, one opened by a click or
+// coming up by itself after a click does not. The window's WA_KeyboardFocusChange follows along,
+// so widgets drawn by Qt's style agree.
+//
+// Whether the keyboard moves the focus now, in the sense above.
+bool keyboardFocusShown();
+// Whether `widget` shows its focus ring: it has the keyboard focus (itself or through its focus
+// proxy) and keyboardFocusShown().
+bool showsFocusRing(const QWidget* widget);
+
 // The keyboard focus mark of the app's own controls: a rounded outline of `color`, 2 points wide,
-// just inside `rect`.
-void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
+// just inside `rect`, painted while showsFocusRing(widget) and not otherwise.
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color);
 
 }  // namespace a11y

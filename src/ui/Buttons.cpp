@@ -71,8 +71,7 @@ void GradientCapsuleButton::paintEvent(QPaintEvent*)
     // The rounded ends are no room for the title.
     const int room = std::max(0, width() - height());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, room));
-    if (hasFocus())
-        a11y::paintFocusRing(p, r, r.height() / 2, themeColors().accentColor.resolved());
+    a11y::paintFocusRing(p, this, r, r.height() / 2, themeColors().accentColor.resolved());
 }
 
 TextButton::TextButton(const QString& title, QWidget* parent) : TextButton(title, styleFont(TextStyle::Body), parent) {}
@@ -136,6 +135,5 @@ void TextButton::paintEvent(QPaintEvent*)
     const QFontMetricsF fm(font());
     const QString shown = fm.horizontalAdvance(text()) <= box.width() ? text() : fm.elidedText(text(), Qt::ElideRight, box.width());
     p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), 4, m_tint.resolved());
+    a11y::paintFocusRing(p, this, QRectF(rect()), 4, m_tint.resolved());
 }

@@ -35,7 +35,8 @@ struct AlertItem {
 // The app's own alert: a card over the dimmed screen, with the round app icon (or a picture)
 // standing out above its top edge, up to four lines of text, the legal links when the text asks
 // for agreement, and one or two buttons. The view covers its parent; the dimmed backdrop swallows
-// clicks. The card never closes itself: its owner removes it from the button closures.
+// clicks. The card never closes itself: its owner removes it from the button closures. Return and
+// Enter press the main button, Escape the cancel button (the main one when it is alone).
 class CustomAlertView : public ModalCardView {
     Q_OBJECT
 

@@ -248,6 +248,30 @@ void clearFocusWithin(QWidget* area)
         focus->clearFocus();
 }
 
+void placeTabStops(QWidget* area)
+{
+    if (!area)
+        return;
+    const auto isStop = [](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && !w->isWindow();
+    };
+    QWidget* previous = nullptr;
+    for (QWidget* w = area->previousInFocusChain(); w && w != area && !w->isWindow(); w = w->previousInFocusChain()) {
+        if (!area->isAncestorOf(w) && isStop(w)) {
+            previous = w;
+            break;
+        }
+    }
+    if (!previous)
+        return;  // nothing stands before it: the end of the ring leads to its start anyway
+    for (QWidget* stop : area->findChildren<QWidget*>()) {
+        if (isStop(stop)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+}
+
 QScrollArea* transparentScrollArea(QWidget* parent)
 {
     auto* area = new QScrollArea(parent);

@@ -128,6 +128,12 @@ void fillParent(QWidget* view);
 // focus elsewhere stays where it is.
 void clearFocusWithin(QWidget* area);
 
+// Qt puts a widget made (or reparented) later than its neighbours at the end of its window's Tab
+// chain, wherever it stands on screen. For what fills `area` late (an ad bound when it arrives):
+// moves the tab stops inside `area` to where `area` itself stands in the chain, after the last
+// stop before it, in the order they were made.
+void placeTabStops(QWidget* area);
+
 // A scroll area that shows what lies under it: no frame, no scroll bars, its viewport unfilled, and
 // no tab stop of its own (the controls inside take the focus and the area scrolls to the one
 // focused). Its content widget, once set, needs its own

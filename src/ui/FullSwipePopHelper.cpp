@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 
 namespace {
@@ -68,6 +69,10 @@ FullSwipePopHelper::FullSwipePopHelper(QWidget* mainContent, QWidget* content, B
 
     m_shown = m_show.get();
     m_presentation = m_shown ? 1.0 : 0.0;
+    if (QAccessible::queryAccessibleInterface(m_content)->role() == QAccessible::Client)
+        a11y::setRole(m_content, QAccessible::Pane);
+    a11y::setModalEngaged(m_content, m_shown);
+    a11y::makeModal(m_content);
 
     watchTree(m_content);
     m_show.watch(this, [this] { syncShow(m_releasing ? Transition::Release : Transition::Owner); });
@@ -131,6 +136,8 @@ void FullSwipePopHelper::syncShow(Transition transition)
     if (want == m_shown)
         return;
     m_shown = want;
+    // Modal from the moment it is asked for until it is let go, slide or no slide.
+    a11y::setModalEngaged(m_content, want);
     if (!want) {
         // Whatever press the overlay was following is over.
         m_tracking = false;

@@ -19,6 +19,11 @@ class QPropertyAnimation;
 // width dismisses the overlay (`show` is set to false); a shorter drag, or one to the left,
 // springs it back.
 //
+// While `show` is true the overlay is the screen for readers and the keyboard (a11y::makeModal):
+// they meet nothing of the main content under it, the focus moves into it, and when `show` turns
+// false the focus goes back to where it was. Readers meet the overlay as a pane unless it has a
+// role of its own.
+//
 // The binding should notify its changes (a property with a changed signal or a `State`);
 // otherwise call `refresh()` after changing it. GUI thread only.
 class FullSwipePopHelper : public QWidget {

@@ -639,6 +639,10 @@ bool KeyedRowViewBase::eventFilter(QObject* watched, QEvent* event)
             return slot.widget && slot.widget->isHidden() == (slot.y >= 0);
         };
         const bool heights = remeasureAll();
+        // A row whose content changed may hold new controls (an ad bound late): they take their
+        // place in the Tab chain.
+        if (heights)
+            m_focusChainStale = true;
         if (heights || edgeToggled(m_header) || edgeToggled(m_footer))
             relayout();
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QAbstractButton;
 
 // A layer over the whole of its parent (view::fillParent) that takes every click, press and wheel
 // turn reaching it, so nothing under it is reached, and that is modal for readers and the keyboard
@@ -11,9 +14,21 @@ class ModalLayer : public QWidget {
 public:
     explicit ModalLayer(QWidget* parent = nullptr);
 
+    // Makes the layer answer a dialog's keys, wherever the focus stands inside it: Return and Enter
+    // press `defaultButton` (none: the focused button), Escape presses `cancelButton` (none: Escape
+    // does nothing). Space keeps pressing the focused button. A button that is disabled or hidden
+    // is not pressed. A layer not told so leaves these keys alone.
+    void setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton);
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QPointer<QAbstractButton> m_defaultButton;
+    QPointer<QAbstractButton> m_cancelButton;
+    bool m_answersKeys = false;
 };

@@ -109,8 +109,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()), 6, m_color);
+        a11y::paintFocusRing(p, this, QRectF(rect()), 6, m_color);
         if (isDown())
             p.setOpacity(0.3);
         else if (!isEnabled())

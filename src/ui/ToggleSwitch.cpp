@@ -67,6 +67,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.drawEllipse(knob.translated(0, 1));
     p.setBrush(Qt::white);
     p.drawEllipse(knob);
-    if (hasFocus())
-        a11y::paintFocusRing(p, QRectF(rect()), radius, on);
+    a11y::paintFocusRing(p, this, QRectF(rect()), radius, on);
 }

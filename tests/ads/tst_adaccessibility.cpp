@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -253,6 +254,30 @@ private slots:
             QVERIFY2(!nameOf(control).trimmed().isEmpty(), qPrintable(reader::dump(view)));
             QVERIFY(reader::reaches(&f.window, control));
             QVERIFY2(visited.contains(control), qPrintable(nameOf(control)));
+        }
+        // A native ad is met at its call-to-action button, which presses as a click of the ad.
+        if (auto* card = qobject_cast<NativeAdCardView*>(view); card && stops == 1) {
+            ads::NativeAdView* ad = card->controller()->nativeAdView();
+            QCOMPARE(wanted, QList<QWidget*>{ad->callToActionView()});
+            QCOMPARE(QAccessible::queryAccessibleInterface(wanted.first())->role(), QAccessible::Button);
+            QCOMPARE(nameOf(wanted.first()), sampleNativeAd().callToAction);
+            QSignalSpy clicks(ad->nativeAd().get(), &ads::NativeAd::nativeAdDidRecordClick);
+            wanted.first()->setFocus(Qt::TabFocusReason);
+            keyboard::press(&f.window, Qt::Key_Space);
+            QTRY_COMPARE(clicks.count(), 1);
+            // Its ring goes round the whole ad, over what the ad shows at its edges.
+            const QImage shown = ad->grab().toImage();
+            const QColor edge = shown.pixelColor(1, shown.height() / 2);
+            const QColor accent = themeColors().accentColor.resolved();
+            QVERIFY2(qAbs(edge.red() - accent.red()) + qAbs(edge.green() - accent.green()) + qAbs(edge.blue() - accent.blue()) < 60,
+                     qPrintable(edge.name()));
+        }
+        // The full-screen overlay is a dialog named as an ad while it shows one.
+        if (qobject_cast<NativeAdView_XMARK*>(view)) {
+            QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(view);
+            QCOMPARE(dialog->role(), QAccessible::Dialog);
+            QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Advertisement"));
+            QVERIFY(dialog->state().modal);
         }
     }
 

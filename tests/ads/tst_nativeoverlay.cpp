@@ -314,9 +314,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget();
         }
-        const QWidget* ad = overlay->controller()->nativeAdView();
-        QCOMPARE(visited, (QList<QWidget*>{const_cast<QWidget*>(ad), overlay->dismissButton(), overlay->closeMark(),
-                                           const_cast<QWidget*>(ad)}));
+        // The ad is met at its call-to-action button.
+        QWidget* ad = overlay->controller()->nativeAdView()->callToActionView();
+        QCOMPARE(visited, (QList<QWidget*>{ad, overlay->dismissButton(), overlay->closeMark(), ad}));
 
         field->setFocus();
         QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -3,18 +3,22 @@
 
 #include <QAbstractButton>
 #include <QDBusVariant>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "Sandbox.h"
 #include "core/DefaultsKeys.h"
 #include "ads/AdContext.h"
+#include "ads/AdCardView.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
+#include "ads/NativeAdSdk.h"
 #include "ads/NativeAdView_XMARK.h"
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
@@ -22,11 +26,14 @@
 #include "app/FerrowApp.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
+#include "ads/IDFAView.h"
 #include "app/WindowLifecycle.h"
 #include "identity_ui/FakeGeneratorView.h"
 #include "identity_ui/GenerateOptionsView.h"
 #include "identity_ui/IdentityWidgets.h"
 #include "identity_ui/SavedIdentitiesViews.h"
+#include "mail_ui/EmailBuilderCardView.h"
+#include "mail_ui/TMailView.h"
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
@@ -42,10 +49,14 @@
 #include "support/JsonEdit.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
+#include "support/Keyboard.h"
+#include "support/ReaderTree.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
 #include "ui/LottieView.h"
 #include "ui/PhoneWindow.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "core/ChosenNumbers.h"
 #include "core/NotificationManager.h"
 #include "numbers_ui/ChoosePhoneView.h"
@@ -56,6 +67,7 @@
 #include "numbers_ui/CountryCardView.h"
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/NumberCardView.h"
+#include "numbers_ui/PhoneCardView.h"
 #include "numbers_ui/PhoneNumberView.h"
 #include "settings_ui/HistoryView.h"
 #include "settings_ui/SettingsView.h"
@@ -111,7 +123,57 @@ struct ShownContent {
     MainView* tabs() const { return qobject_cast<MainView*>(content->rootContent()); }
 };
 
+// A returning user whose history holds the current number and one other.
+void storeChoiceAndHistory()
+{
+    RequestViewModel probe;
+    QTRY_VERIFY(!probe.localCountries().isEmpty());
+    const Country country = probe.localCountries().first();
+    storeChosenNumber(country, QStringLiteral("+1 555 010 0001"));
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QJsonArray history;
+    history.append(History{country, PhoneNumber(QStringLiteral("+1 555 010 0001")), std::nullopt, now - 60}.toJson());
+    history.append(History{country, PhoneNumber(QStringLiteral("+1 555 010 0002")), std::nullopt, now - 3600}.toJson());
+    platform::UserDefaults::standard().setData(defaults_key::history, QJsonDocument(history).toJson(QJsonDocument::Compact));
+}
+
+// A returning user whose number is the sandbox's busiest: the United States' first.
+void storeTheBusiestNumber()
+{
+    RequestViewModel probe;
+    QTRY_VERIFY(!probe.localCountries().isEmpty());
+    for (const Country& c : probe.localCountries())
+        if (c.name == QStringLiteral("United States"))
+            storeChosenNumber(c, QStringLiteral("+1 555 010 0001"));
+}
+
+// The root view in `window`, shown and active, the splash out of the way; null when the window
+// does not become active.
+ContentView* showTheTabs(PhoneWindow& window)
+{
+    auto* content = new ContentView;
+    window.setRootView(content);
+    content->splash()->hide();
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window) ? content : nullptr;
+}
+
+// The app as a new launch finds it: no key pressed yet (a press of the mouse, as far as the
+// focus rings are concerned).
+void forgetTheKeyboard()
+{
+    QWidget nowhere;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&nowhere, &press);
+}
+
+// Where the focus is looked at for its ring.
+enum class RingCase { ShareSheet, NumberSheet, HistoryRow, CurrentNumberCard, FullScreenAd };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(RingCase)
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -134,6 +196,9 @@ private slots:
         QVERIFY(platform::RemoteAddresses::set(Remote::MakerWebsite, m_server.urlFor("/web")));
         m_server.clearRequests();
         SdkCallLog::clear();
+        // No ad loaded by an earlier test comes up by itself.
+        ads::script::reset();
+        OpenAd::resetSharedForTesting();
     }
 
     void theWindowTellsWhereTheAppStands()
@@ -724,6 +789,322 @@ private slots:
         QCOMPARE(home->messagesView()->senderCard(QStringLiteral("Zephyr"))->badgeText(), std::optional<QString>());
         QCOMPARE(home->messagesView()->senderCard(QStringLiteral("Orbix"))->badgeText(),
                  std::optional<QString>(QStringLiteral("2")));
+    }
+
+    // The first run by keyboard and as a reader meets it: the tracking prompt, which the app asks
+    // for as it becomes active, is drawn over the pre-prompt the splash shows 1.5 s later, and it
+    // is the one readers and the keyboard get; the pre-prompt waits under it and takes over once
+    // it is answered. Each is answered with Return, and the push prompt after them too.
+    void firstRunPromptsByKeyboard()
+    {
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::NotDetermined);
+        platform::dispatch::ManualClock clock;
+        FerrowApp app;
+        PhoneWindow* window = app.window();
+        app.show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* tracking = qobject_cast<prompts::SystemAlertView*>(a11y::activeOverlay(window));
+        QVERIFY(tracking);
+        QVERIFY(tracking->titleLabel()->text().contains(QStringLiteral("track your activity")));
+        clock.advance(1500ms);
+        auto* splash = qobject_cast<SplashView*>(app.contentView()->splash());
+        QVERIFY(splash && splash->idfaView() && splash->idfaView()->isVisible());
+        QAbstractButton* continueButton = splash->idfaView()->continueButton();
+
+        QCOMPARE(a11y::activeOverlay(window), tracking);
+        QVERIFY(tracking->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(reader::find(window, QAccessible::AlertMessage).size(), 1);
+        QVERIFY(reader::reaches(window, tracking->button(QStringLiteral("Allow"))));
+        QVERIFY(!reader::reaches(window, continueButton));
+        for (QWidget* w : keyboard::tabRound(window, 3))  // round its two buttons, ending at "Allow"
+            QVERIFY(tracking->isAncestorOf(w));
+        screenshot::save(window, "first_run_tracking_over_pre_prompt");
+
+        QCOMPARE(QApplication::focusWidget(), tracking->button(QStringLiteral("Allow")));
+        keyboard::press(window, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), continueButton);
+        QVERIFY(reader::reaches(window, continueButton));
+        QTRY_COMPARE(platform::TrackingPermission::shared().status(), platform::TrackingPermission::Status::Authorized);
+        screenshot::save(window, "first_run_pre_prompt");
+
+        keyboard::press(window, Qt::Key_Return);
+        QVERIFY(!splash->showIDFAAlert());
+        for (int i = 0; i < 20 && !qobject_cast<prompts::SystemAlertView*>(a11y::activeOverlay(window)); ++i) {
+            clock.advance(100ms);
+            settle();
+        }
+        auto* push = qobject_cast<prompts::SystemAlertView*>(a11y::activeOverlay(window));
+        QVERIFY(push);
+        QCOMPARE(QApplication::focusWidget(), push->button(QStringLiteral("Allow")));
+        keyboard::press(window, Qt::Key_Return);
+        QTRY_VERIFY(!push->isVisible());
+        clock.advance(1000ms);
+        clock.advance(1000ms);
+        QTRY_VERIFY(!app.contentView()->splash());
+    }
+
+    // A conversation opened from the keyboard covers the Messages tab for readers and the
+    // keyboard: neither meets the tab's card, switch, rows nor the tab bar under it, Tab goes round
+    // the conversation; Back gives the focus back to the sender's row.
+    void theConversationCoversTheTab()
+    {
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;
+        PhoneWindow window;
+        ContentView* content = showTheTabs(window);
+        QVERIFY(content);
+        auto* tabs = qobject_cast<MainView*>(content->rootContent());
+        auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+        clock.advance(200ms);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Orbix")), 5000);
+        ConversationCardView* orbix = home->messagesView()->senderCard(QStringLiteral("Orbix"));
+        for (int i = 0; i < 60 && QApplication::focusWidget() != orbix; ++i)
+            keyboard::press(&window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), orbix);
+        keyboard::press(&window, Qt::Key_Space);
+
+        auto* conversation = content->findChild<ConversationView*>();
+        QVERIFY(conversation && conversation->isVisible());
+        QVERIFY(content->requestVM()->conversation_isPresented());
+        QVERIFY(conversation->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(a11y::showsFocusRing(QApplication::focusWidget()));
+        QVERIFY(reader::reaches(&window, conversation->backButton()));
+        for (QWidget* covered : {static_cast<QWidget*>(orbix), static_cast<QWidget*>(home->phoneCard()),
+                                 static_cast<QWidget*>(home->tabButton(MessageStackType::RECENT)),
+                                 static_cast<QWidget*>(tabs->tabBar())})
+            QVERIFY2(!reader::reaches(&window, covered), covered->metaObject()->className());
+        QVERIFY2(reader::problems(&window).isEmpty(), qPrintable(reader::report(&window)));
+        for (QWidget* w : keyboard::tabRound(&window, 20))
+            QVERIFY2(conversation->isAncestorOf(w), w->metaObject()->className());
+        screenshot::save(&window, "conversation_by_keyboard");
+
+        while (QApplication::focusWidget() != conversation->backButton())
+            keyboard::press(&window, Qt::Key_Tab);
+        keyboard::press(&window, Qt::Key_Space);
+        QVERIFY(!content->requestVM()->conversation_isPresented());
+        QCOMPARE(QApplication::focusWidget(), orbix);
+        QVERIFY(reader::reaches(&window, tabs->tabBar()));
+        QVERIFY(!reader::reaches(&window, conversation->backButton()));
+    }
+
+    void focusRingsOnlyForTheKeyboard_data()
+    {
+        QTest::addColumn<RingCase>("place");
+        QTest::addColumn<QString>("focus");  // the name of what holds the focus
+        QTest::newRow("share sheet") << RingCase::ShareSheet << "Copy";
+        QTest::newRow("number sheet") << RingCase::NumberSheet << "Choose this Number";
+        QTest::newRow("History row on Settings") << RingCase::HistoryRow << "History";
+        QTest::newRow("current-number card") << RingCase::CurrentNumberCard << "+1 555 010 0001";
+        QTest::newRow("full-screen ad") << RingCase::FullScreenAd << "Get a number";
+    }
+    // The focus lands on the same control whether the mouse or the keyboard led there, and only
+    // the keyboard's way shows its ring: the first button of a sheet opened with a click, a row
+    // of a tab chosen with a click, the card the window focuses at launch and an ad card that
+    // comes up after a click show none; reached by Tab, Space and Return, each shows its ring, and
+    // the ring is what tells the two renderings apart.
+    void focusRingsOnlyForTheKeyboard()
+    {
+        QFETCH(RingCase, place);
+        QFETCH(QString, focus);
+        storeChoiceAndHistory();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        QImage rendered[2];
+        for (const bool keyboard : {false, true}) {
+            ads::script::reset();
+            OpenAd::resetSharedForTesting();
+            forgetTheKeyboard();  // as in a new launch
+            PhoneWindow window;
+            ContentView* content = showTheTabs(window);
+            QVERIFY(content);
+            auto* tabs = qobject_cast<MainView*>(content->rootContent());
+            QVERIFY(tabs);
+            QTRY_COMPARE(content->requestVM()->historyList().size(), 2);
+            const auto press = [&](Qt::Key key) { keyboard::press(&window, key); };
+            // At least one Tab, then on to `target`.
+            const auto tabTo = [&](QWidget* target) {
+                int presses = 0;
+                do
+                    press(Qt::Key_Tab);
+                while (QApplication::focusWidget() != target && ++presses < 80);
+                return QApplication::focusWidget() == target;
+            };
+            // Opens `target`: a click, or Tab to it and Space.
+            const auto open = [&](QAbstractButton* target) {
+                if (!keyboard) {
+                    QTest::mouseClick(target, Qt::LeftButton);
+                    return true;
+                }
+                if (!tabTo(target))
+                    return false;
+                press(Qt::Key_Space);
+                return true;
+            };
+            // Settings, chosen with a click on its tab or with the arrows and Return.
+            const auto openSettings = [&] {
+                if (!keyboard) {
+                    QTest::mouseClick(tabs->tabItem(Tab::profile), Qt::LeftButton);
+                    return true;
+                }
+                if (!tabTo(tabs->tabItem(Tab::home)))
+                    return false;
+                press(Qt::Key_End);
+                press(Qt::Key_Return);
+                return content->requestVM()->selectedTab() == Tab::profile;
+            };
+            // Made when its tab first shows.
+            const auto settings = [&] { return qobject_cast<SettingsView*>(tabs->screen(Tab::profile)); };
+            switch (place) {
+            case RingCase::ShareSheet:
+                QVERIFY(openSettings());
+                QVERIFY(open(settings()->row(QStringLiteral("Share App"))));
+                break;
+            case RingCase::NumberSheet: {
+                QVERIFY(openSettings());
+                QVERIFY(open(settings()->row(QStringLiteral("History"))));
+                auto* stack = qobject_cast<NavigationStack*>(tabs->page(Tab::profile));
+                auto* history = qobject_cast<HistoryView*>(stack->visibleView());
+                QVERIFY(history);
+                QTRY_VERIFY(history->row(1));
+                QVERIFY(open(history->row(1)));
+                break;
+            }
+            case RingCase::HistoryRow:
+                QVERIFY(openSettings());
+                if (keyboard)
+                    QVERIFY(tabTo(settings()->row(QStringLiteral("History"))));
+                break;
+            case RingCase::CurrentNumberCard:
+                if (keyboard) {
+                    auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+                    QVERIFY(tabTo(home->phoneCard()));
+                }
+                break;
+            case RingCase::FullScreenAd: {
+                if (keyboard)
+                    press(Qt::Key_Tab);
+                else
+                    QTest::mouseClick(tabs->tabItem(Tab::home), Qt::LeftButton);
+                // The app-open ad comes up by itself when the app becomes active again.
+                ads::script::queueLoad(ads::units::appOpen(), ads::LoadOutcome{ads::LoadOutcome::Kind::Fill, {}, 0ms,
+                                                                                ads::MobileAds::shared().catalogue().first()});
+                OpenAd::shared().loadAd();
+                QTRY_VERIFY(OpenAd::shared().hasAd());
+                platform::AppLifecycle& lifecycle = platform::AppLifecycle::instance();
+                lifecycle.setState(platform::AppLifecycle::State::Background);
+                lifecycle.setState(platform::AppLifecycle::State::Active);
+                QVERIFY(qobject_cast<ads::AdCardView*>(a11y::activeOverlay(&window)));
+                break;
+            }
+            }
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QCOMPARE(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name), focus);
+            QCOMPARE(a11y::showsFocusRing(focused), keyboard);
+            rendered[keyboard] = focused->grab().toImage();
+            screenshot::save(&window, QStringLiteral("focus_%1_%2").arg(QTest::currentDataTag(), keyboard ? "keyboard" : "mouse"));
+            presentation::dismiss(tabs);
+            OpenAd::resetSharedForTesting();
+        }
+        QVERIFY(rendered[0] != rendered[1]);
+    }
+
+    // Every ad a screen shows is reached by Tab, where it stands: the native cards' call-to-action
+    // buttons on Messages (both lists), in the EMail builder and with an identity generated, and the
+    // banners in a conversation. The full-screen ads that come up meanwhile are closed first.
+    void adButtonsAreReachedByTab()
+    {
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;
+        FerrowApp app;
+        PhoneWindow* window = app.window();
+        app.show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        clock.advance(1500ms);
+        clock.advance(1000ms);
+        auto* tabs = qobject_cast<MainView*>(app.contentView()->rootContent());
+        QVERIFY(tabs);
+        auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+
+        // Lets the ads arrive, and closes what covers the screen: the full-screen native ad and
+        // any ad card presented over it.
+        const auto settleAds = [&] {
+            for (int round = 0; round < 8; ++round) {
+                clock.advance(1000ms);
+                settle();
+                QWidget* overlay = a11y::activeOverlay(window);
+                if (auto* xmark = qobject_cast<NativeAdView_XMARK*>(overlay)) {
+                    xmark->closeMark()->click();
+                } else if (auto* card = qobject_cast<ads::AdCardView*>(overlay)) {
+                    if (card->continueButton() && card->continueButton()->isVisible())
+                        card->continueButton()->click();
+                    else if (card->isCloseMarkShown())
+                        card->closeButton()->click();
+                    else
+                        clock.advance(6000ms);
+                }
+            }
+            clock.advance(3000ms);
+            settle();
+        };
+        // The ads shown in `screen` that a keyboard user must reach (at least `buttons` native
+        // cards' buttons among them), and whether a round of Tabs from `start` meets each of them.
+        const auto reachesAds = [&](QWidget* screen, QWidget* start, int buttons) {
+            QList<QWidget*> ads;
+            for (auto* button : screen->findChildren<ads::AssetButton*>())
+                if (button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+                    ads << button;
+            if (ads.size() < buttons)
+                return QStringLiteral("%1 buttons to reach").arg(ads.size());
+            for (auto* banner : screen->findChildren<ads::AdBannerView*>())
+                if (banner->isVisible() && banner->focusPolicy() != Qt::NoFocus)
+                    ads << banner;
+            if (ads.isEmpty())
+                return QStringLiteral("no ad shown");
+            start->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> visited = keyboard::tabRound(window, 80);
+            for (QWidget* ad : ads)
+                if (!visited.contains(ad))
+                    return QStringLiteral("not reached: ") + QAccessible::queryAccessibleInterface(ad)->text(QAccessible::Name);
+            return QString();
+        };
+
+        settleAds();
+        QCOMPARE(reachesAds(home->messagesView(), home->phoneCard(), 3), QString());
+        home->tabButton(MessageStackType::RECENT)->click();
+        settleAds();
+        QCOMPARE(reachesAds(home->messagesView(), home->phoneCard(), 1), QString());
+        home->tabButton(MessageStackType::SENDERS)->click();
+        settleAds();
+
+        home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
+        settleAds();
+        auto* conversation = app.contentView()->findChild<ConversationView*>();
+        QVERIFY(conversation && a11y::activeOverlay(window) == conversation);
+        QCOMPARE(reachesAds(conversation, conversation->backButton(), 0), QString());
+        conversation->backButton()->click();
+        settleAds();
+
+        tabs->tabItem(Tab::tMail)->click();
+        settleAds();
+        auto* mail = qobject_cast<TMailView*>(tabs->screen(Tab::tMail));
+        QVERIFY(mail && mail->showsBuilder());
+        QCOMPARE(reachesAds(mail->builder(), mail->builder()->loginField(), 1), QString());
+
+        tabs->tabItem(Tab::fakeGenerator)->click();
+        auto* identity = qobject_cast<FakeGeneratorView*>(tabs->screen(Tab::fakeGenerator));
+        QVERIFY(identity);
+        identity->generateButton()->click();
+        QTRY_VERIFY(identity->fakeIdentity().has_value());
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        settleAds();
+        QCOMPARE(reachesAds(identity, identity->generateButton(), 1), QString());
+        screenshot::save(window, "app_identity_ad_reached");
     }
 
     // The desktop's colour scheme, as its portal announces it, sets the appearance, and the

@@ -17,6 +17,7 @@
 #include "identity_ui/SavedIdentitiesViews.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/UserDefaults.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/CopyViewModel.h"
 #include "ui/LottieView.h"
@@ -307,15 +308,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QTest::mouseClick(second, Qt::LeftButton);
         QVERIFY(second->hasFocus());
-        QVERIFY(!identity_ui::showsFocusRing(second));
+        QVERIFY(!a11y::showsFocusRing(second));
         // Code moving the focus after a tap shows none either; after a Tab, it does.
         first->setFocus(Qt::OtherFocusReason);
-        QVERIFY(!identity_ui::showsFocusRing(first));
-        second->setFocus(Qt::TabFocusReason);
-        QVERIFY(identity_ui::showsFocusRing(second));
+        QVERIFY(!a11y::showsFocusRing(first));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
+        QVERIFY(a11y::showsFocusRing(second));
         first->setFocus(Qt::OtherFocusReason);
-        QVERIFY(identity_ui::showsFocusRing(first));
-        QVERIFY(!identity_ui::showsFocusRing(second));
+        QVERIFY(a11y::showsFocusRing(first));
+        QVERIFY(!a11y::showsFocusRing(second));
     }
 };
 

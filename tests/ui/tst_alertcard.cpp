@@ -1,16 +1,22 @@
-// The alert card: its geometry, its lines and links, its buttons and its backdrop.
+// The alert card: its geometry, its lines and links, its buttons and its backdrop; and the keys
+// every alert of the kit answers.
 
 #include "platform/Application.h"
 #include "support/ConsoleCapture.h"
+#include "support/Keyboard.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/CustomAlertView.h"
 #include "ui/CustomBackgroundView.h"
+#include "ui/PhoneWindow.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "core/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -75,7 +81,64 @@ int centreY(const QRect& r)
     return r.top() + r.height() / 2;
 }
 
+// The alerts of the kit, as the app makes them.
+enum class Alert { Limit, OneButton, CurrentNumber, Tracking, Push, Rating, ShareSheet };
+
+// `kind` presented over `screen`; what it does is told to `pressed` by the title of the button.
+QWidget* presentAlert(Alert kind, QWidget* screen, QString* pressed)
+{
+    const auto answer = [pressed](const QString& yes, const QString& no) {
+        return [=](std::optional<bool> a) { *pressed = !a ? QStringLiteral("nothing") : *a ? yes : no; };
+    };
+    switch (kind) {
+    case Alert::Limit:
+    case Alert::OneButton: {
+        AlertItem item = limitItem();
+        if (kind == Alert::OneButton)
+            item.cancelButtonTitle.reset();
+        auto* alert = new CustomAlertView(40, item, 94, [pressed] { *pressed = QStringLiteral("Watch"); },
+                                          [pressed] { *pressed = QStringLiteral("Cancel"); });
+        alert->presentOver(screen);
+        return alert;
+    }
+    case Alert::CurrentNumber: {
+        auto* alert = prompts::makeInfoAlert(QStringLiteral("That's your current number"),
+                                             [pressed] { *pressed = QStringLiteral("OK"); });
+        alert->presentOver(screen);
+        return alert;
+    }
+    case Alert::Tracking: {
+        auto* alert = prompts::makeTrackingPrompt(answer(QStringLiteral("Allow"), QStringLiteral("Ask App Not to Track")));
+        alert->presentOver(screen);
+        return alert;
+    }
+    case Alert::Push: {
+        auto* alert = prompts::makePushPrompt(answer(QStringLiteral("Allow"), QStringLiteral("Don\u2019t Allow")));
+        alert->presentOver(screen);
+        return alert;
+    }
+    case Alert::Rating: {
+        auto* alert = prompts::makeRatingPrompt([pressed](std::optional<int> stars) {
+            *pressed = stars ? QStringLiteral("Submit") : QStringLiteral("Not Now");
+        });
+        alert->presentOver(screen);
+        return alert;
+    }
+    case Alert::ShareSheet: {
+        auto* sheet = new prompts::ActionSheetView(QStringLiteral("Share"), QStringLiteral("Ferrow"),
+                                                   {{QStringLiteral("Copy"), [pressed] { *pressed = QStringLiteral("Copy"); }}},
+                                                   [pressed] { *pressed = QStringLiteral("Cancel"); });
+        sheet->presentOver(screen);
+        return sheet;
+    }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Alert)
+Q_DECLARE_METATYPE(Qt::Key)
 
 class TestAlertCard : public QObject {
     Q_OBJECT
@@ -83,6 +146,77 @@ class TestAlertCard : public QObject {
 private Q_SLOTS:
     void initTestCase() { animation::setEnabled(false); }
     void cleanup() { platform::Application::setOpener({}); }
+
+    void keysPressTheirButtons_data()
+    {
+        QTest::addColumn<Alert>("kind");
+        QTest::addColumn<QString>("focus");  // the button the focus is put on; empty: where it starts
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("pressed");  // the button the key presses; empty: none
+        const QString start;
+        QTest::newRow("limit, Return") << Alert::Limit << start << Qt::Key_Return << "Watch";
+        QTest::newRow("limit, Enter") << Alert::Limit << start << Qt::Key_Enter << "Watch";
+        QTest::newRow("limit, Return on Cancel") << Alert::Limit << "Cancel" << Qt::Key_Return << "Watch";
+        QTest::newRow("limit, Escape") << Alert::Limit << start << Qt::Key_Escape << "Cancel";
+        QTest::newRow("limit, Space on Cancel") << Alert::Limit << "Cancel" << Qt::Key_Space << "Cancel";
+        QTest::newRow("limit, Space on Watch") << Alert::Limit << "Watch" << Qt::Key_Space << "Watch";
+        QTest::newRow("one button, Return") << Alert::OneButton << start << Qt::Key_Return << "Watch";
+        QTest::newRow("one button, Escape") << Alert::OneButton << start << Qt::Key_Escape << "Watch";
+        QTest::newRow("current number, Return") << Alert::CurrentNumber << start << Qt::Key_Return << "OK";
+        QTest::newRow("current number, Enter") << Alert::CurrentNumber << start << Qt::Key_Enter << "OK";
+        QTest::newRow("current number, Escape") << Alert::CurrentNumber << start << Qt::Key_Escape << "OK";
+        QTest::newRow("current number, Space") << Alert::CurrentNumber << start << Qt::Key_Space << "OK";
+        QTest::newRow("push, Return") << Alert::Push << start << Qt::Key_Return << "Allow";
+        QTest::newRow("push, Return on Don't Allow") << Alert::Push << QStringLiteral("Don\u2019t Allow") << Qt::Key_Return
+                                                     << "Allow";
+        QTest::newRow("push, Escape") << Alert::Push << start << Qt::Key_Escape << QStringLiteral("Don\u2019t Allow");
+        QTest::newRow("push, Space on Don't Allow") << Alert::Push << QStringLiteral("Don\u2019t Allow") << Qt::Key_Space
+                                                    << QStringLiteral("Don\u2019t Allow");
+        // No button is preferred: Return presses the focused one.
+        QTest::newRow("tracking, Return on Allow") << Alert::Tracking << "Allow" << Qt::Key_Return << "Allow";
+        QTest::newRow("tracking, Escape") << Alert::Tracking << "Allow" << Qt::Key_Escape << "Ask App Not to Track";
+        // Submit waits for a star.
+        QTest::newRow("rating, Return") << Alert::Rating << start << Qt::Key_Return << QString();
+        QTest::newRow("rating, Escape") << Alert::Rating << start << Qt::Key_Escape << "Not Now";
+        QTest::newRow("share sheet, Return") << Alert::ShareSheet << start << Qt::Key_Return << "Copy";
+        QTest::newRow("share sheet, Escape") << Alert::ShareSheet << start << Qt::Key_Escape << "Cancel";
+        QTest::newRow("share sheet, Space") << Alert::ShareSheet << start << Qt::Key_Space << "Copy";
+    }
+    // Return and Enter press an alert's default button, Escape its cancel button (or its only
+    // one), Space the focused button; each key presses once, and the alert goes as that button
+    // makes it go.
+    void keysPressTheirButtons()
+    {
+        QFETCH(Alert, kind);
+        QFETCH(QString, focus);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, pressed);
+        PhoneWindow window;
+        auto* screen = new QWidget;
+        window.setRootView(screen);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString heard;
+        QPointer<QWidget> alert = presentAlert(kind, screen, &heard);
+        QVERIFY(alert && alert->isAncestorOf(QApplication::focusWidget()));
+        if (!focus.isEmpty()) {
+            QAbstractButton* target = nullptr;
+            for (QAbstractButton* b : alert->findChildren<QAbstractButton*>())
+                if (b->text() == focus)
+                    target = b;
+            QVERIFY(target);
+            target->setFocus(Qt::TabFocusReason);
+        }
+        keyboard::press(&window, key);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(heard, pressed);
+        // A system alert or sheet goes once it has answered; the card stays for its owner to take down.
+        if (!pressed.isEmpty() && alert && kind != Alert::Limit && kind != Alert::OneButton)
+            QVERIFY(!alert->isVisible());
+        presentation::dismiss(screen);
+    }
 
     void geometry_data()
     {

@@ -622,6 +622,27 @@ private slots:
         }
     }
 
+    // A control a row gains later, growing it (an ad bound when it arrives), takes its place in the
+    // Tab chain: after the row's own controls, before the next row's, though Qt puts late widgets
+    // at the end of the window's chain.
+    void aControlMadeLaterTakesItsPlaceInTheChain()
+    {
+        Screen screen(parse(QStringLiteral("a:one b:two c:three")));
+        auto* late = new QPushButton(QStringLiteral("Late"));
+        late->setFixedHeight(120);
+        Card* b = screen.view->rowWidget(1);
+        b->layout()->addWidget(late);
+        drain();
+        screen.before->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            visited << (focus->accessibleName().isEmpty() ? qobject_cast<QPushButton*>(focus)->text() : focus->accessibleName());
+        }
+        QCOMPARE(visited, (QStringList{"Open a", "Open b", "Late", "Open c", "After"}));
+    }
+
     // A row's own button may publish the list without that row (and the rows after it); the
     // focus it held moves on, scrolling the list, while the rows go once the click is over.
     void aRowMayRemoveItselfFromItsButton()

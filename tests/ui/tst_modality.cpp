@@ -1,11 +1,13 @@
 // Overlays as readers and keyboard users meet them: a presented view or a modal card is a dialog
 // that takes the focus, keeps Tab inside itself, hides what lies under it from readers and hands
-// the focus back when it goes; and the naming helpers: hidden widgets, pictures, roles, selection.
+// the focus back when it goes, and of several the one drawn on top is in force; the focus rings,
+// shown for keyboard focus only; and the naming helpers: hidden widgets, pictures, roles, selection.
 
 #include <QAbstractButton>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/BundledPicture.h"
+#include "ui/Buttons.h"
 #include "ui/ModalCardView.h"
 #include "ui/PhoneWindow.h"
 
@@ -45,8 +48,9 @@ struct Fixture {
         under->setFocus();
     }
 
-    // Tab pressed where the focus is.
-    void tab() { keyboard::press(window.get(), Qt::Key_Tab); }
+    // A key pressed where the focus is.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { keyboard::press(window.get(), key, modifiers); }
+    void tab() { press(Qt::Key_Tab); }
 
     // The focus widgets `presses` Tabs (or Shift+Tabs) visit, in order.
     QList<QWidget*> tabRound(int presses, bool forward = true) { return keyboard::tabRound(window.get(), presses, forward); }
@@ -86,7 +90,25 @@ ModalCardView* card(const QStringList& titles, QList<QPushButton*>* buttons = nu
     return view;
 }
 
+// How the focus comes to where the ring is (or is not) looked for.
+enum class FocusBy {
+    Click,
+    Tab,
+    ShiftTab,
+    SpaceAfterClick,
+    TypingAfterClick,
+    TabIntoField,
+    WindowAfterClick,
+    CardOpenedByClick,
+    CardOpenedByKeyboard,
+    CardByItselfAfterClick,
+    CardByItselfAfterTab,
+    CodeAfterTab,
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(FocusBy)
 
 class TestModality : public QObject {
     Q_OBJECT
@@ -217,6 +239,54 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.under);
     }
 
+    // What is drawn on top is in force, whichever came first: a card shown in place under a prompt
+    // that is already up waits, out of readers' and the keyboard's reach, and takes over when the
+    // prompt goes; one raised over the prompt takes over at once.
+    void anOverlayDrawnUnderAnotherWaits()
+    {
+        Fixture f;
+        QVERIFY(f.active);
+        QList<QPushButton*> promptButtons;
+        QVERIFY(presentation::present(f.screen, sheet({QStringLiteral("Allow"), QStringLiteral("Deny")}, &promptButtons)));
+        QCOMPARE(QApplication::focusWidget(), promptButtons[0]);
+
+        QList<QPushButton*> cardButtons;
+        ModalCardView* inPlace = card({QStringLiteral("Continue")}, &cardButtons);
+        inPlace->setParent(f.screen);  // inside the root view: under the presented prompt
+        inPlace->show();
+        QCOMPARE(a11y::activeOverlay(f.window.get()), presentation::presented(f.screen));
+        QCOMPARE(QApplication::focusWidget(), promptButtons[0]);
+        QVERIFY(a11y::isCovered(cardButtons[0]));
+        QVERIFY(!reader::reaches(f.window.get(), cardButtons[0]));
+        QVERIFY(reader::reaches(f.window.get(), promptButtons[1]));
+        QVERIFY(!QAccessible::queryAccessibleInterface(inPlace)->state().modal);
+        const QList<QWidget*> round = f.tabRound(4);
+        QCOMPARE(round, (QList<QWidget*>{promptButtons[1], promptButtons[0], promptButtons[1], promptButtons[0]}));
+
+        presentation::dismiss(f.screen);
+        QCOMPARE(QApplication::focusWidget(), cardButtons[0]);
+        QVERIFY(reader::reaches(f.window.get(), cardButtons[0]));
+        QVERIFY(QAccessible::queryAccessibleInterface(inPlace)->state().modal);
+        delete inPlace;  // the focus goes back to where it was before either came
+        QCOMPARE(QApplication::focusWidget(), f.under);
+
+        // Raised over the one in force, a waiting card takes over.
+        QVERIFY(presentation::present(f.screen, sheet({QStringLiteral("Allow")}, &promptButtons)));
+        cardButtons.clear();
+        ModalCardView* lower = card({QStringLiteral("Later")}, &cardButtons);
+        lower->setParent(f.window.get());
+        lower->stackUnder(presentation::presented(f.screen));
+        lower->show();
+        QVERIFY(a11y::isCovered(cardButtons[0]));
+        lower->raise();
+        QCOMPARE(a11y::activeOverlay(f.window.get()), lower);
+        QCOMPARE(QApplication::focusWidget(), cardButtons[0]);
+        QVERIFY(!reader::reaches(f.window.get(), promptButtons.last()));
+        delete lower;
+        QCOMPARE(QApplication::focusWidget(), promptButtons.last());
+        presentation::dismiss(f.screen);
+    }
+
     // A window closed with an overlay up takes it along without touching what is gone.
     void windowClosedUnderAnOverlay()
     {
@@ -226,6 +296,120 @@ private slots:
         QVERIFY(second->presentOver(QApplication::focusWidget()));
         f.window.reset();
         QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
+
+    void focusRingsFollowTheKeyboard_data()
+    {
+        QTest::addColumn<FocusBy>("by");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("a click") << FocusBy::Click << false;
+        QTest::newRow("Tab") << FocusBy::Tab << true;
+        QTest::newRow("Shift+Tab") << FocusBy::ShiftTab << true;
+        QTest::newRow("Space on what a click focused") << FocusBy::SpaceAfterClick << true;
+        QTest::newRow("typing into a field a click focused") << FocusBy::TypingAfterClick << false;
+        QTest::newRow("Tab into a field") << FocusBy::TabIntoField << true;
+        QTest::newRow("the window's first focus") << FocusBy::WindowAfterClick << false;
+        QTest::newRow("a card opened by a click") << FocusBy::CardOpenedByClick << false;
+        QTest::newRow("a card opened from the keyboard") << FocusBy::CardOpenedByKeyboard << true;
+        QTest::newRow("a card coming up by itself after a click") << FocusBy::CardByItselfAfterClick << false;
+        QTest::newRow("a card coming up by itself after a Tab") << FocusBy::CardByItselfAfterTab << true;
+        QTest::newRow("code moving the focus after a Tab") << FocusBy::CodeAfterTab << true;
+    }
+    // A focus ring shows where the keyboard moved the focus, and not where a click put it, the
+    // window handed it out or an overlay took it after a click. The rule, the window attribute
+    // Qt's style reads and the pixels of a kit button agree; a click anywhere takes the ring away.
+    void focusRingsFollowTheKeyboard()
+    {
+        QFETCH(FocusBy, by);
+        QFETCH(bool, ring);
+        Fixture f;
+        QVERIFY(f.active);
+        auto* field = new QLineEdit(f.screen);
+        auto* open = new TextButton(QStringLiteral("Open"), f.screen);
+        auto* other = new TextButton(QStringLiteral("Other"), f.screen);
+        for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(open), static_cast<QWidget*>(other)}) {
+            f.screen->layout()->addWidget(w);
+            w->setFocusPolicy(Qt::StrongFocus);
+            w->show();
+        }
+        QPointer<TextButton> ok;
+        const auto presentCard = [&] {
+            auto* view = new ModalCardView(260, 12, 60);
+            auto* column = new QVBoxLayout(view->card());
+            ok = new TextButton(QStringLiteral("OK"));
+            ok->setFocusPolicy(Qt::StrongFocus);
+            column->addWidget(ok);
+            view->presentOver(f.screen);
+        };
+        connect(open, &QAbstractButton::clicked, presentCard);
+        // A click on nothing in particular: the ring goes, the focus stays.
+        const auto clickAside = [&] { QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, QPoint(2, 2)); };
+        const auto tabTo = [&](QWidget* target, bool forward = true) {
+            for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i)
+                f.press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            return QApplication::focusWidget() == target;
+        };
+        clickAside();  // whatever an earlier case left
+        QVERIFY(!a11y::keyboardFocusShown());
+
+        switch (by) {
+        case FocusBy::Click:
+            QTest::mouseClick(other, Qt::LeftButton);
+            break;
+        case FocusBy::Tab:
+            QVERIFY(tabTo(other));
+            break;
+        case FocusBy::ShiftTab:
+            QVERIFY(tabTo(other, false));
+            break;
+        case FocusBy::SpaceAfterClick:
+            QTest::mouseClick(other, Qt::LeftButton);
+            f.press(Qt::Key_Space);
+            break;
+        case FocusBy::TypingAfterClick:
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, QStringLiteral("a b"));
+            break;
+        case FocusBy::TabIntoField:
+            QVERIFY(tabTo(field));
+            break;
+        case FocusBy::WindowAfterClick:
+            other->setFocus(Qt::ActiveWindowFocusReason);
+            break;
+        case FocusBy::CardOpenedByClick:
+            QTest::mouseClick(open, Qt::LeftButton);
+            break;
+        case FocusBy::CardOpenedByKeyboard:
+            QVERIFY(tabTo(open));
+            f.press(Qt::Key_Space);
+            break;
+        case FocusBy::CardByItselfAfterClick:
+            QTest::mouseClick(other, Qt::LeftButton);
+            presentCard();
+            break;
+        case FocusBy::CardByItselfAfterTab:
+            QVERIFY(tabTo(other));
+            presentCard();
+            break;
+        case FocusBy::CodeAfterTab:
+            QVERIFY(tabTo(other));
+            open->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (ok)
+            QCOMPARE(focus, ok.data());
+        QCOMPARE(a11y::showsFocusRing(focus), ring);
+        QCOMPARE(f.window->testAttribute(Qt::WA_KeyboardFocusChange), ring);
+        const QImage shown = focus->grab().toImage();
+        clickAside();
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QVERIFY(!a11y::showsFocusRing(focus));
+        QVERIFY(!f.window->testAttribute(Qt::WA_KeyboardFocusChange));
+        if (qobject_cast<TextButton*>(focus))
+            QCOMPARE(focus->grab().toImage() != shown, ring);
+        presentation::dismiss(f.screen);
     }
 
     // Hidden widgets leave the tree and come back as they were; pictures stay out until named;

@@ -1,5 +1,6 @@
 // The swipe-to-dismiss container: the arithmetic of the main content's shift and of the dismissal,
-// drags delivered through the window the way a real pointer's are, and the binding both ways.
+// drags delivered through the window the way a real pointer's are, the binding both ways, and the
+// overlay as readers and the keyboard meet it.
 
 #include <QApplication>
 #include <QLabel>
@@ -11,10 +12,14 @@
 
 #include <memory>
 
+#include "support/Keyboard.h"
+#include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/Binding.h"
 #include "ui/FullSwipePopHelper.h"
+#include "ui/PhoneWindow.h"
 
 namespace {
 
@@ -231,6 +236,54 @@ private slots:
         QVERIFY(f.helper->isDragging());
         f.release(start + QPoint(200, 0));
         QVERIFY(!f.isShown());
+    }
+
+    // While it is up, the overlay is the screen for readers and the keyboard: the focus moves into
+    // it, Tab goes round its own controls and readers meet nothing of the main content under it.
+    // Let go, by its owner or by a swipe, it gives the focus back to where it was.
+    void theOverlayCoversTheMainContent()
+    {
+        State shown(false);
+        auto* main = new Panel(QStringLiteral("Numbers"), QColor(244, 245, 250));
+        auto* opener = new QPushButton(QStringLiteral("Orbix"), main);
+        opener->setGeometry(20, 200, 200, 40);
+        auto* overlay = new Panel(QStringLiteral("Conversation"), Qt::white);
+        auto* back = new QPushButton(QStringLiteral("Back"), overlay);
+        back->setGeometry(20, 20, 100, 40);
+        auto* reply = new QPushButton(QStringLiteral("Reply"), overlay);
+        reply->setGeometry(95, 392, 200, 60);
+        auto* helper = new FullSwipePopHelper(main, overlay, Binding<bool>::of(&shown));
+        PhoneWindow window;
+        window.setWindowTitle(QStringLiteral("Ferrow"));
+        window.setRootView(helper);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        opener->setFocus(Qt::MouseFocusReason);
+        QVERIFY(reader::reaches(&window, opener));
+        QCOMPARE(QAccessible::queryAccessibleInterface(overlay)->role(), QAccessible::Pane);
+
+        for (bool bySwipe : {false, true}) {
+            shown.setValue(true);
+            QCOMPARE(QApplication::focusWidget(), back);
+            QVERIFY(!reader::reaches(&window, opener));
+            QVERIFY(reader::reaches(&window, reply));
+            QVERIFY(QAccessible::queryAccessibleInterface(overlay)->state().modal);
+            QCOMPARE(keyboard::tabRound(&window, 3), (QList<QWidget*>{reply, back, reply}));
+            if (bySwipe) {
+                const QPoint start = reply->mapTo(&window, reply->rect().center());
+                QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, start);
+                for (int i = 1; i <= 4; ++i)
+                    QTest::mouseMove(window.windowHandle(), start + QPoint(50 * i, 0));
+                QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, start + QPoint(200, 0));
+            } else {
+                shown.setValue(false);
+            }
+            QVERIFY(!shown.value().toBool());
+            QCOMPARE(QApplication::focusWidget(), opener);
+            QVERIFY(reader::reaches(&window, opener));
+            QVERIFY(!reader::reaches(&window, reply));
+        }
     }
 
     // Let go, the overlay's return and its exit run together, linear, at twice the default speed.

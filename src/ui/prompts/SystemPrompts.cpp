@@ -72,8 +72,7 @@ protected:
             p.fillRect(QRectF(0, 0, width(), 0.5), line);
         if (m_leadingLine)
             p.fillRect(QRectF(0, 0, 0.5, height()), line);
-        if (hasFocus())
-            a11y::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), 8, tint());
+        a11y::paintFocusRing(p, this, QRectF(rect()).adjusted(3, 3, -3, -3), 8, tint());
     }
 
 public:
@@ -219,6 +218,15 @@ SystemAlertView::SystemAlertView(const QString& title, const QString& message, Q
         m_buttons.append(button);
     }
     column->addWidget(row);
+    QAbstractButton* preferred = nullptr;
+    QAbstractButton* cancel = m_buttons.size() == 1 ? m_buttons.first() : nullptr;
+    for (qsizetype i = 0; i < m_specs.size(); ++i) {
+        if (m_specs[i].preferred && !preferred)
+            preferred = m_buttons[i];
+        if (m_specs[i].cancel)
+            cancel = m_buttons[i];
+    }
+    setKeyButtons(preferred, cancel);
     view::followAppearance(this, [this] { refresh(); });
     refresh();
 }
@@ -344,7 +352,7 @@ void StarRatingView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor blue = systemColors().blue.resolved();
-    if (hasFocus()) {
+    if (a11y::showsFocusRing(this)) {
         // The focus shades the row of stars: there is no room around it for a ring.
         QColor shade = blue;
         shade.setAlphaF(0.15f);
@@ -474,6 +482,7 @@ ActionSheetView::ActionSheetView(const QString& title, const QString& message, Q
     m_cancel = cancelButton;
     cancelRow->addWidget(m_cancel);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { this->cancel(); });
+    setKeyButtons(nullptr, m_cancel);
 
     view::followAppearance(this, [this] { refresh(); });
     refresh();
@@ -532,16 +541,6 @@ void ActionSheetView::mouseReleaseEvent(QMouseEvent* event)
         cancel();
 }
 
-void ActionSheetView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        event->accept();
-        return;
-    }
-    ModalCardView::keyPressEvent(event);
-}
-
 SystemAlertView* makeInfoAlert(const QString& title, std::function<void()> dismissed)
 {
     return new SystemAlertView(title, QString(), {{QObject::tr("OK"), true, std::move(dismissed)}}, false);
@@ -565,7 +564,7 @@ SystemAlertView* makeTrackingPrompt(std::function<void(std::optional<bool>)> ans
     auto* card = new SystemAlertView(
         QObject::tr("Allow %1 to track your activity across other companies\u2019 apps and websites?").arg(quotedAppName()),
         QObject::tr("Your choice decides whether the ads you see may be chosen to suit you."),
-        {{QObject::tr("Ask App Not to Track"), false, [say] { say(false); }},
+        {{QObject::tr("Ask App Not to Track"), false, [say] { say(false); }, true},
          {QObject::tr("Allow"), false, [say] { say(true); }}},
         true);
     card->setOnClosed([say] { say(std::nullopt); });
@@ -579,7 +578,7 @@ SystemAlertView* makePushPrompt(std::function<void(std::optional<bool>)> answer)
     auto* card = new SystemAlertView(
         QObject::tr("%1 Would Like to Send You Notifications").arg(quotedAppName()),
         QObject::tr("Notifications may include alerts and sounds. You can turn them off at any time."),
-        {{QObject::tr("Don\u2019t Allow"), false, [say] { say(false); }},
+        {{QObject::tr("Don\u2019t Allow"), false, [say] { say(false); }, true},
          {QObject::tr("Allow"), true, [say] { say(true); }}},
         false);
     card->setOnClosed([say] { say(std::nullopt); });
@@ -594,7 +593,7 @@ SystemAlertView* makeRatingPrompt(std::function<void(std::optional<int>)> answer
     auto* card = new SystemAlertView(
         QObject::tr("Enjoying %1?").arg(Bundle::main().displayName()),
         QObject::tr("Tap a star to rate it."),
-        {{QObject::tr("Not Now"), false, [say] { say(std::nullopt); }},
+        {{QObject::tr("Not Now"), false, [say] { say(std::nullopt); }, true},
          {QObject::tr("Submit"), true,
           [say, picked] { say(*picked > 0 ? std::optional<int>(*picked) : std::nullopt); }}},
         false);

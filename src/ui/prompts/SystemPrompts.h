@@ -23,7 +23,8 @@ namespace prompts {
 // Readers meet it as an alert named by its title and described by its message; while it is shown
 // the keyboard focus stays inside it, starting at the preferred button (or the first one that
 // can take it). Its buttons are drawn in the kit's default tint; the system's own prompts below
-// (tracking, push, rating) draw theirs in the system blue.
+// (tracking, push, rating) draw theirs in the system blue. Return and Enter press the preferred
+// button (without one, the focused button), Escape the cancel button, or the only button.
 class SystemAlertView : public ModalCardView {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
         QString title;
         bool preferred = false;  // drawn bold
         std::function<void()> action;
+        bool cancel = false;  // the one Escape presses
     };
 
     // `stacked` puts the buttons under each other instead of side by side.
@@ -77,7 +79,8 @@ private:
 // A system-style action sheet: a card standing at the bottom of the dimmed window with a small
 // title, a message and one button per action, and under it a Cancel button on a card of its own.
 // Each button closes the sheet: the sheet is removed from the window first, then the button's
-// action runs, on the main queue. A tap on the dim around the cards, and Escape, are Cancel.
+// action runs, on the main queue. A tap on the dim around the cards, and Escape, are Cancel;
+// Return and Enter press the focused button.
 // Readers meet it as a dialog named by its title; the keyboard focus starts at the first action.
 class ActionSheetView : public ModalCardView {
     Q_OBJECT
@@ -114,7 +117,6 @@ public:
 protected:
     void layoutCard() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void choose(const std::function<void()>& action);
