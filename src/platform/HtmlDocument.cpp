@@ -1,7 +1,6 @@
 #include "platform/HtmlDocument.h"
 
 #include "platform/HtmlNesting.h"
-#include "platform/Http.h"
 
 #include <algorithm>
 #include <array>
@@ -887,10 +886,13 @@ Result<Document> Document::parse(const QByteArray& utf8)
     if (data->bytes.capacity() < data->bytes.size())
         data->bytes.detach();
     // Pages are read as UTF-8; anything else has its broken sequences replaced first.
-    if (!http::isValidUtf8(data->bytes))
+    detail::NestingScan scan = detail::checkAndBoundNesting(data->bytes);
+    if (!scan.validUtf8) {
         data->bytes = QString::fromUtf8(data->bytes).toUtf8();
-    if (std::optional<QByteArray> bounded = detail::boundNesting(data->bytes))
-        data->bytes = std::move(*bounded);
+        scan.bounded = detail::boundNesting(data->bytes);
+    }
+    if (scan.bounded)
+        data->bytes = std::move(*scan.bounded);
 
     data->parser = detail::ThreadParser::current();
     data->tree = data->parser ? data->parser->takeTree() : nullptr;

@@ -1,4 +1,5 @@
 #include "platform/HtmlNesting.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +8,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform::html::detail {
 
@@ -17,9 +22,25 @@ namespace {
 // less than the whole stack).
 constexpr size_t kEndTagReach = 16;
 
+// Per byte: whether it is HTML whitespace, and whether it ends a tag name (whitespace, '/' or '>').
+enum ByteClass : unsigned char { kSpace = 1, kEndsName = 2 };
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f'})
+        classes[c] = kSpace | kEndsName;
+    classes['/'] = kEndsName;
+    classes['>'] = kEndsName;
+    return classes;
+}();
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return kByteClasses[static_cast<unsigned char>(c)] & kSpace;
+}
+
+bool endsName(char c)
+{
+    return kByteClasses[static_cast<unsigned char>(c)] & kEndsName;
 }
 
 bool isAsciiLetter(char c)
@@ -32,28 +53,100 @@ char lower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
+// A tag name of up to eight characters as one number (its bytes in order from the lowest), so a
+// name is told from the known ones by plain comparisons; 0 for a longer name or one holding a NUL
+// byte, which none of them is.
+using NameKey = std::uint64_t;
+
+constexpr NameKey keyOf(std::string_view name)
 {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    if (name.size() > 8)
+        return 0;
+    NameKey key = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\0')
+            return 0;
+        key |= NameKey(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    return key;
+}
+
+constexpr NameKey operator""_key(const char* name, size_t size)
+{
+    return keyOf(std::string_view(name, size));
 }
 
 // Elements that never hold others, and elements a following sibling or parent closes on its
 // own: neither makes the tree deeper.
-bool countsForNesting(std::string_view name)
+bool countsForNesting(NameKey name)
 {
-    return !oneOf(name, {"area",     "base",  "basefont", "bgsound", "br",     "col",   "embed", "frame",   "hr",
-                         "image",    "img",   "input",    "keygen",  "link",   "meta",  "param", "source",  "track",
-                         "wbr",      "p",     "li",       "dd",      "dt",     "option", "optgroup", "tr", "td",
-                         "th",       "tbody", "thead",    "tfoot",   "colgroup", "caption", "rb", "rt", "rp",
-                         "rtc",      "html",  "head",     "body"});
+    switch (name) {
+    case "area"_key: case "base"_key: case "basefont"_key: case "bgsound"_key: case "br"_key:
+    case "col"_key: case "embed"_key: case "frame"_key: case "hr"_key: case "image"_key:
+    case "img"_key: case "input"_key: case "keygen"_key: case "link"_key: case "meta"_key:
+    case "param"_key: case "source"_key: case "track"_key: case "wbr"_key: case "p"_key:
+    case "li"_key: case "dd"_key: case "dt"_key: case "option"_key: case "optgroup"_key:
+    case "tr"_key: case "td"_key: case "th"_key: case "tbody"_key: case "thead"_key:
+    case "tfoot"_key: case "colgroup"_key: case "caption"_key: case "rb"_key: case "rt"_key:
+    case "rp"_key: case "rtc"_key: case "html"_key: case "head"_key: case "body"_key:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // Elements whose content is text up to their end tag (outside SVG and MathML).
-bool isRawText(std::string_view name)
+bool isRawText(NameKey name)
 {
-    return oneOf(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
+    switch (name) {
+    case "script"_key: case "style"_key: case "xmp"_key: case "iframe"_key: case "noembed"_key:
+    case "noframes"_key: case "textarea"_key: case "title"_key:
+        return true;
+    default:
+        return false;
+    }
 }
 
+bool isForeignRoot(NameKey name)
+{
+    constexpr NameKey svg = "svg"_key;
+    constexpr NameKey math = "math"_key;
+    return name == svg || name == math;
+}
+
+// The first byte from `i` on that is '<' or not ASCII, or `n`.
+size_t skipPlainAscii(const unsigned char* s, size_t i, size_t n)
+{
+#ifdef __SSE2__
+    const __m128i opening = _mm_set1_epi8('<');
+    while (n - i >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // A byte's high bit: set when it is not ASCII, or when it is '<' (the comparison's 0xFF).
+        const int marks = _mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, opening)));
+        if (marks != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(marks)));
+        i += 16;
+    }
+#else
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    while (n - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        const std::uint64_t opening = word ^ (kOnes * '<');
+        if (((opening - kOnes) & ~opening & utf8::kHighBits) != 0 || (word & utf8::kHighBits) != 0)
+            break;
+        i += 8;
+    }
+#endif
+    while (i < n && s[i] < 0x80 && s[i] != '<')
+        ++i;
+    return i;
+}
+
+// One pass over a page: its nesting bounded and, with `Validate`, its text checked as UTF-8 on
+// the way. The bytes between tags are searched for the next '<' and checked together; the bytes
+// of tags, comments and raw text are checked as the search passes over them next.
+template <bool Validate>
 class Scanner {
 public:
     Scanner(const QByteArray& html, int maxDepth)
@@ -61,20 +154,23 @@ public:
     {
     }
 
-    std::optional<QByteArray> run()
+    NestingScan run()
     {
         size_t i = 0;
         while (i < m_n) {
-            const void* found = std::memchr(m_s + i, '<', m_n - i);
-            if (!found)
+            const size_t lt = nextOpening(i);
+            if (lt >= m_n)
                 break;
-            const size_t lt = static_cast<size_t>(static_cast<const char*>(found) - m_s);
             i = markup(lt);
         }
+        if constexpr (Validate)
+            checkUpTo(m_n);
+        if (m_invalid)
+            return {std::nullopt, false};
         if (!m_rewritten)
-            return std::nullopt;
+            return {std::nullopt, true};
         m_out.append(m_s + m_copied, static_cast<qsizetype>(m_n - m_copied));
-        return m_out;
+        return {std::move(m_out), true};
     }
 
 private:
@@ -128,16 +224,68 @@ private:
         return m_n;
     }
 
-    // The tag name from `at`, lower-cased, and where it ends.
-    size_t readName(size_t at, std::string& name) const
+    // Reads the tag name from `at` into m_name, lower-cased; returns where it ends.
+    size_t readName(size_t at)
     {
-        name.clear();
         size_t i = at;
-        while (i < m_n && !isSpace(m_s[i]) && m_s[i] != '/' && m_s[i] != '>') {
-            name.push_back(lower(m_s[i]));
+        while (i < m_n && !endsName(m_s[i]))
             ++i;
+        const size_t length = i - at;
+        char* name = m_nameBuffer.data();
+        if (length > m_nameBuffer.size()) {
+            m_longName.resize(length);
+            name = m_longName.data();
         }
+        NameKey key = 0;
+        bool plain = length <= 8;  // no NUL byte, and short enough for a key
+        for (size_t k = 0; k < length; ++k) {
+            const char c = lower(m_s[at + k]);
+            name[k] = c;
+            plain = plain && c != '\0';
+            key |= NameKey(static_cast<unsigned char>(c)) << (8 * (k & 7));
+        }
+        m_name = std::string_view(name, length);
+        m_key = plain ? key : 0;
         return i;
+    }
+
+    // The next '<' from `i`, or the end of the page.
+    size_t nextOpening(size_t i)
+    {
+        if constexpr (!Validate) {
+            const void* found = std::memchr(m_s + i, '<', m_n - i);
+            return found ? static_cast<size_t>(static_cast<const char*>(found) - m_s) : m_n;
+        } else {
+            checkUpTo(i);
+            if (m_invalid)
+                return m_n;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m_s);
+            for (;;) {
+                i = skipPlainAscii(bytes, i, m_n);
+                if (i >= m_n || bytes[i] == '<')
+                    break;
+                const size_t length = utf8::sequenceLength(bytes + i, bytes + m_n);
+                if (length == 0) {
+                    m_invalid = true;
+                    return m_n;
+                }
+                i += length;
+            }
+            m_checked = std::max(m_checked, i);
+            return i;
+        }
+    }
+
+    // Checks the bytes not checked yet before `to` (a tag, a comment, raw text just passed over).
+    // Scanning stops at the first broken sequence.
+    void checkUpTo(size_t to)
+    {
+        if (to <= m_checked || m_invalid)
+            return;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_s);
+        if (!utf8::isValid(bytes + m_checked, bytes + to))
+            m_invalid = true;
+        m_checked = to;
     }
 
     // Skips a tag's attributes from `i`; returns the position after its '>', or std::nullopt when
@@ -180,14 +328,13 @@ private:
     }
 
     // Where the raw text that starts at `from` ends: at the "</name" that closes it.
-    size_t rawTextEnd(size_t from, std::string_view name) const
+    size_t rawTextEnd(size_t from, std::string_view name)
     {
         size_t i = from;
         while (i < m_n) {
-            const void* found = std::memchr(m_s + i, '<', m_n - i);
-            if (!found)
+            const size_t lt = nextOpening(i);
+            if (lt >= m_n)
                 return m_n;
-            const size_t lt = static_cast<size_t>(static_cast<const char*>(found) - m_s);
             size_t at = lt + 2;
             if (lt + 1 < m_n && m_s[lt + 1] == '/' && at + name.size() <= m_n) {
                 bool same = true;
@@ -205,16 +352,16 @@ private:
     size_t startTag(size_t lt, size_t nameAt)
     {
         bool selfClosing = false;
-        const std::optional<size_t> closed = skipAttributes(readName(nameAt, m_name), selfClosing);
+        const std::optional<size_t> closed = skipAttributes(readName(nameAt), selfClosing);
         if (!closed)
             return m_n;  // cut off inside the tag: no element
         const size_t end = *closed;
-        if (m_name == "svg" || m_name == "math") {
+        if (isForeignRoot(m_key)) {
             if (!selfClosing)
                 ++m_foreign;
         } else if (m_foreign == 0 && m_name == "plaintext") {
             return m_n;
-        } else if (m_foreign == 0 && isRawText(m_name)) {
+        } else if (m_foreign == 0 && isRawText(m_key)) {
             push(lt);
             return rawTextEnd(end, m_name);
         }
@@ -227,10 +374,10 @@ private:
     // An element of m_name opened by the start tag that begins at `start`.
     void push(size_t start)
     {
-        if (!countsForNesting(m_name))
+        if (!countsForNesting(m_key))
             return;
         if (m_open.size() < m_max) {
-            m_open.push_back(m_name);
+            m_open.emplace_back(m_name);
             return;
         }
         // Too deep: the element opened last at the bound is closed first, so this one stands
@@ -248,13 +395,13 @@ private:
     size_t endTag(size_t lt, size_t nameAt)
     {
         bool selfClosing = false;
-        const std::optional<size_t> closed = skipAttributes(readName(nameAt, m_name), selfClosing);
+        const std::optional<size_t> closed = skipAttributes(readName(nameAt), selfClosing);
         if (!closed)
             return m_n;
         const size_t end = *closed;
-        if ((m_name == "svg" || m_name == "math") && m_foreign > 0)
+        if (isForeignRoot(m_key) && m_foreign > 0)
             --m_foreign;
-        if (!countsForNesting(m_name))
+        if (!countsForNesting(m_key))
             return end;
         if (!m_atBound.empty() && m_atBound == m_name) {
             m_atBound.clear();
@@ -271,7 +418,7 @@ private:
         return end;
     }
 
-    static bool popTo(std::vector<std::string>& stack, const std::string& name)
+    static bool popTo(std::vector<std::string>& stack, std::string_view name)
     {
         const size_t reach = std::min(stack.size(), kEndTagReach);
         for (size_t k = 1; k <= reach; ++k) {
@@ -297,11 +444,16 @@ private:
     const char* m_s;
     size_t m_n;
     size_t m_max;
+    size_t m_checked = 0;   // the bytes before this are well-formed UTF-8
+    bool m_invalid = false;  // a broken sequence was met: the scan has stopped
     std::vector<std::string> m_open;       // counted elements open, innermost last
     std::string m_atBound;                 // the element open at the bound, if any
     std::vector<std::string> m_flattened;  // elements closed early whose end tags are still to come
     int m_foreign = 0;                     // open <svg> and <math> elements
-    std::string m_name;
+    std::string_view m_name;  // the tag name last read, lower-cased
+    NameKey m_key = 0;        // and as a key
+    std::array<char, 32> m_nameBuffer{};
+    std::string m_longName;
     bool m_rewritten = false;
     QByteArray m_out;
     size_t m_copied = 0;
@@ -311,7 +463,12 @@ private:
 
 std::optional<QByteArray> boundNesting(const QByteArray& html, int maxDepth)
 {
-    return Scanner(html, maxDepth).run();
+    return Scanner<false>(html, maxDepth).run().bounded;
+}
+
+NestingScan checkAndBoundNesting(const QByteArray& html, int maxDepth)
+{
+    return Scanner<true>(html, maxDepth).run();
 }
 
 }  // namespace platform::html::detail

@@ -342,6 +342,11 @@ private Q_SLOTS:
         QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << false;
         QTest::newRow("cut off at the end") << QByteArray("ok \xE2\x82") << false;
         QTest::newRow("bad continuation") << QByteArray("\xE2\x28\xA1") << false;
+        // Past runs of ASCII long enough to be checked a word at a time.
+        const QByteArray run(21, 'a');
+        QTest::newRow("long runs around a valid sequence") << run + "\xE2\x82\xAC" + run << true;
+        QTest::newRow("stray continuation after a long run") << run + "\x80" + run << false;
+        QTest::newRow("cut off after a long run") << run + "\xF0\x9F\x9A" << false;
     }
     void utf8Validation()
     {
