@@ -68,14 +68,6 @@ private:
     bool m_fromKeyboard = false;
 };
 
-// Draws `text` into `box` in `font` and `color`, wrapped at word boundaries (anywhere in a word
-// too long for a line), on at most `maxLines` lines; the last line shown ends in "…" when text is
-// left over. Lines start at the box's top-left. Returns the height used.
-qreal drawWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
-                  int maxLines, Qt::Alignment alignment = Qt::AlignLeft);
-// The height drawWrapped() takes for `text` `width` points wide.
-qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int maxLines);
-
 // Whether the user's last input was a key press rather than a press of the mouse or a touch: a
 // view that takes the place of another moves the keyboard focus into itself only for a keyboard
 // user. Watches the application's input from its first call on.
