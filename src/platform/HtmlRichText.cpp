@@ -190,10 +190,17 @@ void appendEndTag(std::string& out, const Node* node)
     out += '>';
 }
 
-// A part of a table laid flat: a block that keeps the part's colours and alignment.
+// A part of a table laid flat: a block that keeps the part's class (for the page's style rules)
+// and its background. Its alignment goes: a block passes it on to all it holds, where a table cell
+// does not pass it into the tables inside it.
 void appendFlatBlock(std::string& out, const Node* node)
 {
     out += "<div";
+    if (const std::string_view name = attributeOf(node, "class"); !name.empty()) {
+        out += " class=\"";
+        appendEscaped(out, name, true);
+        out += '"';
+    }
     std::string style;
     if (const std::string_view colour = attributeOf(node, "bgcolor"); !colour.empty())
         style.append("background-color:").append(colour).append(";");
@@ -201,11 +208,6 @@ void appendFlatBlock(std::string& out, const Node* node)
     if (!style.empty()) {
         out += " style=\"";
         appendEscaped(out, style, true);
-        out += '"';
-    }
-    if (const std::string_view align = attributeOf(node, "align"); !align.empty()) {
-        out += " align=\"";
-        appendEscaped(out, align, true);
         out += '"';
     }
     out += '>';

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <cstdlib>
@@ -323,6 +324,12 @@ private Q_SLOTS:
                                      << QStringLiteral("Paragraph 1000 of a long mail");
         QTest::newRow("a newsletter") << mailbodies::newsletter(12) << QStringLiteral("Your week in review")
                                       << QStringLiteral("Example Inc., 1 Main Street, Springfield");
+        // Forwarded and quoted over and over: the newsletter twelve more tables deep.
+        QString deep = mailbodies::newsletter(6);
+        for (int i = 0; i < 12; ++i)
+            deep = QStringLiteral("<table width=\"100%\"><tr><td style=\"padding:2px\">") + deep + QStringLiteral("</td></tr></table>");
+        QTest::newRow("a deep newsletter") << deep << QStringLiteral("Your week in review")
+                                           << QStringLiteral("Example Inc., 1 Main Street, Springfield");
     }
     void hostileBodiesShowWithTheirText()
     {
@@ -355,9 +362,12 @@ private Q_SLOTS:
             QVERIFY(label->geometry().right() < details.width());
         }
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag == QLatin1String("a newsletter") || tag == QLatin1String("tables nested 24 deep")) {
-            const QString name = QStringLiteral("tmail-details-") + (tag.startsWith(u'a') ? QStringLiteral("newsletter")
-                                                                                           : QStringLiteral("deep-tables"));
+        const QHash<QString, QString> shots{{QStringLiteral("a newsletter"), QStringLiteral("newsletter")},
+                                            {QStringLiteral("a deep newsletter"), QStringLiteral("deep-newsletter")},
+                                            {QStringLiteral("tables nested 24 deep"), QStringLiteral("deep-tables")}};
+        if (shots.contains(tag)) {
+            const QString name = QStringLiteral("tmail-details-") + shots.value(tag);
+            details.scrollArea()->verticalScrollBar()->setValue(details.body()->y() - 120);
             screenshot::save(&details, name);
             setAppearance(Appearance::Dark);
             QTRY_VERIFY(!details.body()->isLoading());

@@ -34,6 +34,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/Animation.h"
 #include "ui/CopyViewModel.h"
+#include "support/Screenshot.h"
 #include "ui/PlainLabel.h"
 
 using namespace std::chrono_literals;
@@ -58,6 +59,12 @@ QStringList decodeQR(const QImage& picture)
         found << QString::fromStdString(symbol->get_data());
     return found;
 }
+
+// The theme's background, as behind a list of cards.
+class PageBackground : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), themeColors().background.resolved()); }
+};
 
 void setTimeZone(const QByteArray& zone)
 {
@@ -373,6 +380,21 @@ private slots:
             const wrapped::Lines& sender = qobject_cast<MessageCardView*>(card.get())->senderLabel()->lines();
             QCOMPARE(sender.count(), 1);
             QVERIFY(sender.lines.first().endsWith(QChar(0x2026)));
+        }
+
+        // For a person to look at: the card on its page, light and dark.
+        if (text.contains(QLatin1String("https"))) {
+            PageBackground page;
+            page.resize(390, card->height() + 80);
+            card->setParent(&page);
+            card->move(16, 40);
+            card.release()->show();
+            page.show();
+            const QString name = chat ? QStringLiteral("message_card_long_link_chat") : QStringLiteral("message_card_long_link_recent");
+            screenshot::save(&page, name);
+            setAppearance(Appearance::Dark);
+            screenshot::save(&page, name + QStringLiteral("_dark"));
+            setAppearance(Appearance::Light);
         }
     }
 
