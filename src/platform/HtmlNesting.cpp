@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #ifdef __SSE2__
@@ -22,25 +23,27 @@ namespace {
 // less than the whole stack).
 constexpr size_t kEndTagReach = 16;
 
-// Per byte: whether it is HTML whitespace, and whether it ends a tag name (whitespace, '/' or '>').
-enum ByteClass : unsigned char { kSpace = 1, kEndsName = 2 };
+// Per byte: whether it is HTML whitespace; whether it ends a tag name (whitespace, '/' or '>'), an
+// attribute's name (those and '=') or an unquoted attribute value (whitespace or '>').
+enum ByteClass : unsigned char { kSpace = 1, kEndsName = 2, kEndsAttributeName = 4, kEndsUnquotedValue = 8 };
 constexpr std::array<unsigned char, 256> kByteClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (const unsigned char c : {' ', '\t', '\n', '\r', '\f'})
-        classes[c] = kSpace | kEndsName;
-    classes['/'] = kEndsName;
-    classes['>'] = kEndsName;
+        classes[c] = kSpace | kEndsName | kEndsAttributeName | kEndsUnquotedValue;
+    classes['/'] = kEndsName | kEndsAttributeName;
+    classes['>'] = kEndsName | kEndsAttributeName | kEndsUnquotedValue;
+    classes['='] = kEndsAttributeName;
     return classes;
 }();
 
-bool isSpace(char c)
+bool is(char c, ByteClass byteClass)
 {
-    return kByteClasses[static_cast<unsigned char>(c)] & kSpace;
+    return kByteClasses[static_cast<unsigned char>(c)] & byteClass;
 }
 
-bool endsName(char c)
+bool isSpace(char c)
 {
-    return kByteClasses[static_cast<unsigned char>(c)] & kEndsName;
+    return is(c, kSpace);
 }
 
 bool isAsciiLetter(char c)
@@ -53,21 +56,17 @@ char lower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// A tag name of up to eight characters as one number (its bytes in order from the lowest), so a
-// name is told from the known ones by plain comparisons; 0 for a longer name or one holding a NUL
-// byte, which none of them is.
+// A tag name as one number, so names are told apart by plain comparisons: a name of up to eight
+// ASCII characters (no NUL) is its bytes in order from the lowest; any other name is numbered
+// among the other names of the page (kOtherName set), and none of the known names is one of those.
 using NameKey = std::uint64_t;
+constexpr NameKey kOtherName = NameKey(1) << 63;
 
 constexpr NameKey keyOf(std::string_view name)
 {
-    if (name.size() > 8)
-        return 0;
     NameKey key = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\0')
-            return 0;
+    for (size_t i = 0; i < name.size(); ++i)
         key |= NameKey(static_cast<unsigned char>(name[i])) << (8 * i);
-    }
     return key;
 }
 
@@ -224,29 +223,44 @@ private:
         return m_n;
     }
 
-    // Reads the tag name from `at` into m_name, lower-cased; returns where it ends.
+    // Reads the tag name from `at` into m_key; returns where it ends.
     size_t readName(size_t at)
     {
         size_t i = at;
-        while (i < m_n && !endsName(m_s[i]))
-            ++i;
-        const size_t length = i - at;
-        char* name = m_nameBuffer.data();
-        if (length > m_nameBuffer.size()) {
-            m_longName.resize(length);
-            name = m_longName.data();
-        }
         NameKey key = 0;
-        bool plain = length <= 8;  // no NUL byte, and short enough for a key
-        for (size_t k = 0; k < length; ++k) {
-            const char c = lower(m_s[at + k]);
-            name[k] = c;
-            plain = plain && c != '\0';
-            key |= NameKey(static_cast<unsigned char>(c)) << (8 * (k & 7));
+        bool plain = true;  // ASCII without NUL
+        for (; i < m_n && !is(m_s[i], kEndsName); ++i) {
+            const auto c = static_cast<unsigned char>(lower(m_s[i]));
+            plain = plain && c != 0 && c < 0x80;
+            if (i - at < 8)
+                key |= NameKey(c) << (8 * (i - at));
         }
-        m_name = std::string_view(name, length);
-        m_key = plain ? key : 0;
+        const size_t length = i - at;
+        m_key = plain && length <= 8 ? key : otherName(at, length);
         return i;
+    }
+
+    // The key of a name that is not short and plain: numbered in the order the page first uses it.
+    NameKey otherName(size_t at, size_t length)
+    {
+        std::string name(m_s + at, length);
+        for (char& c : name)
+            c = lower(c);
+        const auto [found, added] = m_otherNames.try_emplace(name, kOtherName | m_otherNames.size());
+        if (added)
+            m_otherNameTexts.push_back(std::move(name));
+        return found->second;
+    }
+
+    // The name a key stands for, lower-cased.
+    std::string nameOf(NameKey key) const
+    {
+        if (key & kOtherName)
+            return m_otherNameTexts[static_cast<size_t>(key & ~kOtherName)];
+        std::string name;
+        for (; key != 0; key >>= 8)
+            name.push_back(static_cast<char>(key & 0xFF));
+        return name;
     }
 
     // The next '<' from `i`, or the end of the page.
@@ -308,7 +322,7 @@ private:
             }
             // A name (its first character may be '='), then maybe a value.
             ++i;
-            while (i < m_n && !isSpace(m_s[i]) && m_s[i] != '/' && m_s[i] != '>' && m_s[i] != '=')
+            while (i < m_n && !is(m_s[i], kEndsAttributeName))
                 ++i;
             while (i < m_n && isSpace(m_s[i]))
                 ++i;
@@ -321,7 +335,7 @@ private:
                 i = afterChar(i + 1, m_s[i]);
                 continue;
             }
-            while (i < m_n && !isSpace(m_s[i]) && m_s[i] != '>')
+            while (i < m_n && !is(m_s[i], kEndsUnquotedValue))
                 ++i;
         }
         return std::nullopt;
@@ -359,11 +373,11 @@ private:
         if (isForeignRoot(m_key)) {
             if (!selfClosing)
                 ++m_foreign;
-        } else if (m_foreign == 0 && m_name == "plaintext") {
+        } else if (m_foreign == 0 && (m_key & kOtherName) && nameOf(m_key) == "plaintext") {
             return m_n;
         } else if (m_foreign == 0 && isRawText(m_key)) {
             push(lt);
-            return rawTextEnd(end, m_name);
+            return rawTextEnd(end, nameOf(m_key));
         }
         if (selfClosing && m_foreign > 0)
             return end;
@@ -371,25 +385,26 @@ private:
         return end;
     }
 
-    // An element of m_name opened by the start tag that begins at `start`.
+    // An element of m_key opened by the start tag that begins at `start`.
     void push(size_t start)
     {
         if (!countsForNesting(m_key))
             return;
         if (m_open.size() < m_max) {
-            m_open.emplace_back(m_name);
+            m_open.push_back(m_key);
             return;
         }
         // Too deep: the element opened last at the bound is closed first, so this one stands
         // beside it, at the same depth, and holds what follows it.
-        if (!m_atBound.empty()) {
+        if (m_atBound != kNoName) {
             copyTo(start);
+            const std::string closed = nameOf(m_atBound);
             m_out.append("</");
-            m_out.append(m_atBound.data(), static_cast<qsizetype>(m_atBound.size()));
+            m_out.append(closed.data(), static_cast<qsizetype>(closed.size()));
             m_out.append('>');
             m_flattened.push_back(m_atBound);
         }
-        m_atBound = m_name;
+        m_atBound = m_key;
     }
 
     size_t endTag(size_t lt, size_t nameAt)
@@ -403,22 +418,22 @@ private:
             --m_foreign;
         if (!countsForNesting(m_key))
             return end;
-        if (!m_atBound.empty() && m_atBound == m_name) {
-            m_atBound.clear();
+        if (m_atBound != kNoName && m_atBound == m_key) {
+            m_atBound = kNoName;
             return end;
         }
-        if (popTo(m_flattened, m_name)) {
+        if (popTo(m_flattened, m_key)) {
             // Its element was closed already: the end tag goes.
             copyTo(lt);
             m_copied = end;
             return end;
         }
-        if (popTo(m_open, m_name))
-            m_atBound.clear();  // closing an element further out closes the one at the bound too
+        if (popTo(m_open, m_key))
+            m_atBound = kNoName;  // closing an element further out closes the one at the bound too
         return end;
     }
 
-    static bool popTo(std::vector<std::string>& stack, std::string_view name)
+    static bool popTo(std::vector<NameKey>& stack, NameKey name)
     {
         const size_t reach = std::min(stack.size(), kEndTagReach);
         for (size_t k = 1; k <= reach; ++k) {
@@ -446,14 +461,14 @@ private:
     size_t m_max;
     size_t m_checked = 0;   // the bytes before this are well-formed UTF-8
     bool m_invalid = false;  // a broken sequence was met: the scan has stopped
-    std::vector<std::string> m_open;       // counted elements open, innermost last
-    std::string m_atBound;                 // the element open at the bound, if any
-    std::vector<std::string> m_flattened;  // elements closed early whose end tags are still to come
-    int m_foreign = 0;                     // open <svg> and <math> elements
-    std::string_view m_name;  // the tag name last read, lower-cased
-    NameKey m_key = 0;        // and as a key
-    std::array<char, 32> m_nameBuffer{};
-    std::string m_longName;
+    static constexpr NameKey kNoName = 0;  // no name is empty
+    std::vector<NameKey> m_open;       // counted elements open, innermost last
+    NameKey m_atBound = kNoName;       // the element open at the bound, if any
+    std::vector<NameKey> m_flattened;  // elements closed early whose end tags are still to come
+    int m_foreign = 0;                 // open <svg> and <math> elements
+    NameKey m_key = kNoName;           // the tag name last read
+    std::unordered_map<std::string, NameKey> m_otherNames;
+    std::vector<std::string> m_otherNameTexts;  // by number
     bool m_rewritten = false;
     QByteArray m_out;
     size_t m_copied = 0;

@@ -644,6 +644,11 @@ void TestHtmlDocument::nestingIsBoundedAsBrowsersDo_data()
     QTest::newRow("past the bound, side by side")
         << QByteArray("<div><div><div>a<div>b<span>c</span></div></div></div></div>tail")
         << QByteArray("<div><div><div>a</div><div>b</div><span>c</span></div></div>tail");
+    QTest::newRow("past the bound, long names in any case")
+        << QByteArray("<x-long-name><X-LONG-NAME><x-Long-Name>a<x-long-name>b</x-long-name></x-long-name></X-long-name>"
+                      "</x-long-name>tail")
+        << QByteArray("<x-long-name><X-LONG-NAME><x-Long-Name>a</x-long-name><x-long-name>b</x-long-name></X-long-name>"
+                      "</x-long-name>tail");
     QTest::newRow("within the bound") << QByteArray("<div><div>a</div><div>b</div></div>") << QByteArray();
     QTest::newRow("comments, raw text and attribute values hold no tags")
         << QByteArray("<div><!-- <div><div><div> --><script>'<div><div><div>'</script>"
