@@ -75,7 +75,8 @@ QSize PlainLabel::minimumSizeHint() const
     const QMargins around = textMargins();
     const int natural = static_cast<int>(std::ceil(wrapped::naturalWidth(text(), font()))) + 1;
     const int narrow = std::min(natural, 4 * fontMetrics().averageCharWidth());
-    const int lineHeight = static_cast<int>(std::ceil(linesFor(width()).lineHeight));
+    // One line of the font (the text laid out at a width it may never get would cost far more).
+    const int lineHeight = static_cast<int>(std::ceil(wrapped::layOut(QStringLiteral(" "), font(), 100).lineHeight));
     return {narrow + around.left() + around.right(), lineHeight + around.top() + around.bottom()};
 }
 
