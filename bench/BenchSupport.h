@@ -43,6 +43,17 @@ inline void drain()
     QCoreApplication::processEvents();
 }
 
+// Runs the benchmarks the command line names, under the application object the caller made.
+inline int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // Nanoseconds summed over the iterations, shown as microseconds per iteration.
 inline benchmark::Counter perIteration(qint64 ns)
 {

@@ -13,6 +13,7 @@
 //                     with the flag and the signal icons drawn anew as for the first list of a run.
 //                     The target is one frame (16.7 ms).
 
+#include "BenchSupport.h"
 #include "BenchSandbox.h"
 
 #include "core/Constants.h"
@@ -188,10 +189,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     animation::setEnabled(false);  // a pushed screen stands in place at once
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

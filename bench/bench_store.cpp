@@ -12,6 +12,7 @@
 // BM_SeenMarksWhileTheStoreIsWritten: the same while another thread writes the store again and
 // again, so that marks fall while a write holds the values (the worst case for the caller).
 
+#include "BenchSupport.h"
 #include "core/DefaultsKeys.h"
 #include "numbers/Records.h"
 #include "platform/UserDefaults.h"
@@ -114,10 +115,5 @@ BENCHMARK(BM_SeenMarksWhileTheStoreIsWritten)->Unit(benchmark::kMillisecond)->It
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

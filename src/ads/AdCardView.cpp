@@ -252,13 +252,13 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
     content->addSpacing(4);
     m_headline = new PlainLabel(m_ad.headline, card);
     m_headline->setFont(systemFont(24, QFont::Bold));
-    m_headline->setWordWrap(true);
+    m_headline->setWrapped(true);
     m_headline->setAlignment(Qt::AlignHCenter);
     m_headline->setObjectName(QStringLiteral("adHeadline"));
     content->addWidget(m_headline);
     m_body = new PlainLabel(m_ad.body, card);
     m_body->setFont(systemFont(16));
-    m_body->setWordWrap(true);
+    m_body->setWrapped(true);
     m_body->setAlignment(Qt::AlignHCenter);
     m_body->setObjectName(QStringLiteral("adBody"));
     content->addWidget(m_body);

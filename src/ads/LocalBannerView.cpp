@@ -103,9 +103,9 @@ LocalBannerView::LocalBannerView(AdContext context, QWidget* parent) : QWidget(p
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_title = textLabel(systemFont(16, QFont::Bold), this);
-    m_title->setWordWrap(true);
+    m_title->setWrapped(true);
     m_description = textLabel(systemFont(12, QFont::Light), this);
-    m_description->setWordWrap(true);
+    m_description->setWrapped(true);
     texts->addWidget(m_title);
     texts->addWidget(m_description);
     top->addLayout(texts, 1);
@@ -119,6 +119,7 @@ LocalBannerView::LocalBannerView(AdContext context, QWidget* parent) : QWidget(p
     m_badge->setMargin(2);
     bottom->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_tradeMark = textLabel(systemFont(12, QFont::Light), this);
+    m_tradeMark->setWrapped(true);
     bottom->addWidget(m_tradeMark, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
     m_callToAction = new PlateLabel(

@@ -297,7 +297,7 @@ void AssetLabel::setAlignment(Qt::Alignment alignment)
 
 void AssetLabel::setWordWrap(bool wrap)
 {
-    m_label->setWordWrap(wrap);
+    m_label->setWrapped(wrap);
     // A wrapped text takes the width it is given rather than asking for its own.
     QSizePolicy policy = sizePolicy();
     policy.setHorizontalPolicy(wrap ? QSizePolicy::Ignored : QSizePolicy::Preferred);

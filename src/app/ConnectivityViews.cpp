@@ -20,7 +20,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
     auto* label = new PlainLabel(text, parent);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setWordWrap(true);
+    label->setWrapped(true);
     return label;
 }
 

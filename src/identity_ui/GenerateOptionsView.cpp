@@ -295,9 +295,10 @@ GenerateOptionsView::GenerateOptionsView(Binding<FakeGender> genederSelection, B
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
 
-    m_title = new PlainLabel(kTitle, this);
+    auto* heading = new PlainLabel(kTitle, this);
+    heading->setWrapped(true);
+    m_title = heading;
     m_title->setFont(styleFont(TextStyle::Title));
-    m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(m_title);
 

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -31,26 +30,6 @@ qreal density(const QWidget* widget)
 
 
 }  // namespace
-
-// ---- LineCache ----
-
-const QStringList& LineCache::lines(const QString& text, const QFont& font, int width, int maxLines) const
-{
-    constexpr qsizetype kWidthsKept = 4;
-    if (text != m_text || maxLines != m_maxLines || font != m_font) {
-        m_text = text;
-        m_font = font;
-        m_maxLines = maxLines;
-        m_entries.clear();
-    }
-    for (const Entry& e : std::as_const(m_entries))
-        if (e.width == width)
-            return e.lines;
-    if (m_entries.size() == kWidthsKept)
-        m_entries.removeFirst();
-    m_entries.append({width, identity_ui::layoutLines(text, font, width, maxLines)});
-    return m_entries.last().lines;
-}
 
 // ---- GradientButton ----
 
@@ -228,27 +207,23 @@ void TapToCopyText::setShownText(const QString& text)
 
 QStringList TapToCopyText::linesFor(int width) const
 {
-    return m_lines.lines(text(), font(), width - 2 * m_padding, m_maxLines);
+    return m_lines.lines(text(), font(), width - 2 * m_padding, m_maxLines).lines;
 }
 
 int TapToCopyText::heightForWidth(int width) const
 {
-    const qsizetype count = std::max<qsizetype>(1, linesFor(width).size());
-    return static_cast<int>(count) * fontMetrics().lineSpacing() + 2 * m_padding;
+    return m_lines.lines(text(), font(), width - 2 * m_padding, m_maxLines).height() + 2 * m_padding;
 }
 
 QSize TapToCopyText::sizeHint() const
 {
-    int widest = 0;
-    for (const QString& line : text().split(QLatin1Char('\n')))
-        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
-    const int w = widest + 2 * m_padding + 1;
+    const int w = static_cast<int>(std::ceil(wrapped::naturalWidth(text(), font()))) + 2 * m_padding + 1;
     return {w, heightForWidth(w)};
 }
 
 QSize TapToCopyText::minimumSizeHint() const
 {
-    return {2 * m_padding + fontMetrics().averageCharWidth() * 3, fontMetrics().lineSpacing() + 2 * m_padding};
+    return {2 * m_padding + fontMetrics().averageCharWidth() * 3, fontMetrics().height() + 2 * m_padding};
 }
 
 void TapToCopyText::paintEvent(QPaintEvent*)
@@ -267,74 +242,10 @@ void TapToCopyText::paintEvent(QPaintEvent*)
     p.setPen(m_textColor);
     p.setFont(font());
     const QRect box = rect().adjusted(m_padding, m_padding, -m_padding, -m_padding);
-    identity_ui::paintLines(p, linesFor(width()), box, m_alignment);
+    const wrapped::Lines& lines = m_lines.lines(text(), font(), width() - 2 * m_padding, m_maxLines);
+    wrapped::paint(p, lines, QRectF(box), m_alignment);
     a11y::paintFocusRing(p, this, r, m_capsule ? std::min(r.height(), r.width()) / 2 : 6,
                          themeColors().accentColor.resolved());
-}
-
-// ---- LinesLabel ----
-
-LinesLabel::LinesLabel(int maxLines, QWidget* parent) : QWidget(parent), m_maxLines(maxLines)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    a11y::setRole(this, QAccessible::StaticText);
-    m_color = systemColors().label.resolved();
-}
-
-void LinesLabel::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    a11y::name(this, text);
-    updateGeometry();
-    update();
-}
-
-void LinesLabel::setTextAlignment(Qt::Alignment alignment)
-{
-    m_alignment = alignment;
-    update();
-}
-
-void LinesLabel::setTextColor(const QColor& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
-}
-
-QStringList LinesLabel::linesFor(int width) const
-{
-    return m_lines.lines(m_text, font(), width, m_maxLines);
-}
-
-int LinesLabel::heightForWidth(int width) const
-{
-    return static_cast<int>(std::max<qsizetype>(1, linesFor(width).size())) * fontMetrics().lineSpacing();
-}
-
-QSize LinesLabel::sizeHint() const
-{
-    const int w = fontMetrics().horizontalAdvance(m_text) + 1;
-    return {w, heightForWidth(w)};
-}
-
-QSize LinesLabel::minimumSizeHint() const
-{
-    return {0, fontMetrics().lineSpacing()};
-}
-
-void LinesLabel::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(m_color);
-    p.setFont(font());
-    identity_ui::paintLines(p, linesFor(width()), rect(), m_alignment);
 }
 
 // ---- TagView ----
@@ -433,58 +344,6 @@ void IdentityOverlay::paintEvent(QPaintEvent*)
 }
 
 namespace identity_ui {
-
-QStringList layoutLines(const QString& text, const QFont& font, int width, int maxLines)
-{
-    const int room = std::max(1, width);
-    const QFontMetrics metrics(font);
-    QStringList lines;
-    // Each paragraph (the text's own line breaks) is laid out on its own.
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (qsizetype para = 0; para < paragraphs.size(); ++para) {
-        const QString& paragraph = paragraphs.at(para);
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(room);
-            if (maxLines > 0 && lines.size() == maxLines - 1) {
-                // The last line allowed takes the rest of the text, cut with "…" when it is longer.
-                QString rest = paragraph.mid(line.textStart());
-                for (qsizetype more = para + 1; more < paragraphs.size(); ++more)
-                    rest += QLatin1Char(' ') + paragraphs.at(more);
-                lines << metrics.elidedText(rest, Qt::ElideRight, room);
-                layout.endLayout();
-                return lines;
-            }
-            QString piece = paragraph.mid(line.textStart(), line.textLength());
-            while (piece.endsWith(QLatin1Char(' ')))
-                piece.chop(1);
-            lines << piece;
-        }
-        layout.endLayout();
-        if (paragraph.isEmpty())
-            lines << QString();
-    }
-    return lines;
-}
-
-void paintLines(QPainter& painter, const QStringList& lines, const QRect& box, Qt::Alignment alignment)
-{
-    const int spacing = painter.fontMetrics().lineSpacing();
-    const int block = static_cast<int>(lines.size()) * spacing;
-    int y = alignment & Qt::AlignVCenter ? box.top() + (box.height() - block) / 2 : box.top();
-    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
-    for (const QString& line : lines) {
-        painter.drawText(QRect(box.left(), y, box.width(), spacing), int(horizontal | Qt::AlignVCenter), line);
-        y += spacing;
-    }
-}
 
 void fade(QWidget* widget, bool visible)
 {

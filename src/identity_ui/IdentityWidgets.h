@@ -17,27 +17,10 @@ class QPainter;
 
 #include "core/Theme.h"
 #include "ui/ModalLayer.h"
+#include "ui/WrappedText.h"
 
 // The small pieces the Identity tab's views are drawn with. All follow the appearance in force
 // when they paint, and every text they show is plain text.
-
-// The lines of a text laid out by identity_ui::layoutLines, kept for the last few widths asked
-// for until the text, the font or the line limit changes: layouts ask a wrapped text for its
-// height many times over.
-class LineCache {
-public:
-    const QStringList& lines(const QString& text, const QFont& font, int width, int maxLines) const;
-
-private:
-    struct Entry {
-        int width;
-        QStringList lines;
-    };
-    mutable QString m_text;
-    mutable QFont m_font;
-    mutable int m_maxLines = -1;
-    mutable QList<Entry> m_entries;
-};
 
 // A button drawn as a gradient shape: a rounded rectangle (or a capsule, or a circle when square),
 // filled with a linear gradient from one colour at the leading edge to another at the trailing
@@ -87,8 +70,8 @@ private:
     qreal m_drawOpacity = 1;
 };
 
-// A text that copies itself when tapped: plain text, wrapped at word boundaries (and inside a word
-// that does not fit), at most `maxLines` lines (0: no limit) with "…" ending a cut text, aligned
+// A text that copies itself when tapped: plain text, wrapped as the app wraps text
+// (ui/WrappedText.h), at most `maxLines` lines (0: no limit) with "…" ending a cut text, aligned
 // as told, optionally on a capsule of one colour. Readers meet it as a button named by its text.
 class TapToCopyText : public QAbstractButton {
     Q_OBJECT
@@ -119,39 +102,10 @@ protected:
 private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_maxLines = 0;
-    LineCache m_lines;
+    wrapped::Cache m_lines;
     int m_padding = 0;
     std::optional<QColor> m_capsule;
     QColor m_textColor;
-};
-
-// A plain text wrapped as TapToCopyText wraps it, at most `maxLines` lines (0: no limit), that
-// does nothing when tapped. Readers meet it as static text.
-class LinesLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit LinesLabel(int maxLines, QWidget* parent = nullptr);
-
-    void setText(const QString& text);
-    const QString& text() const { return m_text; }
-    void setTextAlignment(Qt::Alignment alignment);
-    void setTextColor(const QColor& color);
-    QStringList linesFor(int width) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    int m_maxLines;
-    LineCache m_lines;
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
-    QColor m_color;
 };
 
 // A tag of the results header: its text on one line on a faint capsule, drawn at half opacity.
@@ -212,13 +166,6 @@ private:
 };
 
 namespace identity_ui {
-
-// `text` laid out in lines no wider than `width` in `font`: the text's own line breaks kept,
-// wrapped at word boundaries (and inside a word that does not fit), at most `maxLines` lines (0:
-// no limit), the last one cut with "…" when the text goes on.
-QStringList layoutLines(const QString& text, const QFont& font, int width, int maxLines);
-// Draws lines one under the other in `box`, aligned as told (vertically centred or from the top).
-void paintLines(QPainter& painter, const QStringList& lines, const QRect& box, Qt::Alignment alignment);
 
 // Fades `widget` in or out along the standard spring, keeping its place in the layout while it is
 // out (it takes no input then); with animations off, at once.

@@ -67,9 +67,11 @@ SSNIsValidAlertView::SSNIsValidAlertView(Binding<std::optional<ValidSSN>> ssnVal
     m_badge = new Badge(this);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
 
-    m_verdict = new LinesLabel(2, this);
+    m_verdict = new PlainLabel(this);
+    m_verdict->setWrapped(true);
+    m_verdict->setMaxLines(2);
     m_verdict->setFont(styleFont(TextStyle::Body, QFont::Bold));
-    m_verdict->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_verdict->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(m_verdict);
 
     m_divider = new QWidget(this);
@@ -86,7 +88,10 @@ SSNIsValidAlertView::SSNIsValidAlertView(Binding<std::optional<ValidSSN>> ssnVal
         label->setFont(styleFont(TextStyle::Caption));
         label->setFixedWidth(kLabelWidth);
         row->addWidget(label);
-        auto* value = new LinesLabel(1, this);
+        auto* value = new PlainLabel(this);
+        value->setWrapped(true);
+        value->setMaxLines(1);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         value->setFont(systemFont(14));
         row->addWidget(value, 1);
         column->addLayout(row);
@@ -125,7 +130,7 @@ void SSNIsValidAlertView::refresh()
         delete m_animation;
         m_animation = nullptr;
         m_verdict->setText(QString());
-        for (LinesLabel* value : std::as_const(m_values))
+        for (PlainLabel* value : std::as_const(m_values))
             value->setText(QString());
         hide();
         return;
@@ -144,11 +149,11 @@ void SSNIsValidAlertView::refresh()
         m_values.at(i)->setText(values.at(i));
 
     const QColor label = systemColors().label.resolved();
-    m_verdict->setTextColor(systemColors().green.resolved());
+    view::setTextColor(m_verdict, systemColors().green.resolved());
     for (QLabel* l : std::as_const(m_labels))
         view::setTextColor(l, withOpacity(label, 0.7));
-    for (LinesLabel* v : std::as_const(m_values))
-        v->setTextColor(label);
+    for (PlainLabel* v : std::as_const(m_values))
+        view::setTextColor(v, label);
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
         shadow->setColor(withOpacity(identity_ui::systemBackground().resolved(), 0.4));
     m_done->refresh();

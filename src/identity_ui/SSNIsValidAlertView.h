@@ -9,7 +9,7 @@
 #include "ui/Binding.h"
 
 class GradientCapsuleButton;
-class LinesLabel;
+class PlainLabel;
 class LottieView;
 class QAbstractButton;
 class QLabel;
@@ -26,10 +26,10 @@ public:
 
     explicit SSNIsValidAlertView(Binding<std::optional<ValidSSN>> ssnValidItem, QWidget* parent = nullptr);
 
-    LinesLabel* verdictLabel() const { return m_verdict; }
+    PlainLabel* verdictLabel() const { return m_verdict; }
     // The five rows' labels and values, in order.
     const QList<QLabel*>& rowLabels() const { return m_labels; }
-    const QList<LinesLabel*>& rowValues() const { return m_values; }
+    const QList<PlainLabel*>& rowValues() const { return m_values; }
     QAbstractButton* doneButton() const;
     LottieView* badgeAnimation() const { return m_animation; }
 
@@ -42,9 +42,9 @@ private:
     Binding<std::optional<ValidSSN>> m_ssnValidItem;
     QWidget* m_badge = nullptr;
     LottieView* m_animation = nullptr;
-    LinesLabel* m_verdict = nullptr;
+    PlainLabel* m_verdict = nullptr;
     QWidget* m_divider = nullptr;
     QList<QLabel*> m_labels;
-    QList<LinesLabel*> m_values;
+    QList<PlainLabel*> m_values;
     GradientCapsuleButton* m_done = nullptr;
 };

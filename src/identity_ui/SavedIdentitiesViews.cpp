@@ -246,9 +246,10 @@ protected:
     }
 };
 
-QLabel* rowLabel(QWidget* parent, const QFont& font)
+QLabel* rowLabel(QWidget* parent, const QFont& font, bool wrapped = false)
 {
     auto* label = new PlainLabel(parent);
+    label->setWrapped(wrapped);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -275,9 +276,10 @@ SavedIdentityMenuItemView::SavedIdentityMenuItemView(QWidget* parent) : QAbstrac
     row->addWidget(m_picture);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_name = rowLabel(m_card, styleFont(TextStyle::Body, QFont::Bold));
+    // The names as long as they are: a long one wraps.
+    m_name = rowLabel(m_card, styleFont(TextStyle::Body, QFont::Bold), true);
     names->addWidget(m_name);
-    m_fullName = rowLabel(m_card, styleFont(TextStyle::Caption));
+    m_fullName = rowLabel(m_card, styleFont(TextStyle::Caption), true);
     names->addWidget(m_fullName);
     row->addLayout(names, 1);
     column->addWidget(m_card);

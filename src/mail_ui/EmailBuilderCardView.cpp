@@ -384,9 +384,10 @@ EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email
     column->setContentsMargins(mailui::kPadding, 0, mailui::kPadding, 0);
     column->setSpacing(0);
 
-    m_title = new PlainLabel(tr("Create Your Temporary Email Address"), m_column);
-    m_title->setFont(styleFont(TextStyle::Body, QFont::Bold));
-    m_title->setWordWrap(true);
+    auto* title = new PlainLabel(tr("Create Your Temporary Email Address"), m_column);
+    title->setFont(styleFont(TextStyle::Body, QFont::Bold));
+    title->setWrapped(true);
+    m_title = title;
     column->addSpacing(mailui::kPadding);
     column->addWidget(m_title);
     column->addSpacing(mailui::kPadding);

@@ -38,11 +38,12 @@ constexpr qreal kBodyShareOfScreen = 0.7;
 constexpr int kEyeSide = 20;
 constexpr qreal kCardRadius = 8;  // Keys::cornerRadius
 
-QLabel* makeLabel(const QFont& font, QWidget* parent)
+// A text of the mail: wrapped, so a long word or address shows whole; `oneLine` for a text of ours.
+QLabel* makeLabel(const QFont& font, QWidget* parent, bool oneLine = false)
 {
     auto* label = new PlainLabel(parent);
     label->setFont(font);
-    label->setWordWrap(true);
+    label->setWrapped(!oneLine);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
 }
@@ -145,17 +146,15 @@ MailDetailsView::MailDetailsView(MailServiceViewModel* mailServiceVM, std::funct
     m_address = makeLabel(systemFont(14, QFont::Light), columnWidget);
     names->addWidget(m_address);
     header->addLayout(names, 1);
-    m_time = makeLabel(styleFont(TextStyle::Body), columnWidget);
-    m_time->setWordWrap(false);
+    m_time = makeLabel(styleFont(TextStyle::Body), columnWidget, true);
     header->addWidget(m_time, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(new mailui::Divider(Qt::Horizontal, columnWidget));
 
     auto* subjectRow = new QHBoxLayout;
     subjectRow->setSpacing(mailui::kSpacing);
-    m_subjectCaption = makeLabel(systemFont(18, QFont::Bold), columnWidget);
+    m_subjectCaption = makeLabel(systemFont(18, QFont::Bold), columnWidget, true);
     m_subjectCaption->setText(tr("Subject:"));
-    m_subjectCaption->setWordWrap(false);
     subjectRow->addWidget(m_subjectCaption, 0, Qt::AlignTop);
     m_subject = makeLabel(systemFont(18, QFont::Bold), columnWidget);
     subjectRow->addWidget(m_subject, 1, Qt::AlignTop);

@@ -17,6 +17,7 @@
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
 #include "ui/ProgressView.h"
+#include "ui/WrappedText.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ void MailItemView::paintEvent(QPaintEvent*)
     const QFontMetricsF nameMetrics(nameFont());
     const QFontMetricsF captionMetrics(caption);
     const qreal firstLine = std::max(nameMetrics.height(), captionMetrics.height());
-    const qreal subjectHeight = mailui::wrappedHeight(m_mail.subject, subjectFont(), width, 2);
+    const wrapped::Lines subject = wrapped::layOut(m_mail.subject, subjectFont(), width, 2);
+    const qreal subjectHeight = subject.height();
     const qreal total = firstLine + (subjectHeight > 0 ? kLineSpacing + subjectHeight : 0);
     const qreal top = (height() - total) / 2;
 
@@ -126,8 +128,9 @@ void MailItemView::paintEvent(QPaintEvent*)
         p.drawText(QRectF(left + width - clockWidth, top, clockWidth, firstLine),
                    Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_clock);
     }
-    mailui::drawWrapped(p, QRectF(left, top + firstLine + kLineSpacing, width, subjectHeight), m_mail.subject,
-                        subjectFont(), withOpacity(label, 0.5), 2);
+    p.setFont(subjectFont());
+    p.setPen(withOpacity(label, 0.5));
+    wrapped::paint(p, subject, QRectF(left, top + firstLine + kLineSpacing, width, subjectHeight));
 
     a11y::paintFocusRing(p, this, card, kCornerRadius, themeColors().accentColor.resolved());
 }

@@ -5,7 +5,6 @@
 #include <QStackedLayout>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QTextLayout>
 
 #include "ui/Accessibility.h"
 #include "ui/Animation.h"
@@ -17,29 +16,6 @@ namespace {
 
 // The default animation of a change: ease in and out over 0.35 s.
 constexpr int kDefaultAnimationMs = 350;
-
-// Lays `text` out in `width`, at most `maxLines` lines; `elided` tells whether text was left over.
-QList<QTextLine> layOut(QTextLayout& layout, qreal width, int maxLines, bool& elided)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QTextLine> lines;
-    qreal y = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        lines.append(line);
-    }
-    elided = !lines.isEmpty() && lines.last().textStart() + lines.last().textLength() < layout.text().size();
-    layout.endLayout();
-    return lines;
-}
 
 }  // namespace
 
@@ -66,40 +42,6 @@ void Divider::paintEvent(QPaintEvent*)
         p.fillRect(QRectF(0, (height() - thickness) / 2, width(), thickness), dividerColor());
     else
         p.fillRect(QRectF((width() - thickness) / 2, 0, thickness, height()), dividerColor());
-}
-
-qreal drawWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
-                  int maxLines, Qt::Alignment alignment)
-{
-    QTextLayout layout(text, font);
-    bool elided = false;
-    const QList<QTextLine> lines = layOut(layout, box.width(), maxLines, elided);
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    const QFontMetricsF metrics(font);
-    qreal height = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QTextLine& line = lines[i];
-        QString shown = text.mid(line.textStart(), line.textLength());
-        if (i == lines.size() - 1 && elided)
-            shown = metrics.elidedText(shown.trimmed() + QChar(0x2026), Qt::ElideRight, box.width());
-        else
-            shown = shown.trimmed();
-        const QRectF lineBox(box.left(), box.top() + line.y(), box.width(), line.height());
-        painter.drawText(lineBox, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-        height = line.y() + line.height();
-    }
-    painter.restore();
-    return height;
-}
-
-qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int maxLines)
-{
-    QTextLayout layout(text, font);
-    bool elided = false;
-    const QList<QTextLine> lines = layOut(layout, width, maxLines, elided);
-    return lines.isEmpty() ? 0 : lines.last().y() + lines.last().height();
 }
 
 void switchPage(QStackedLayout* pages, QWidget* next)

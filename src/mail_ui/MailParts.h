@@ -34,14 +34,6 @@ private:
     Qt::Orientation m_orientation;
 };
 
-// Draws `text` into `box` in `font` and `color`, wrapped at word boundaries (anywhere in a word
-// too long for a line), on at most `maxLines` lines; the last line shown ends in "…" when text is
-// left over. Lines start at the box's top-left. Returns the height used.
-qreal drawWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
-                  int maxLines, Qt::Alignment alignment = Qt::AlignLeft);
-// The height drawWrapped() takes for `text` `width` points wide.
-qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int maxLines);
-
 // Shows `next` in `pages` in place of the page on show. Focus inside the page going away is let go;
 // for a keyboard user (a11y::keyboardFocusShown()) it moves to the first control of `next`.
 void switchPage(QStackedLayout* pages, QWidget* next);

@@ -36,6 +36,7 @@
 #include "ui/NavigationStack.h"
 #include "ui/PlainLabel.h"
 #include "ui/prompts/SystemPrompts.h"
+#include "ui/WrappedText.h"
 
 namespace tmail_detail {
 
@@ -90,14 +91,16 @@ protected:
         // The envelope over the address, the pair centred.
         const QFont font = systemFont(20, QFont::DemiBold);
         const qreal textWidth = card.width() - 2 * mailui::kPadding;
-        const qreal textHeight = std::min<qreal>(mailui::wrappedHeight(text(), font, textWidth, 2),
-                                                 card.height() - kEnvelopeSide - kCardSpacing);
+        const wrapped::Lines lines = wrapped::layOut(text().toLower(), font, textWidth, 2);
+        const qreal textHeight = std::min<qreal>(lines.height(), card.height() - kEnvelopeSide - kCardSpacing);
         const qreal top = (card.height() - kEnvelopeSide - kCardSpacing - textHeight) / 2;
         const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
         p.drawPixmap(QPointF((card.width() - kEnvelopeSide) / 2, top),
                      assets::symbol(QStringLiteral("envelope.fill"), Qt::white, QSize(kEnvelopeSide, kEnvelopeSide), dpr));
-        mailui::drawWrapped(p, QRectF(mailui::kPadding, top + kEnvelopeSide + kCardSpacing, textWidth, textHeight),
-                            text().toLower(), font, Qt::white, 2, Qt::AlignHCenter);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        wrapped::paint(p, lines, QRectF(mailui::kPadding, top + kEnvelopeSide + kCardSpacing, textWidth, textHeight),
+                       Qt::AlignHCenter | Qt::AlignTop);
 
         const QFont caption = styleFont(TextStyle::Caption);
         p.setFont(caption);

@@ -31,7 +31,7 @@ ChatMessageCardView::ChatMessageCardView(CopyViewModel* copyVM, QWidget* parent)
 {
     m_text = new PlainLabel(this);
     m_text->setFont(bubbleFont());
-    m_text->setWordWrap(true);
+    m_text->setWrapped(true);
     m_time = new PlainLabel(this);
     m_time->setFont(styleFont(TextStyle::Caption2));
     m_exports = new ExportRow(copyVM, this);
@@ -85,10 +85,9 @@ QRect ChatMessageCardView::bubbleRect(int width) const
         // The page is the list's width and its insets.
         const int maximum = std::max(2 * kBubblePadding + 1, int(0.55 * (width + 2 * horizontalPadding)));
         const int room = maximum - 2 * kBubblePadding;
-        const QFontMetrics metrics(bubbleFont());
-        const QRect natural = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, m_message.content);
-        const int textWidth = std::max(1, std::min(room, natural.width()));
-        const int textHeight = std::max(m_text->heightForWidth(textWidth), metrics.height());
+        // As wide as the text's widest line at most the room, as high as all its lines at that width.
+        const int textWidth = std::max(1, std::min(room, m_text->linesFor(room).width()));
+        const int textHeight = std::max(m_text->heightForWidth(textWidth), QFontMetrics(bubbleFont()).height());
         const int bubbleWidth = textWidth + 2 * kBubblePadding;
         const int left = isOutgoing() ? width - bubbleWidth : 0;
         m_bubble = QRect(left, 0, bubbleWidth, textHeight + 2 * kBubblePadding);

@@ -23,7 +23,7 @@ QWidget* makeHintLine()
     auto* label = new PlainLabel(QObject::tr("No wories, you can change it later."), hint);
     label->setFont(systemFont(18));
     label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
+    label->setWrapped(true);
     column->addWidget(label);
     view::keepTextColor(label, [] { return withOpacity(systemColors().label.resolved(), 0.4); });
     return hint;

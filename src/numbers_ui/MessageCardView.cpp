@@ -42,11 +42,14 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
 {
     m_text = new PlainLabel(this);
     m_text->setFont(bubbleFont());
-    m_text->setWordWrap(true);
+    m_text->setWrapped(true);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
 
     m_avatar = new SenderAvatarView(SenderAvatarView::messageStyle(), this);
+    // The sender on one line: a name too long for it ends in "…".
     m_name = new PlainLabel(this);
+    m_name->setWrapped(true);
+    m_name->setMaxLines(1);
     QFont name = systemFont(14);
     name.setBold(true);
     m_name->setFont(name);
@@ -130,12 +133,12 @@ QRect MessageCardView::bubbleRect(int width) const
         return m_bubble;
     const int block = std::min(blockWidth(width), width);
     const int room = std::max(1, block - 2 * kBubblePadding);
-    const QFontMetrics metrics(bubbleFont());
-    const QRect natural = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, bubbleText());
-    const int textWidth = std::min(room, natural.width());
-    const int textHeight = m_text->heightForWidth(std::max(1, textWidth));
+    // As wide as the text's widest line at most the room, as high as all its lines at that width.
+    const int textWidth = std::max(1, std::min(room, m_text->linesFor(room).width()));
+    const int textHeight = m_text->heightForWidth(textWidth);
     m_bubbleFor = width;
-    m_bubble = QRect(0, 0, textWidth + 2 * kBubblePadding, std::max(textHeight, metrics.height()) + 2 * kBubblePadding);
+    m_bubble = QRect(0, 0, textWidth + 2 * kBubblePadding,
+                     std::max(textHeight, QFontMetrics(bubbleFont()).height()) + 2 * kBubblePadding);
     return m_bubble;
 }
 

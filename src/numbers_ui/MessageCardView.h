@@ -42,12 +42,15 @@ public:
     double shownTime() const { return m_time; }
     QString ageText() const;
     QString bubbleText() const;
+    PlainLabel* textLabel() const { return m_text; }
     PlainLabel* senderLabel() const { return m_name; }
     PlainLabel* ageLabel() const { return m_age; }
     ExportRow* exportRow() const { return m_exports; }
     SenderAvatarView* avatar() const { return m_avatar; }
     // The width the bubble may take in a card `width` wide.
     static int blockWidth(int width);
+    // Where the bubble stands in a card `width` wide.
+    QRect bubbleRect(int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -64,7 +67,6 @@ private:
     void refreshAge();
     void refreshColors();
     void place();
-    QRect bubbleRect(int width) const;
 
     Message m_message;
     const double m_madeAt;

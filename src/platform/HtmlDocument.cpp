@@ -1,7 +1,7 @@
 #include "platform/HtmlDocument.h"
 
 #include "platform/HtmlNesting.h"
-#include "platform/Http.h"
+#include "platform/HtmlTree.h"
 
 #include <algorithm>
 #include <array>
@@ -126,35 +126,14 @@ struct DocumentData {
 
 namespace {
 
-using Node = myhtml_tree_node_t;
-
-// The tree is read straight from myhtml's node and token records (its installed tree and token
-// headers): every page walk reads them for each node, where a library call each time would cost
-// more than the reading.
-myhtml_tag_id_t tagOf(const Node* node)
-{
-    return node->tag_id;
-}
-
-bool isElement(const Node* node)
-{
-    return tagOf(node) >= MyHTML_TAG_A;
-}
-
-Node* firstChild(const Node* node)
-{
-    return node->child;
-}
-
-Node* nextSibling(const Node* node)
-{
-    return node->next;
-}
-
-Node* parentOf(const Node* node)
-{
-    return node->parent;
-}
+using detail::firstChild;
+using detail::isElement;
+using detail::nextSibling;
+using detail::Node;
+using detail::parentOf;
+using detail::tagOf;
+using detail::Visit;
+using detail::walk;
 
 myhtml_tree_attr_t* firstAttribute(const Node* node)
 {
@@ -333,45 +312,6 @@ private:
     bool m_foldIsAscii = true;
     bool m_hasAsciiWhitespace = false;
 };
-
-// What a walk does with a node it enters.
-enum class Visit {
-    Skip,     // not into its children
-    Descend,  // into its children, then leave(node)
-    Stop,     // end the whole walk at once
-};
-
-// Visits `start` and its subtree in document order without recursion (the tree's own links lead
-// down, across and back up). `enter(node)` says what to do with each node; `leave(node)` follows
-// once the children of a node entered with Descend are done. Only elements are descended into.
-template <class Enter, class Leave>
-void walk(const Node* start, Enter&& enter, Leave&& leave)
-{
-    const Visit first = enter(start);
-    if (first != Visit::Descend || !isElement(start))
-        return;
-    const Node* current = start;
-    const Node* child = firstChild(start);
-    for (;;) {
-        if (child) {
-            const Visit visit = enter(child);
-            if (visit == Visit::Stop)
-                return;
-            if (visit == Visit::Descend && isElement(child)) {
-                current = child;
-                child = firstChild(child);
-            } else {
-                child = nextSibling(child);
-            }
-            continue;
-        }
-        leave(current);
-        if (current == start)
-            return;
-        child = nextSibling(current);
-        current = parentOf(current);
-    }
-}
 
 template <class Match>
 std::vector<Node*> collect(const Node* start, Match&& match)
@@ -887,10 +827,13 @@ Result<Document> Document::parse(const QByteArray& utf8)
     if (data->bytes.capacity() < data->bytes.size())
         data->bytes.detach();
     // Pages are read as UTF-8; anything else has its broken sequences replaced first.
-    if (!http::isValidUtf8(data->bytes))
+    detail::NestingScan scan = detail::checkAndBoundNesting(data->bytes);
+    if (!scan.validUtf8) {
         data->bytes = QString::fromUtf8(data->bytes).toUtf8();
-    if (std::optional<QByteArray> bounded = detail::boundNesting(data->bytes))
-        data->bytes = std::move(*bounded);
+        scan.bounded = detail::boundNesting(data->bytes);
+    }
+    if (scan.bounded)
+        data->bytes = std::move(*scan.bounded);
 
     data->parser = detail::ThreadParser::current();
     data->tree = data->parser ? data->parser->takeTree() : nullptr;
@@ -909,6 +852,11 @@ Element Document::root() const
     if (!m_data || !m_data->tree)
         return {};
     return Element(m_data, myhtml_tree_get_node_html(m_data->tree));
+}
+
+myhtml_tree_node* detail::nodeOf(const Element& element)
+{
+    return element.m_node;
 }
 
 // ---- Element ---------------------------------------------------------------------------------

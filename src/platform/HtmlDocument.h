@@ -17,8 +17,12 @@ struct myhtml_tree_node;
 
 namespace platform::html {
 
+class Element;
+
 namespace detail {
 struct DocumentData;
+// The parser's node behind an element, for readers of the tree in this folder.
+myhtml_tree_node* nodeOf(const Element& element);
 }
 
 class Elements;
@@ -82,6 +86,7 @@ public:
 private:
     friend class Document;
     friend class Elements;
+    friend myhtml_tree_node* detail::nodeOf(const Element& element);
     Element(std::shared_ptr<const detail::DocumentData> doc, myhtml_tree_node* node)
         : m_doc(std::move(doc)), m_node(node)
     {

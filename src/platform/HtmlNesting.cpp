@@ -1,4 +1,5 @@
 #include "platform/HtmlNesting.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform::html::detail {
 
@@ -17,9 +23,27 @@ namespace {
 // less than the whole stack).
 constexpr size_t kEndTagReach = 16;
 
+// Per byte: whether it is HTML whitespace; whether it ends a tag name (whitespace, '/' or '>'), an
+// attribute's name (those and '=') or an unquoted attribute value (whitespace or '>').
+enum ByteClass : unsigned char { kSpace = 1, kEndsName = 2, kEndsAttributeName = 4, kEndsUnquotedValue = 8 };
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\f'})
+        classes[c] = kSpace | kEndsName | kEndsAttributeName | kEndsUnquotedValue;
+    classes['/'] = kEndsName | kEndsAttributeName;
+    classes['>'] = kEndsName | kEndsAttributeName | kEndsUnquotedValue;
+    classes['='] = kEndsAttributeName;
+    return classes;
+}();
+
+bool is(char c, ByteClass byteClass)
+{
+    return kByteClasses[static_cast<unsigned char>(c)] & byteClass;
+}
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return is(c, kSpace);
 }
 
 bool isAsciiLetter(char c)
@@ -32,28 +56,96 @@ char lower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
+// A tag name as one number, so names are told apart by plain comparisons: a name of up to eight
+// ASCII characters (no NUL) is its bytes in order from the lowest; any other name is numbered
+// among the other names of the page (kOtherName set), and none of the known names is one of those.
+using NameKey = std::uint64_t;
+constexpr NameKey kOtherName = NameKey(1) << 63;
+
+constexpr NameKey keyOf(std::string_view name)
 {
-    return std::find(names.begin(), names.end(), name) != names.end();
+    NameKey key = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        key |= NameKey(static_cast<unsigned char>(name[i])) << (8 * i);
+    return key;
+}
+
+constexpr NameKey operator""_key(const char* name, size_t size)
+{
+    return keyOf(std::string_view(name, size));
 }
 
 // Elements that never hold others, and elements a following sibling or parent closes on its
 // own: neither makes the tree deeper.
-bool countsForNesting(std::string_view name)
+bool countsForNesting(NameKey name)
 {
-    return !oneOf(name, {"area",     "base",  "basefont", "bgsound", "br",     "col",   "embed", "frame",   "hr",
-                         "image",    "img",   "input",    "keygen",  "link",   "meta",  "param", "source",  "track",
-                         "wbr",      "p",     "li",       "dd",      "dt",     "option", "optgroup", "tr", "td",
-                         "th",       "tbody", "thead",    "tfoot",   "colgroup", "caption", "rb", "rt", "rp",
-                         "rtc",      "html",  "head",     "body"});
+    switch (name) {
+    case "area"_key: case "base"_key: case "basefont"_key: case "bgsound"_key: case "br"_key:
+    case "col"_key: case "embed"_key: case "frame"_key: case "hr"_key: case "image"_key:
+    case "img"_key: case "input"_key: case "keygen"_key: case "link"_key: case "meta"_key:
+    case "param"_key: case "source"_key: case "track"_key: case "wbr"_key: case "p"_key:
+    case "li"_key: case "dd"_key: case "dt"_key: case "option"_key: case "optgroup"_key:
+    case "tr"_key: case "td"_key: case "th"_key: case "tbody"_key: case "thead"_key:
+    case "tfoot"_key: case "colgroup"_key: case "caption"_key: case "rb"_key: case "rt"_key:
+    case "rp"_key: case "rtc"_key: case "html"_key: case "head"_key: case "body"_key:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // Elements whose content is text up to their end tag (outside SVG and MathML).
-bool isRawText(std::string_view name)
+bool isRawText(NameKey name)
 {
-    return oneOf(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
+    switch (name) {
+    case "script"_key: case "style"_key: case "xmp"_key: case "iframe"_key: case "noembed"_key:
+    case "noframes"_key: case "textarea"_key: case "title"_key:
+        return true;
+    default:
+        return false;
+    }
 }
 
+bool isForeignRoot(NameKey name)
+{
+    constexpr NameKey svg = "svg"_key;
+    constexpr NameKey math = "math"_key;
+    return name == svg || name == math;
+}
+
+// The first byte from `i` on that is '<' or not ASCII, or `n`.
+size_t skipPlainAscii(const unsigned char* s, size_t i, size_t n)
+{
+#ifdef __SSE2__
+    const __m128i opening = _mm_set1_epi8('<');
+    while (n - i >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // A byte's high bit: set when it is not ASCII, or when it is '<' (the comparison's 0xFF).
+        const int marks = _mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, opening)));
+        if (marks != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(marks)));
+        i += 16;
+    }
+#else
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    while (n - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        const std::uint64_t opening = word ^ (kOnes * '<');
+        if (((opening - kOnes) & ~opening & utf8::kHighBits) != 0 || (word & utf8::kHighBits) != 0)
+            break;
+        i += 8;
+    }
+#endif
+    while (i < n && s[i] < 0x80 && s[i] != '<')
+        ++i;
+    return i;
+}
+
+// One pass over a page: its nesting bounded and, with `Validate`, its text checked as UTF-8 on
+// the way. The bytes between tags are searched for the next '<' and checked together; the bytes
+// of tags, comments and raw text are checked as the search passes over them next.
+template <bool Validate>
 class Scanner {
 public:
     Scanner(const QByteArray& html, int maxDepth)
@@ -61,20 +153,23 @@ public:
     {
     }
 
-    std::optional<QByteArray> run()
+    NestingScan run()
     {
         size_t i = 0;
         while (i < m_n) {
-            const void* found = std::memchr(m_s + i, '<', m_n - i);
-            if (!found)
+            const size_t lt = nextOpening(i);
+            if (lt >= m_n)
                 break;
-            const size_t lt = static_cast<size_t>(static_cast<const char*>(found) - m_s);
             i = markup(lt);
         }
+        if constexpr (Validate)
+            checkUpTo(m_n);
+        if (m_invalid)
+            return {std::nullopt, false};
         if (!m_rewritten)
-            return std::nullopt;
+            return {std::nullopt, true};
         m_out.append(m_s + m_copied, static_cast<qsizetype>(m_n - m_copied));
-        return m_out;
+        return {std::move(m_out), true};
     }
 
 private:
@@ -128,16 +223,83 @@ private:
         return m_n;
     }
 
-    // The tag name from `at`, lower-cased, and where it ends.
-    size_t readName(size_t at, std::string& name) const
+    // Reads the tag name from `at` into m_key; returns where it ends.
+    size_t readName(size_t at)
     {
-        name.clear();
         size_t i = at;
-        while (i < m_n && !isSpace(m_s[i]) && m_s[i] != '/' && m_s[i] != '>') {
-            name.push_back(lower(m_s[i]));
-            ++i;
+        NameKey key = 0;
+        bool plain = true;  // ASCII without NUL
+        for (; i < m_n && !is(m_s[i], kEndsName); ++i) {
+            const auto c = static_cast<unsigned char>(lower(m_s[i]));
+            plain = plain && c != 0 && c < 0x80;
+            if (i - at < 8)
+                key |= NameKey(c) << (8 * (i - at));
         }
+        const size_t length = i - at;
+        m_key = plain && length <= 8 ? key : otherName(at, length);
         return i;
+    }
+
+    // The key of a name that is not short and plain: numbered in the order the page first uses it.
+    NameKey otherName(size_t at, size_t length)
+    {
+        std::string name(m_s + at, length);
+        for (char& c : name)
+            c = lower(c);
+        const auto [found, added] = m_otherNames.try_emplace(name, kOtherName | m_otherNames.size());
+        if (added)
+            m_otherNameTexts.push_back(std::move(name));
+        return found->second;
+    }
+
+    // The name a key stands for, lower-cased.
+    std::string nameOf(NameKey key) const
+    {
+        if (key & kOtherName)
+            return m_otherNameTexts[static_cast<size_t>(key & ~kOtherName)];
+        std::string name;
+        for (; key != 0; key >>= 8)
+            name.push_back(static_cast<char>(key & 0xFF));
+        return name;
+    }
+
+    // The next '<' from `i`, or the end of the page.
+    size_t nextOpening(size_t i)
+    {
+        if constexpr (!Validate) {
+            const void* found = std::memchr(m_s + i, '<', m_n - i);
+            return found ? static_cast<size_t>(static_cast<const char*>(found) - m_s) : m_n;
+        } else {
+            checkUpTo(i);
+            if (m_invalid)
+                return m_n;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m_s);
+            for (;;) {
+                i = skipPlainAscii(bytes, i, m_n);
+                if (i >= m_n || bytes[i] == '<')
+                    break;
+                const size_t length = utf8::sequenceLength(bytes + i, bytes + m_n);
+                if (length == 0) {
+                    m_invalid = true;
+                    return m_n;
+                }
+                i += length;
+            }
+            m_checked = std::max(m_checked, i);
+            return i;
+        }
+    }
+
+    // Checks the bytes not checked yet before `to` (a tag, a comment, raw text just passed over).
+    // Scanning stops at the first broken sequence.
+    void checkUpTo(size_t to)
+    {
+        if (to <= m_checked || m_invalid)
+            return;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_s);
+        if (!utf8::isValid(bytes + m_checked, bytes + to))
+            m_invalid = true;
+        m_checked = to;
     }
 
     // Skips a tag's attributes from `i`; returns the position after its '>', or std::nullopt when
@@ -160,7 +322,7 @@ private:
             }
             // A name (its first character may be '='), then maybe a value.
             ++i;
-            while (i < m_n && !isSpace(m_s[i]) && m_s[i] != '/' && m_s[i] != '>' && m_s[i] != '=')
+            while (i < m_n && !is(m_s[i], kEndsAttributeName))
                 ++i;
             while (i < m_n && isSpace(m_s[i]))
                 ++i;
@@ -173,21 +335,20 @@ private:
                 i = afterChar(i + 1, m_s[i]);
                 continue;
             }
-            while (i < m_n && !isSpace(m_s[i]) && m_s[i] != '>')
+            while (i < m_n && !is(m_s[i], kEndsUnquotedValue))
                 ++i;
         }
         return std::nullopt;
     }
 
     // Where the raw text that starts at `from` ends: at the "</name" that closes it.
-    size_t rawTextEnd(size_t from, std::string_view name) const
+    size_t rawTextEnd(size_t from, std::string_view name)
     {
         size_t i = from;
         while (i < m_n) {
-            const void* found = std::memchr(m_s + i, '<', m_n - i);
-            if (!found)
+            const size_t lt = nextOpening(i);
+            if (lt >= m_n)
                 return m_n;
-            const size_t lt = static_cast<size_t>(static_cast<const char*>(found) - m_s);
             size_t at = lt + 2;
             if (lt + 1 < m_n && m_s[lt + 1] == '/' && at + name.size() <= m_n) {
                 bool same = true;
@@ -205,18 +366,18 @@ private:
     size_t startTag(size_t lt, size_t nameAt)
     {
         bool selfClosing = false;
-        const std::optional<size_t> closed = skipAttributes(readName(nameAt, m_name), selfClosing);
+        const std::optional<size_t> closed = skipAttributes(readName(nameAt), selfClosing);
         if (!closed)
             return m_n;  // cut off inside the tag: no element
         const size_t end = *closed;
-        if (m_name == "svg" || m_name == "math") {
+        if (isForeignRoot(m_key)) {
             if (!selfClosing)
                 ++m_foreign;
-        } else if (m_foreign == 0 && m_name == "plaintext") {
+        } else if (m_foreign == 0 && (m_key & kOtherName) && nameOf(m_key) == "plaintext") {
             return m_n;
-        } else if (m_foreign == 0 && isRawText(m_name)) {
+        } else if (m_foreign == 0 && isRawText(m_key)) {
             push(lt);
-            return rawTextEnd(end, m_name);
+            return rawTextEnd(end, nameOf(m_key));
         }
         if (selfClosing && m_foreign > 0)
             return end;
@@ -224,54 +385,55 @@ private:
         return end;
     }
 
-    // An element of m_name opened by the start tag that begins at `start`.
+    // An element of m_key opened by the start tag that begins at `start`.
     void push(size_t start)
     {
-        if (!countsForNesting(m_name))
+        if (!countsForNesting(m_key))
             return;
         if (m_open.size() < m_max) {
-            m_open.push_back(m_name);
+            m_open.push_back(m_key);
             return;
         }
         // Too deep: the element opened last at the bound is closed first, so this one stands
         // beside it, at the same depth, and holds what follows it.
-        if (!m_atBound.empty()) {
+        if (m_atBound != kNoName) {
             copyTo(start);
+            const std::string closed = nameOf(m_atBound);
             m_out.append("</");
-            m_out.append(m_atBound.data(), static_cast<qsizetype>(m_atBound.size()));
+            m_out.append(closed.data(), static_cast<qsizetype>(closed.size()));
             m_out.append('>');
             m_flattened.push_back(m_atBound);
         }
-        m_atBound = m_name;
+        m_atBound = m_key;
     }
 
     size_t endTag(size_t lt, size_t nameAt)
     {
         bool selfClosing = false;
-        const std::optional<size_t> closed = skipAttributes(readName(nameAt, m_name), selfClosing);
+        const std::optional<size_t> closed = skipAttributes(readName(nameAt), selfClosing);
         if (!closed)
             return m_n;
         const size_t end = *closed;
-        if ((m_name == "svg" || m_name == "math") && m_foreign > 0)
+        if (isForeignRoot(m_key) && m_foreign > 0)
             --m_foreign;
-        if (!countsForNesting(m_name))
+        if (!countsForNesting(m_key))
             return end;
-        if (!m_atBound.empty() && m_atBound == m_name) {
-            m_atBound.clear();
+        if (m_atBound != kNoName && m_atBound == m_key) {
+            m_atBound = kNoName;
             return end;
         }
-        if (popTo(m_flattened, m_name)) {
+        if (popTo(m_flattened, m_key)) {
             // Its element was closed already: the end tag goes.
             copyTo(lt);
             m_copied = end;
             return end;
         }
-        if (popTo(m_open, m_name))
-            m_atBound.clear();  // closing an element further out closes the one at the bound too
+        if (popTo(m_open, m_key))
+            m_atBound = kNoName;  // closing an element further out closes the one at the bound too
         return end;
     }
 
-    static bool popTo(std::vector<std::string>& stack, const std::string& name)
+    static bool popTo(std::vector<NameKey>& stack, NameKey name)
     {
         const size_t reach = std::min(stack.size(), kEndTagReach);
         for (size_t k = 1; k <= reach; ++k) {
@@ -297,11 +459,16 @@ private:
     const char* m_s;
     size_t m_n;
     size_t m_max;
-    std::vector<std::string> m_open;       // counted elements open, innermost last
-    std::string m_atBound;                 // the element open at the bound, if any
-    std::vector<std::string> m_flattened;  // elements closed early whose end tags are still to come
-    int m_foreign = 0;                     // open <svg> and <math> elements
-    std::string m_name;
+    size_t m_checked = 0;   // the bytes before this are well-formed UTF-8
+    bool m_invalid = false;  // a broken sequence was met: the scan has stopped
+    static constexpr NameKey kNoName = 0;  // no name is empty
+    std::vector<NameKey> m_open;       // counted elements open, innermost last
+    NameKey m_atBound = kNoName;       // the element open at the bound, if any
+    std::vector<NameKey> m_flattened;  // elements closed early whose end tags are still to come
+    int m_foreign = 0;                 // open <svg> and <math> elements
+    NameKey m_key = kNoName;           // the tag name last read
+    std::unordered_map<std::string, NameKey> m_otherNames;
+    std::vector<std::string> m_otherNameTexts;  // by number
     bool m_rewritten = false;
     QByteArray m_out;
     size_t m_copied = 0;
@@ -311,7 +478,12 @@ private:
 
 std::optional<QByteArray> boundNesting(const QByteArray& html, int maxDepth)
 {
-    return Scanner(html, maxDepth).run();
+    return Scanner<false>(html, maxDepth).run().bounded;
+}
+
+NestingScan checkAndBoundNesting(const QByteArray& html, int maxDepth)
+{
+    return Scanner<true>(html, maxDepth).run();
 }
 
 }  // namespace platform::html::detail

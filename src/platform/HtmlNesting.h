@@ -20,4 +20,14 @@ inline constexpr int kMaxNesting = 500;
 // grows with the depth it is opened at, so this keeps parsing linear in the page's size.
 std::optional<QByteArray> boundNesting(const QByteArray& html, int maxDepth = kMaxNesting);
 
+// What checkAndBoundNesting found.
+struct NestingScan {
+    std::optional<QByteArray> bounded;  // as boundNesting gives it; nothing when the page is no UTF-8
+    bool validUtf8 = true;             // whether the page is well-formed UTF-8 (see http::isValidUtf8)
+};
+
+// The UTF-8 check and boundNesting in one pass over the page's bytes. A page that is not UTF-8
+// is only reported as such: its nesting is bounded once its broken sequences are replaced.
+NestingScan checkAndBoundNesting(const QByteArray& html, int maxDepth = kMaxNesting);
+
 }  // namespace platform::html::detail

@@ -1,5 +1,5 @@
 #include "platform/Http.h"
-
+#include "platform/Utf8.h"
 
 #include <curl/curl.h>
 
@@ -107,18 +107,31 @@ bool isRedirectStatus(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Why the redirect from `from` to `to` was refused.
+QString refusedRedirect(const QUrl& from, const QUrl& to)
+{
+    if (!isWebAddress(to))
+        return QStringLiteral("%1 redirected the read to an address that is no web address (%2); it was not followed")
+            .arg(hostOf(from), to.scheme().isEmpty() ? QStringLiteral("no scheme") : to.scheme());
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("%1 redirected the read from https to http (%2); it was not followed")
+            .arg(hostOf(from), hostOf(to));
+    return QStringLiteral("%1 redirected the read to another site (%2); it was not followed").arg(hostOf(from), hostOf(to));
+}
+
 }  // namespace
 
 bool redirectAllowed(const QUrl& from, const QUrl& to, Redirects policy)
 {
     if (!isWebAddress(to))
         return false;
-    if (policy == Redirects::AnyWebAddress)
-        return true;
     const QString fromScheme = from.scheme().toLower();
     const QString toScheme = to.scheme().toLower();
     if (fromScheme == QLatin1String("https") && toScheme != QLatin1String("https"))
         return false;
+    if (policy == Redirects::AnyWebAddress)
+        return true;
     if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
         return false;
     // The same scheme keeps its port; an upgrade to https goes to the host's https port.
@@ -143,9 +156,8 @@ Result<Response> get(const QUrl& url, const Options& options)
 
     const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(options.timeout).count());
     const long stallSeconds = static_cast<long>(std::max<std::chrono::seconds::rep>(1, options.stallTimeout.count()));
-    // Redirects limited to one host are followed here, hop by hop, so each target is checked
-    // before it is asked for; the others are left to libcurl.
-    const bool checkEachHop = options.redirects != Redirects::AnyWebAddress;
+    // Redirects are followed here, hop by hop, so each target is checked before it is asked for:
+    // libcurl would follow one from https down to http.
 
     Slist headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
     if (headers)
@@ -155,13 +167,10 @@ Result<Response> get(const QUrl& url, const Options& options)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorDetail);
 #if LIBCURL_VERSION_NUM >= 0x075500  // 7.85: protocol lists as text
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, checkEachHop ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     // Less than a byte a second for the stall time (waiting for the answer included) ends it.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stallSeconds);
@@ -186,7 +195,7 @@ Result<Response> get(const QUrl& url, const Options& options)
         if (code != CURLE_OK)
             return transferError(code, errorDetail, current);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        if (!checkEachHop || !isRedirectStatus(status))
+        if (!isRedirectStatus(status))
             break;
         char* location = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
@@ -195,8 +204,7 @@ Result<Response> get(const QUrl& url, const Options& options)
         if (hop >= kMaxRedirects)
             return Error{QStringLiteral("Could not read from %1: too many redirects").arg(hostOf(url))};
         if (!redirectAllowed(current, next, options.redirects))
-            return Error{QStringLiteral("%1 redirected the read to another site (%2); it was not followed")
-                             .arg(hostOf(current), hostOf(next))};
+            return Error{refusedRedirect(current, next)};
         current = next;
     }
 
@@ -215,42 +223,7 @@ Result<Response> get(const QUrl& url, const Options& options)
 
 bool isValidUtf8(const QByteArray& bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const unsigned char* const end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80;  // the allowed range of the second byte
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;  // no overlong forms
-            else if (c == 0xED)
-                high = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;  // nothing past U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        p += length;
-    }
-    return true;
+    return utf8::isValid(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 Result<QByteArray> getUtf8(const QUrl& url, const Options& options)

@@ -9,15 +9,15 @@
 #include <chrono>
 
 // Blocking HTTP GET for work off the main thread. Built on libcurl. No cache; at most 5
-// redirects, to http and https only; bodies larger than the cap fail; a transfer that receives
-// nothing for the stall time is abandoned. The HTTP status is reported but not judged unless
+// redirects, to http and https only and never from https down to http; bodies larger than the cap
+// fail; a transfer that receives nothing for the stall time is abandoned. The HTTP status is reported but not judged unless
 // asked: by default a 404 page is a successful read of its body.
 namespace platform::http {
 
 enum class Redirects {
-    AnyWebAddress,  // to any http or https address
-    // Only to the same host, and never from https down to http (a page of a website must come
-    // from that website); any other redirect fails the read.
+    AnyWebAddress,  // to any http or https address, but never from https down to http
+    // Only to the same host (a page of a website must come from that website); any other redirect
+    // fails the read.
     SameHost,
 };
 

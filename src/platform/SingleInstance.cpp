@@ -2,10 +2,10 @@
 
 #include "platform/Bundle.h"
 #include "platform/Console.h"
+#include "platform/UserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -67,8 +67,9 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
+    UserDefaults::makeStoreFolder(m_lockPath);
     if (m_lock.tryLock(0)) {
+        UserDefaults::keepPrivate(m_lockPath);
         listen();
         return Claim::Running;
     }

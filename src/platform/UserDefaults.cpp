@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -36,13 +37,22 @@ const QLatin1String kDataKey("$data");
 constexpr std::chrono::milliseconds kGatherPause = 100ms;
 constexpr std::chrono::milliseconds kRetryPause = 2s;
 
+// Where the app keeps its store unless told otherwise.
+QString appFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Ferrow");
+}
+
 QString defaultPath()
 {
     const QByteArray env = qgetenv("FERROW_DEFAULTS_PATH");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Ferrow/defaults.json");
+    return appFolder() + QStringLiteral("/defaults.json");
 }
+
+constexpr mode_t kPrivateFolder = S_IRWXU;        // 0700
+constexpr mode_t kPrivateFile = S_IRUSR | S_IWUSR;  // 0600
 
 QMutex& standardMutex()
 {
@@ -111,6 +121,7 @@ void keepAsPrevious(const QString& path)
     const QByteArray to = QFile::encodeName(previousPath(path));
     const QByteArray temporary = to + ".new";
     ::unlink(temporary.constData());
+    ::chmod(from.constData(), kPrivateFile);  // a file an earlier version wrote readable by all
     if (::link(from.constData(), temporary.constData()) != 0)
         return;
     ::rename(temporary.constData(), to.constData());
@@ -125,10 +136,16 @@ void keepAsPrevious(const QString& path)
 // "<path>.previous".
 bool writeFileWhole(const QString& path, const QByteArray& bytes, bool keepPrevious, QString* error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    UserDefaults::makeStoreFolder(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();
+        return false;
+    }
+    // The new file takes the place of the old one with the old one's mode unless told otherwise.
+    if (::fchmod(file.handle(), kPrivateFile) != 0) {
+        *error = qt_error_string(errno);
+        file.cancelWriting();
         return false;
     }
     qint64 done = 0;
@@ -168,6 +185,27 @@ void hookApplication()
 }
 
 }  // namespace
+
+bool UserDefaults::makeStoreFolder(const QString& storePath)
+{
+    const QString folder = QFileInfo(storePath).absolutePath();
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode) && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && info.st_uid == ::geteuid() &&
+            QFileInfo(folder).canonicalFilePath() == QFileInfo(appFolder()).canonicalFilePath())
+            ::chmod(name.constData(), kPrivateFolder);
+        return S_ISDIR(info.st_mode);
+    }
+    // The folders above are the user's own, made as usual; only the store's folder is private.
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    return ::mkdir(name.constData(), kPrivateFolder) == 0 || errno == EEXIST;
+}
+
+void UserDefaults::keepPrivate(const QString& file)
+{
+    ::chmod(QFile::encodeName(file).constData(), kPrivateFile);
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -234,6 +272,9 @@ void UserDefaults::load()
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    // Files an earlier version left readable by every user are narrowed as they are found.
+    keepPrivate(m_path);
+    keepPrivate(previousPath(m_path));
     if (std::optional<Values> values = parseObject(bytes)) {
         m_values = std::move(*values);
         m_fileGood = true;

@@ -41,6 +41,15 @@ public:
     // file is written there first.
     static void setStandardPath(const QString& path);
 
+    // The store holds the user's history and saved identities: its files (the store, its
+    // previous version, its lock) are readable and writable by their owner alone. The folder that
+    // holds them is made readable by its owner alone too; an existing folder keeps its mode,
+    // unless it is the app's own folder in the configuration folder (earlier versions made it
+    // readable by every user), which is narrowed. False when the folder cannot be made.
+    static bool makeStoreFolder(const QString& storePath);
+    // Narrows a file of the store to its owner; nothing for a file that is not there.
+    static void keepPrivate(const QString& file);
+
     explicit UserDefaults(QString path);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;

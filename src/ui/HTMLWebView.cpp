@@ -1,13 +1,19 @@
 #include "ui/HTMLWebView.h"
+#include "platform/Dispatch.h"
+#include "platform/HtmlRichText.h"
 #include "platform/Http.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "core/Fonts.h"
@@ -18,25 +24,36 @@
 
 namespace {
 
-// A browser that never fetches. Every resource the page names is answered here, with a value that
-// stands for "nothing": when this answered with no value at all, the text document would fall back
-// to reading local files and the app's resources itself, and an image that fails to decode would
-// be read straight from its path.
-class SealedBrowser : public QTextBrowser {
+// A page that never fetches. Every resource it names is answered here, with a value that stands
+// for "nothing": when this answered with no value at all, the text document would fall back to
+// reading local files and the app's resources itself, and an image that fails to decode would be
+// read straight from its path. Style sheets are asked for while the page is read (on the global
+// queue), images while it is laid out (on the main thread): each refusal is kept until the view
+// takes the page, and reported as it happens from then on.
+class SealedDocument : public QTextDocument {
 public:
     std::function<void(const QUrl&)> onRefused;
+    QList<QUrl> refusedBefore;
 
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (onRefused)
             onRefused(name);
+        else
+            refusedBefore << name;
+        // Kept as the page's own, so the page asks for each resource once.
+        const QVariant nothing = nothingFor(type);
+        addResource(type, name, nothing);
+        return nothing;
+    }
+
+private:
+    static QVariant nothingFor(int type)
+    {
         switch (type) {
         case QTextDocument::ImageResource: {
-            static const QImage blank = [] {
-                QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-                img.fill(Qt::transparent);
-                return img;
-            }();
+            QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
+            blank.fill(Qt::transparent);
             return blank;
         }
         case QTextDocument::StyleSheetResource:
@@ -49,19 +66,36 @@ public:
     }
 };
 
+// Deletes a document on the thread it belongs to.
+struct DeleteOnItsThread {
+    void operator()(QTextDocument* document) const
+    {
+        if (QThread::currentThread() == document->thread() || !QCoreApplication::instance())
+            delete document;
+        else
+            document->deleteLater();
+    }
+};
+
 }  // namespace
+
+// A page read on the global queue, handed to the main thread.
+struct HTMLWebView::Page {
+    std::unique_ptr<SealedDocument, DeleteOnItsThread> document;
+};
 
 HTMLWebView::HTMLWebView(QString html_string, QWidget* parent) : QWidget(parent), m_html(std::move(html_string))
 {
-    auto* browser = new SealedBrowser;
-    browser->onRefused = [this](const QUrl& url) { emit resourceRefused(url); };
-    m_browser = browser;
+    m_browser = new QTextBrowser;
 
     // Links are only reported; the page stays where it is and nothing opens by itself.
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HTMLWebView::linkClicked);
 
+    // No scroll bar down the side, as no scroll area of the app has one: it would narrow the page
+    // once the page is long, and the page would be laid out all over again at the new width.
+    m_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Clear all the way down, so the screen's own background shows through.
     m_browser->setFrameShape(QFrame::NoFrame);
     m_browser->setAutoFillBackground(false);
@@ -70,11 +104,10 @@ HTMLWebView::HTMLWebView(QString html_string, QWidget* parent) : QWidget(parent)
     view::followAppearance(this, [this] {
         applyColors();
         // Links take their colour when the page is read: read it again, where the reader was.
-        const int scrolled = m_browser->verticalScrollBar()->value();
+        const int scrolled = m_scrollOnLoad.value_or(m_browser->verticalScrollBar()->value());
         refresh();
-        m_browser->verticalScrollBar()->setValue(scrolled);
+        m_scrollOnLoad = scrolled;
     });
-    m_browser->document()->setDefaultFont(systemFont(16));
 
     // Readers meet the page's text as one text, named as a page; the drawing surface under it is
     // nothing of its own.
@@ -96,10 +129,6 @@ void HTMLWebView::applyColors()
     pal.setColor(QPalette::Text, systemColors().label.resolved());
     pal.setColor(QPalette::Link, systemColors().blue.resolved());
     m_browser->setPalette(pal);
-    // The page's reader colours links from the application's palette, not the view's; a default
-    // style sheet gives them the tint of the appearance instead. A link's own colour still wins.
-    m_browser->document()->setDefaultStyleSheet(
-        QStringLiteral("a { color: %1; }").arg(systemColors().blue.resolved().name()));
 }
 
 void HTMLWebView::setHtmlString(const QString& html)
@@ -108,9 +137,54 @@ void HTMLWebView::setHtmlString(const QString& html)
     refresh();
 }
 
+HTMLWebView::~HTMLWebView() = default;
+
 void HTMLWebView::refresh()
 {
-    m_browser->setHtml(m_html);
+    m_scrollOnLoad.reset();
+    m_loading = true;
+    const quint64 request = ++m_request;
+    // The page's reader colours links from the application's palette, not the view's; a default
+    // style sheet gives them the tint of the appearance instead. A link's own colour still wins.
+    const QString styleSheet = QStringLiteral("a { color: %1; }").arg(systemColors().blue.resolved().name());
+    const QFont font = systemFont(16);
+    QThread* const mainThread = thread();
+    platform::dispatch::async(
+        this,
+        [html = m_html, styleSheet, font, mainThread] {
+            const platform::html::RichText bounded = platform::html::boundForRichText(html);
+            auto page = std::make_shared<Page>();
+            page->document.reset(new SealedDocument);
+            page->document->setDefaultFont(font);
+            page->document->setDefaultStyleSheet(styleSheet);
+            if (bounded.kind == platform::html::RichText::Kind::Html)
+                page->document->setHtml(bounded.content);
+            else
+                page->document->setPlainText(bounded.content);
+            page->document->moveToThread(mainThread);
+            return page;
+        },
+        [this, request](const std::shared_ptr<Page>& page) {
+            if (request == m_request)
+                showPage(*page);
+        });
+}
+
+void HTMLWebView::showPage(Page& page)
+{
+    SealedDocument* document = page.document.release();
+    document->setParent(m_browser);
+    const QPointer<QTextDocument> previous = m_browser->document();
+    m_browser->setDocument(document);
+    if (previous && previous != document && previous->parent() == m_browser)
+        delete previous;
+    if (m_scrollOnLoad)
+        m_browser->verticalScrollBar()->setValue(*std::exchange(m_scrollOnLoad, std::nullopt));
+    m_loading = false;
+    const QList<QUrl> refused = std::exchange(document->refusedBefore, {});
+    document->onRefused = [this](const QUrl& url) { emit resourceRefused(url); };
+    for (const QUrl& url : refused)
+        emit resourceRefused(url);
     emit loaded();
 }
 

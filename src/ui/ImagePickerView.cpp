@@ -170,7 +170,7 @@ ImagePickerView::ImagePickerView(Binding<std::optional<QImage>> selectedImage, b
     m_noteText = new PlainLabel(this);
     for (QLabel* label : {m_noteTitle, m_noteText}) {
         label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
+        static_cast<PlainLabel*>(label)->setWrapped(true);
         label->setContentsMargins(32, 0, 32, 0);
         label->hide();
     }

@@ -85,7 +85,7 @@ void ModalCardView::close(std::function<void()> afterwards)
 QLabel* ModalCardView::addTextLine(QLayout* layout, const QString& text, const QFont& font)
 {
     auto* label = new PlainLabel(text, layout->parentWidget());
-    label->setWordWrap(true);
+    label->setWrapped(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(font);
     layout->addWidget(label);

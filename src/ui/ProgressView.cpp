@@ -87,10 +87,11 @@ ProgressView::ProgressView(const QString& label, QWidget* parent) : QWidget(pare
     column->addStretch(1);
     m_indicator = new ActivityIndicator(this);
     column->addWidget(m_indicator, 0, Qt::AlignHCenter);
-    m_label = new PlainLabel(label, this);
-    m_label->setFont(styleFont(TextStyle::Body));
-    m_label->setAlignment(Qt::AlignHCenter);
-    m_label->setWordWrap(true);
+    auto* text = new PlainLabel(label, this);
+    text->setFont(styleFont(TextStyle::Body));
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWrapped(true);
+    m_label = text;
     m_label->setVisible(!label.isEmpty());
     column->addWidget(m_label);
     column->addStretch(1);

@@ -9,7 +9,9 @@
 #include "ads/BannerView.h"
 #include "ads/LocalBannerView.h"
 #include "support/Screenshot.h"
+#include "ui/PlainLabel.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +43,24 @@ AppConfiguration withHouseAd(const QString& link, const QString& icon = {})
                                            QStringLiteral("Try it free"),
                                            link};
     return c;
+}
+
+// A header in the app's gradient across the top of the page, `height` points high, as the
+// Messages tab's header the house-ad card stands on.
+QWidget* gradientHeader(ViewFixture& f, int height)
+{
+    auto* header = new QWidget(f.page);
+    header->setGeometry(0, 0, f.page->width(), height);
+    header->setAutoFillBackground(true);
+    QPalette gradient = header->palette();
+    QLinearGradient fill(0, 0, 1, 1);
+    fill.setCoordinateMode(QGradient::ObjectMode);
+    fill.setColorAt(0, themeColors().mainLightColor.resolved());
+    fill.setColorAt(1, themeColors().mainDarkColor.resolved());
+    gradient.setBrush(QPalette::Window, fill);
+    header->setPalette(gradient);
+    header->show();
+    return header;
 }
 
 // The page behind everything: a button that counts the clicks that reach it.
@@ -386,17 +406,7 @@ private slots:
         sandbox::Sandbox server;
         QVERIFY(server.start());
         ViewFixture f;
-        auto* header = new QWidget(f.page);
-        header->setGeometry(0, 0, f.page->width(), 220);
-        header->setAutoFillBackground(true);
-        QPalette gradient = header->palette();
-        QLinearGradient fill(0, 0, 1, 1);
-        fill.setCoordinateMode(QGradient::ObjectMode);
-        fill.setColorAt(0, themeColors().mainLightColor.resolved());
-        fill.setColorAt(1, themeColors().mainDarkColor.resolved());
-        gradient.setBrush(QPalette::Window, fill);
-        header->setPalette(gradient);
-        header->show();
+        QWidget* header = gradientHeader(f, 220);
         f.host.publish(withHouseAd(QStringLiteral("https://ferrow.example/premium"),
                                    server.urlFor(QStringLiteral("/config/Pold/Inboxly/SendersIcon/orbix.jpg"))));
         auto* card = new LocalBannerView(f.context(), header);
@@ -404,6 +414,45 @@ private slots:
         card->show();
         QTRY_VERIFY(!card->icon().isNull());
         screenshot::save(&f.window, QStringLiteral("ad_house_card"));
+    }
+
+    // Long configuration texts show whole: the title, the description and the trade mark wrap (a
+    // word too long for a line breaks inside), and the card grows to hold them, in its slot's
+    // layout as on the Messages tab.
+    void houseAdCardShowsLongTextsWhole()
+    {
+        ViewFixture f;
+        QWidget* header = gradientHeader(f, 400);
+        AppConfiguration c = withHouseAd(QStringLiteral("https://ferrow.example/premium"));
+        c.premium_banner.title = QStringLiteral("Ferrow Premium, for everyone who reads their codes on the go");
+        c.premium_banner.description = QStringLiteral("Private numbers only you can read, no ads, codes at a glance: ") +
+                                       QString(90, QLatin1Char('x')) + QStringLiteral(" and a few more words to wrap.");
+        c.premium_banner.trade_mark = QStringLiteral("Ferrow Premium Subscriptions, worldwide");
+        f.host.publish(c);
+        auto* slot = new QVBoxLayout(header);
+        slot->setContentsMargins(16, 80, 16, 8);
+        auto* card = new LocalBannerView(f.context());
+        slot->addWidget(card);
+        slot->addStretch(1);
+        slot->activate();
+        f.flush();
+        QCOMPARE(card->descriptionLabel()->text(), c.premium_banner.description);
+        QVERIFY(card->descriptionLabel()->lines().count() >= 3);
+        for (PlainLabel* label : {card->titleLabel(), card->descriptionLabel(), card->tradeMarkLabel()}) {
+            const wrapped::Lines& lines = label->lines();
+            QVERIFY(!lines.cut);
+            const QFontMetricsF metrics(label->font());
+            for (const QString& line : lines.lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= label->width(), qPrintable(line));
+            QVERIFY(label->height() >= lines.height());
+            const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+            QVERIFY(card->rect().contains(inCard));
+        }
+        for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+            setAppearance(a);
+            screenshot::save(&f.window, QStringLiteral("ad_house_card_long") +
+                                            (a == Appearance::Dark ? QStringLiteral("_dark") : QString()));
+        }
     }
 };
 

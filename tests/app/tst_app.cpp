@@ -56,14 +56,18 @@
 #include "ui/CustomNavigationView.h"
 #include "ui/LottieView.h"
 #include "ui/PhoneWindow.h"
+#include "ui/PlainLabel.h"
 #include "ui/prompts/SystemPrompts.h"
 #include "core/ChosenNumbers.h"
 #include "core/NotificationManager.h"
 #include "numbers_ui/ChoosePhoneView.h"
+#include "numbers_ui/ChatMessageCardView.h"
 #include "numbers_ui/ConversationCardView.h"
 #include "numbers_ui/ConversationView.h"
 #include "numbers_ui/HomeMessagesView.h"
 #include "numbers_ui/HomeView.h"
+#include "numbers_ui/MessageCardView.h"
+#include "numbers_ui/MessageStackType.h"
 #include "numbers_ui/CountryCardView.h"
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/NumberCardView.h"
@@ -706,12 +710,21 @@ private slots:
 
     // A returning user reads SMS, against the sandbox and on the test clock: the tab lists the
     // chosen number's SMS by sender; an SMS that arrives shows at the top after the next tick, with
-    // one notification and an unread badge; opening its conversation marks it seen and the badge
-    // goes. After a restart the marks are still there.
+    // one notification and an unread badge, its long link whole in the recent list and in the
+    // conversation; opening its conversation marks it seen and the badge goes. After a restart the
+    // marks are still there.
     void messagesJourney()
     {
         const QString busiest = QStringLiteral("+1 555 010 0001");
-        const QString newest = QStringLiteral("Zephyr: 771204 is your code.");
+        const QString newest = QStringLiteral("Zephyr: 771204 is your code. Or confirm at https://verify.example.com/c?token=") +
+                               QString(240, QLatin1Char('Z'));
+        // A message's text shows whole in `label`: every character on one of its lines, and the
+        // label as high as they are.
+        const auto showsWhole = [&newest](PlainLabel* label) {
+            const wrapped::Lines& lines = label->lines();
+            return label->text() == newest && !lines.cut && lines.count() > 5 && label->height() >= lines.height() &&
+                   lines.lines.join(QString()).remove(QLatin1Char(' ')) == QString(newest).remove(QLatin1Char(' '));
+        };
         {
             RequestViewModel probe;
             QTRY_VERIFY(!probe.localCountries().isEmpty());
@@ -765,6 +778,13 @@ private slots:
             QCOMPARE(zephyr->badgeText(), std::optional<QString>(QStringLiteral("1")));
             QCOMPARE(zephyr->messageText(), newest);
             screenshot::save(app.window(), "journey_new_sms");
+            home->selectStackType(MessageStackType::RECENT);
+            QTRY_VERIFY(lists->recentList()->isVisible());
+            auto* card = qobject_cast<MessageCardView*>(lists->recentList()->rowWidgetAt(0));
+            QVERIFY(card);
+            QVERIFY(showsWhole(card->textLabel()));
+            screenshot::save(app.window(), "journey_recent_long_link");
+            home->selectStackType(MessageStackType::SENDERS);
 
             zephyr->click();
             QVERIFY(hub->conversation_isPresented());
@@ -772,6 +792,9 @@ private slots:
             QVERIFY(conversation);
             QCOMPARE(conversation->messages().size(), 1);
             QCOMPARE(conversation->messages().first().content, newest);
+            ChatMessageCardView* bubble = conversation->list()->rowWidget(0);
+            QVERIFY(bubble);
+            QVERIFY(showsWhole(bubble->textLabel()));
             QTRY_COMPARE(zephyr->badgeText(), std::optional<QString>());
             screenshot::save(app.window(), "journey_conversation");
             conversation->backButton()->click();

@@ -370,9 +370,9 @@ private Q_SLOTS:
         QVERIFY(card->isVisible());
         QCOMPARE(card->rowValues().at(1)->text(), result.issuance_location);
         // The verdict wraps to two lines at most; a row value keeps to one.
-        const QStringList verdict = card->verdictLabel()->linesFor(card->verdictLabel()->width());
+        const QStringList verdict = card->verdictLabel()->lines().lines;
         QCOMPARE(verdict.size(), 2);
-        QCOMPARE(card->rowValues().at(1)->linesFor(card->rowValues().at(1)->width()).size(), 1);
+        QCOMPARE(card->rowValues().at(1)->lines().count(), 1);
         QCOMPARE(reader::report(f.window.get()), QString());
         shoot(f.window.get(), "identity_ssn_alert");
 

@@ -22,6 +22,7 @@
 #include "ui/CopyViewModel.h"
 #include "ui/LottieView.h"
 #include "ui/PickerLabelView.h"
+#include "ui/PlainLabel.h"
 
 namespace {
 
@@ -269,31 +270,6 @@ private Q_SLOTS:
         QVERIFY(card->isHidden());
         QVERIFY(!card->badgeAnimation());
         QCOMPARE(card->rowValues().at(4)->text(), QString());
-    }
-
-    // Text is laid out as plain characters: wrapped at words (inside a word too long for a line),
-    // its own breaks kept, cut with "…" on the last line allowed.
-    void linesOfText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("maxLines");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("fits, markup as it is") << "<i>" << 0 << QStringList{"<i>"};
-        QTest::newRow("own break") << "a\nb c" << 0 << QStringList{"a", "b c"};
-        QTest::newRow("wrapped") << "aaaa bbbb cccc" << 0 << QStringList{"aaaa", "bbbb", "cccc"};
-        QTest::newRow("cut") << "aaaa bbbb cccc" << 2 << QStringList{"aaaa", QStringLiteral("bbbb…")};
-        QTest::newRow("one long word") << "aaaaaaaaaaaa" << 0 << QStringList{"aaaaa", "aaaaa", "aa"};
-        QTest::newRow("empty") << "" << 1 << QStringList{""};
-    }
-    void linesOfText()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, maxLines);
-        QFETCH(QStringList, lines);
-        QFont mono(QStringLiteral("DejaVu Sans Mono"));
-        mono.setPixelSize(10);
-        const int width = QFontMetrics(mono).horizontalAdvance(QStringLiteral("aaaaa")) + 1;
-        QCOMPARE(identity_ui::layoutLines(text, mono, width, maxLines), lines);
     }
 
     // A ring shows where the keyboard put the focus, not after a tap.

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <cstdlib>
@@ -19,9 +20,11 @@
 #include "platform/Dispatch.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/WebImage.h"
+#include "support/MailBodies.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/HTMLWebView.h"
+#include "ui/PlainLabel.h"
 #include "ui/ProgressView.h"
 #include "ui/WebImageView.h"
 
@@ -229,6 +232,7 @@ private Q_SLOTS:
         QCOMPARE(details->subjectLabel()->text(), QStringLiteral("Your holiday photos"));
         QVERIFY(details->body()->isVisible());
         QVERIFY(!details->loading()->isVisible());
+        QTRY_VERIFY(!details->body()->isLoading());
         // The body's own text, whole, and nothing of its script: it neither ran nor shows.
         QCOMPARE(details->body()->plainText().simplified(),
                  QStringLiteral("Hello from the lake Here are the pictures, and the receipt."));
@@ -243,8 +247,10 @@ private Q_SLOTS:
         settleEvents();
         screenshot::save(tab.window.get(), QStringLiteral("tmail-details"));
         setAppearance(Appearance::Dark);
+        QTRY_VERIFY(!details->body()->isLoading());
         screenshot::save(tab.window.get(), QStringLiteral("tmail-details-dark"));
         setAppearance(Appearance::Light);
+        QTRY_VERIFY(!details->body()->isLoading());
         QCOMPARE(reader::problems(tab.window.get()), QStringList());
 
         // Not a picture: nothing.
@@ -263,8 +269,10 @@ private Q_SLOTS:
         details->scrollArea()->ensureWidgetVisible(details->pictureViewer());
         screenshot::save(tab.window.get(), QStringLiteral("tmail-details-picture"));
         setAppearance(Appearance::Dark);
+        QTRY_VERIFY(!details->body()->isLoading());
         screenshot::save(tab.window.get(), QStringLiteral("tmail-details-picture-dark"));
         setAppearance(Appearance::Light);
+        QTRY_VERIFY(!details->body()->isLoading());
 
         // The animation replaces the photo and plays.
         QTest::mouseClick(details->attachmentCards().at(2), Qt::LeftButton);
@@ -298,6 +306,76 @@ private Q_SLOTS:
         QVERIFY(!details.pictureViewer()->isLoading());
         QVERIFY(details.pictureViewer()->image().isNull());
         QCOMPARE(m_server.requests().size(), 1);
+    }
+
+    // Bodies built to hold up or crash a text layout show in a moment with their text, and the
+    // screen works on meanwhile; a long unbroken sender, address and subject wrap whole. (What
+    // the bodies cost the main thread is measured by bench_mailbody.)
+    void hostileBodiesShowWithTheirText_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        for (const int depth : {16, 18, 20, 24, 4000})
+            QTest::newRow(qPrintable(QStringLiteral("tables nested %1 deep").arg(depth)))
+                << mailbodies::nestedTables(depth) << QStringLiteral("L1") << QStringLiteral("Deepest");
+        QTest::newRow("divs nested 4000 deep") << mailbodies::nested(QStringLiteral("div"), 4000) << QStringLiteral("N1")
+                                               << QStringLiteral("Deepest");
+        QTest::newRow("a 2 MB body") << mailbodies::largeBody(2 * 1024 * 1024) << QStringLiteral("Paragraph 0 of a long mail")
+                                     << QStringLiteral("Paragraph 1000 of a long mail");
+        QTest::newRow("a newsletter") << mailbodies::newsletter(12) << QStringLiteral("Your week in review")
+                                      << QStringLiteral("Example Inc., 1 Main Street, Springfield");
+        // Forwarded and quoted over and over: the newsletter twelve more tables deep.
+        QString deep = mailbodies::newsletter(6);
+        for (int i = 0; i < 12; ++i)
+            deep = QStringLiteral("<table width=\"100%\"><tr><td style=\"padding:2px\">") + deep + QStringLiteral("</td></tr></table>");
+        QTest::newRow("a deep newsletter") << deep << QStringLiteral("Your week in review")
+                                           << QStringLiteral("Example Inc., 1 Main Street, Springfield");
+    }
+    void hostileBodiesShowWithTheirText()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        Models models(defaultsPath());
+        MailInfo m = mailtest::mail(QStringLiteral("h"), QStringLiteral("Re: ") + QString(200, QLatin1Char('R')));
+        m.sender = Sender{QStringLiteral("s"), QStringLiteral("Sender") + QString(80, QLatin1Char('S')),
+                          QStringLiteral("news@") + QString(120, QLatin1Char('n')) + QStringLiteral(".example")};
+        m.content = body;
+        models.mailVM->setSelectedMail(m);
+        MailDetailsView details(models.mailVM.get());
+        details.resize(PhoneWindow::kPhoneSize);
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        QTRY_VERIFY_WITH_TIMEOUT(!details.body()->isLoading(), 20000);
+        const QString shown = details.body()->plainText();
+        QVERIFY2(shown.contains(first), qPrintable(shown.left(200)));
+        QVERIFY2(shown.contains(last), qPrintable(shown.right(200)));
+        settleEvents();
+
+        for (QLabel* text : {details.nameLabel(), details.addressLabel(), details.subjectLabel()}) {
+            auto* label = qobject_cast<PlainLabel*>(text);
+            QVERIFY(label && label->isWrapped());
+            const wrapped::Lines& lines = label->lines();
+            QVERIFY2(lines.count() >= 2, qPrintable(label->text()));
+            QVERIFY(!lines.cut);
+            QVERIFY(label->height() >= lines.height());
+            QVERIFY(label->geometry().right() < details.width());
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QHash<QString, QString> shots{{QStringLiteral("a newsletter"), QStringLiteral("newsletter")},
+                                            {QStringLiteral("a deep newsletter"), QStringLiteral("deep-newsletter")},
+                                            {QStringLiteral("tables nested 24 deep"), QStringLiteral("deep-tables")}};
+        if (shots.contains(tag)) {
+            const QString name = QStringLiteral("tmail-details-") + shots.value(tag);
+            details.scrollArea()->verticalScrollBar()->setValue(details.body()->y() - 120);
+            screenshot::save(&details, name);
+            setAppearance(Appearance::Dark);
+            QTRY_VERIFY(!details.body()->isLoading());
+            screenshot::save(&details, name + QStringLiteral("-dark"));
+            setAppearance(Appearance::Light);
+            QTRY_VERIFY(!details.body()->isLoading());
+        }
     }
 
     // A mail without a body shows "Loading" in its place; absent and empty attachment lists show

@@ -4,6 +4,7 @@
 // values.
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QClipboard>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "MessageSamples.h"
 #include "core/StringEx.h"
@@ -32,6 +34,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/Animation.h"
 #include "ui/CopyViewModel.h"
+#include "support/Screenshot.h"
 #include "ui/PlainLabel.h"
 
 using namespace std::chrono_literals;
@@ -56,6 +59,12 @@ QStringList decodeQR(const QImage& picture)
         found << QString::fromStdString(symbol->get_data());
     return found;
 }
+
+// The theme's background, as behind a list of cards.
+class PageBackground : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), themeColors().background.resolved()); }
+};
 
 void setTimeZone(const QByteArray& zone)
 {
@@ -310,6 +319,83 @@ private slots:
         card.setMessage(sampleMessage(QStringLiteral("<i>Bank</i>"), markup, std::nullopt));
         QCOMPARE(card.senderLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(card.senderLabel()->text(), QStringLiteral("<i>Bank</i>  \u25B8"));
+    }
+
+    // A 300-character link or code shows whole in the recent card and in the chat bubble: its
+    // lines fit the bubble's width, the text's label and the bubble hold every line, the export row
+    // stands below them, and a long sender keeps to its one line, cut with "…".
+    void longWordsShowWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("chat");
+        const QString link = QStringLiteral("Confirm: https://verify.example.com/c?token=") + QString(250, QLatin1Char('Z'));
+        const QString code = QStringLiteral("Code ") + QString(300, QLatin1Char('8'));
+        QTest::newRow("recent card, link") << link << false;
+        QTest::newRow("recent card, code") << code << false;
+        QTest::newRow("chat bubble, link") << link << true;
+        QTest::newRow("chat bubble, code") << code << true;
+    }
+    void longWordsShowWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, chat);
+        const int width = 358;  // a 390-point page inset 16 on both sides
+        CopyViewModel copy;
+        const Message message = sampleMessage(QStringLiteral("Sender") + QString(80, QLatin1Char('S')), text, std::nullopt);
+        std::unique_ptr<QWidget> card;
+        PlainLabel* label = nullptr;
+        QRect bubble;
+        QWidget* below = nullptr;
+        if (chat) {
+            auto* view = new ChatMessageCardView(&copy);
+            view->setMessage(message);
+            bubble = view->bubbleRect(width);
+            QVERIFY(bubble.width() <= int(0.55 * 390));
+            label = view->textLabel();
+            below = view->exportRow();
+            card.reset(view);
+        } else {
+            auto* view = new MessageCardView(&copy);
+            view->setMessage(message);
+            bubble = view->bubbleRect(width);
+            QVERIFY(bubble.width() <= MessageCardView::blockWidth(width));
+            label = view->textLabel();
+            below = view->senderLabel();
+            card.reset(view);
+        }
+        card->resize(width, card->heightForWidth(width));
+        card->show();
+        const wrapped::Lines& lines = label->lines();
+        QVERIFY(lines.count() > 5);
+        QVERIFY(!lines.cut);
+        const QFontMetricsF metrics(label->font());
+        for (const QString& line : lines.lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->width(), qPrintable(line));
+        QCOMPARE(lines.lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        QVERIFY(label->height() >= lines.height());
+        QVERIFY(bubble.contains(label->geometry()));
+        QVERIFY(below->geometry().top() > bubble.bottom());
+        QVERIFY(card->height() > below->geometry().bottom());
+        if (!chat) {
+            const wrapped::Lines& sender = qobject_cast<MessageCardView*>(card.get())->senderLabel()->lines();
+            QCOMPARE(sender.count(), 1);
+            QVERIFY(sender.lines.first().endsWith(QChar(0x2026)));
+        }
+
+        // For a person to look at: the card on its page, light and dark.
+        if (text.contains(QLatin1String("https"))) {
+            PageBackground page;
+            page.resize(390, card->height() + 80);
+            card->setParent(&page);
+            card->move(16, 40);
+            card.release()->show();
+            page.show();
+            const QString name = chat ? QStringLiteral("message_card_long_link_chat") : QStringLiteral("message_card_long_link_recent");
+            screenshot::save(&page, name);
+            setAppearance(Appearance::Dark);
+            screenshot::save(&page, name + QStringLiteral("_dark"));
+            setAppearance(Appearance::Light);
+        }
     }
 
     // The code is cut 64 points square out of the middle of a 70-point card with corners of 4, and

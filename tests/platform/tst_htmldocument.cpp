@@ -1,5 +1,6 @@
 #include "platform/HtmlDocument.h"
 #include "platform/HtmlNesting.h"
+#include "platform/Http.h"
 
 #include <QFile>
 #include <QtTest>
@@ -86,6 +87,8 @@ private slots:
     void deeplyNestedPage();
     void nestingIsBoundedAsBrowsersDo_data();
     void nestingIsBoundedAsBrowsersDo();
+    void oneScanChecksAndBounds_data();
+    void oneScanChecksAndBounds();
     void hostileNestingParsesQuickly_data();
     void hostileNestingParsesQuickly();
     void textOfOneElementIsBounded();
@@ -641,6 +644,11 @@ void TestHtmlDocument::nestingIsBoundedAsBrowsersDo_data()
     QTest::newRow("past the bound, side by side")
         << QByteArray("<div><div><div>a<div>b<span>c</span></div></div></div></div>tail")
         << QByteArray("<div><div><div>a</div><div>b</div><span>c</span></div></div>tail");
+    QTest::newRow("past the bound, long names in any case")
+        << QByteArray("<x-long-name><X-LONG-NAME><x-Long-Name>a<x-long-name>b</x-long-name></x-long-name></X-long-name>"
+                      "</x-long-name>tail")
+        << QByteArray("<x-long-name><X-LONG-NAME><x-Long-Name>a</x-long-name><x-long-name>b</x-long-name></X-long-name>"
+                      "</x-long-name>tail");
     QTest::newRow("within the bound") << QByteArray("<div><div>a</div><div>b</div></div>") << QByteArray();
     QTest::newRow("comments, raw text and attribute values hold no tags")
         << QByteArray("<div><!-- <div><div><div> --><script>'<div><div><div>'</script>"
@@ -661,6 +669,49 @@ void TestHtmlDocument::nestingIsBoundedAsBrowsersDo()
     QFETCH(QByteArray, bounded);
     const std::optional<QByteArray> got = platform::html::detail::boundNesting(html, 2);
     QCOMPARE(got.value_or(QByteArray()), bounded);
+}
+
+// The UTF-8 check and the nesting bound done in one scan agree with each done on its own, wherever
+// in the page a sequence stands: in text (past a run long enough for the word-wide search), in a
+// tag name or attribute, in a comment, in raw text, after a tag cut off at the end.
+void TestHtmlDocument::oneScanChecksAndBounds_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    const QByteArray run(40, 'a');
+    const QByteArray deep("<div><div><div>x<div>y</div></div></div></div>");
+    const QList<QPair<const char*, QByteArray>> sequences{
+        {"two bytes", "\xC3\xA9"}, {"four bytes", "\xF0\x9F\x9A\x80"}, {"stray continuation", "\x80"},
+        {"overlong", "\xC0\x80"}, {"surrogate", "\xED\xA0\x80"}, {"cut off", "\xE2\x82"}};
+    for (const auto& [name, bytes] : sequences) {
+        const QByteArray s = bytes;
+        const auto row = [&](const char* where, const QByteArray& html) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name), QLatin1String(where)))) << html;
+        };
+        row("in text", deep + run + s + run + deep);
+        row("in short text", "<p>" + s + "</p>" + deep);
+        row("in a tag name", "<d" + s + "v>" + deep);
+        row("in a quoted attribute", "<p title=\"" + run + s + "\">x</p>" + deep);
+        row("in an unquoted attribute", "<p title=" + s + ">x</p>" + deep);
+        row("in a comment", "<!-- " + s + " -->" + deep);
+        row("in raw text", "<script>var a = '" + run + s + "';</script>" + deep);
+        row("right after an opening", deep + "<" + s);
+        row("in a tag cut off at the end", deep + "<p title=\"" + s);
+        row("after plaintext", "<plaintext>" + run + s);
+        row("at the very end", deep + run + s);
+    }
+    QTest::newRow("all ASCII, deep") << deep + run + deep;
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestHtmlDocument::oneScanChecksAndBounds()
+{
+    QFETCH(QByteArray, html);
+    const platform::html::detail::NestingScan scan = platform::html::detail::checkAndBoundNesting(html, 2);
+    QCOMPARE(scan.validUtf8, platform::http::isValidUtf8(html));
+    if (scan.validUtf8)
+        QCOMPARE(scan.bounded, platform::html::detail::boundNesting(html, 2));
+    else
+        QVERIFY(!scan.bounded);
 }
 
 // Pages built to hurt the parser: each must parse in a moment, free without trouble, and keep

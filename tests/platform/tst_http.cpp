@@ -109,13 +109,18 @@ private slots:
         QTest::newRow("dict") << QStringLiteral("dict://127.0.0.1:1/x");
     }
 
+    // Every hop of a read is checked before it is asked for, after a move to another host too.
     void refusesRedirectsAwayFromTheWeb()
     {
         QFETCH(QString, target);
         m_server.setRedirect(QStringLiteral("/away"), target);
-        const platform::Result<http::Response> response = http::get(url(QStringLiteral("/away")));
-        QVERIFY(!response.ok());
-        QVERIFY(!response.error().message.isEmpty());
+        m_server.setRedirect(QStringLiteral("/via-other-host"),
+                             QStringLiteral("http://localhost:%1/away").arg(m_server.port()));
+        for (const QString& start : {QStringLiteral("/away"), QStringLiteral("/via-other-host")}) {
+            const platform::Result<http::Response> response = http::get(url(start));
+            QVERIFY(!response.ok());
+            QVERIFY2(response.error().message.contains(QStringLiteral("no web address")), qPrintable(response.error().message));
+        }
     }
 
     // A page of a website is read from that website only: a redirect elsewhere fails the read.
@@ -156,7 +161,11 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("sameHost");
         QTest::addColumn<bool>("anyWebAddress");
-        QTest::newRow("https to http on the same host") << "https://site.test/a" << "http://site.test/b" << false << true;
+        // Never down from https, whatever the read.
+        QTest::newRow("https to http on the same host") << "https://site.test/a" << "http://site.test/b" << false << false;
+        QTest::newRow("https to http on another host") << "https://site.test/a" << "http://cdn.test/b" << false << false;
+        QTest::newRow("http to another host") << "http://site.test/a" << "http://cdn.test/b" << false << true;
+        QTest::newRow("https to another host") << "https://site.test/a" << "https://cdn.test/b" << false << true;
         QTest::newRow("http up to https") << "http://site.test/a" << "https://site.test/b" << true << true;
         QTest::newRow("host letter case") << "https://Site.test/a" << "https://site.TEST/b" << true << true;
         QTest::newRow("subdomain") << "https://site.test/a" << "https://m.site.test/b" << false << true;
@@ -342,6 +351,11 @@ private Q_SLOTS:
         QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << false;
         QTest::newRow("cut off at the end") << QByteArray("ok \xE2\x82") << false;
         QTest::newRow("bad continuation") << QByteArray("\xE2\x28\xA1") << false;
+        // Past runs of ASCII long enough to be checked a word at a time.
+        const QByteArray run(21, 'a');
+        QTest::newRow("long runs around a valid sequence") << run + "\xE2\x82\xAC" + run << true;
+        QTest::newRow("stray continuation after a long run") << run + "\x80" + run << false;
+        QTest::newRow("cut off after a long run") << run + "\xF0\x9F\x9A" << false;
     }
     void utf8Validation()
     {

@@ -1,19 +1,24 @@
 // The user-defaults file under failure: a write that cannot finish (a full disk), a file that
 // was damaged on the disk, and when pending changes reach the file.
+#include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include <sys/resource.h>
 
+using platform::SingleInstance;
 using platform::UserDefaults;
 
 namespace {
@@ -192,6 +197,57 @@ private Q_SLOTS:
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         QCoreApplication::exec();
         QCOMPARE(UserDefaults(path).integer(kCount), 5);
+    }
+
+    // The store holds the user's history and saved identities: its folder, the store, its previous
+    // version and its lock are the user's alone, also once a file that was readable by all is
+    // written again. A folder of the user's that the store did not make keeps its mode; the app's
+    // own folder, which earlier versions made readable by all, does not.
+    void theStoreIsTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("folder");    // under the temporary home
+        QTest::addColumn<int>("before");        // the folder's mode before the app runs; 0: not there
+        QTest::addColumn<int>("after");
+        QTest::newRow("a folder the store makes") << QStringLiteral("data/store") << 0 << 0700;
+        QTest::newRow("a folder of the user's") << QStringLiteral("mine") << 0755 << 0755;
+        QTest::newRow("the app's own folder, readable by all") << QStringLiteral("config/Ferrow") << 0755 << 0700;
+    }
+    void theStoreIsTheUsersAlone()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QTemporaryDir home;
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", savedConfig); });
+        const QString dir = home.filePath(folder);
+        const QString path = dir + QStringLiteral("/defaults.json");
+        const auto modeOf = [](const QString& file) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        if (before != 0) {
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(::chmod(QFile::encodeName(dir).constData(), mode_t(before)) == 0);
+            // A store an earlier version wrote, readable by every user.
+            QVERIFY(writeInstall(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        }
+
+        SingleInstance instance(path);
+        QCOMPARE(instance.claim(), SingleInstance::Claim::Running);
+        {
+            UserDefaults store(path);
+            store.setInteger(kCount, 7);
+            QVERIFY(store.synchronize());
+            store.setInteger(kCount, 8);
+            QVERIFY(store.synchronize());
+        }
+        QCOMPARE(modeOf(dir), after);
+        for (const QString& file : {path, path + QStringLiteral(".previous"), instance.lockPath()})
+            QCOMPARE(modeOf(file), 0600);
+        QCOMPARE(UserDefaults(path).integer(kCount), 8);
     }
 };
 

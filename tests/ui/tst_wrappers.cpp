@@ -24,6 +24,7 @@
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
 #include "core/Fonts.h"
+#include "support/MailBodies.h"
 #include "ui/HTMLWebView.h"
 #include "ui/ImagePickerView.h"
 #include "ui/LottiePlayer.h"
@@ -34,6 +35,26 @@
 #include "ui/VisualEffectView.h"
 
 namespace {
+
+// Waits until the page `view` was last asked for is on show (pages are read on the global queue).
+bool settled(HTMLWebView* view)
+{
+    return QTest::qWaitFor([view] { return !view->isLoading(); }, 10000);
+}
+
+// A text browser whose pictures are all blank, as a sealed page's are.
+class BlankImagesBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QTextBrowser::loadResource(type, name);
+        QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+};
 
 // A widget of one colour, standing for the screen behind a view.
 class Fill : public QWidget {
@@ -195,6 +216,7 @@ private slots:
         auto* view = new HTMLWebView(QString(), &host);
         view->setGeometry(host.rect());
         host.show();
+        QVERIFY(settled(view));
         const QImage img = snapshot(&host);
         QCOMPARE(countPixels(img, [&](QRgb c) { return QColor(c) != behind; }), 0);
         QVERIFY(view->plainText().isEmpty());
@@ -219,9 +241,11 @@ private slots:
         host.show();
         for (const Appearance a : {Appearance::Light, Appearance::Dark, Appearance::Light}) {
             setAppearance(a);
+            QVERIFY(settled(view));
             QVERIFY2(linkPixels(view, systemColors().blue.resolved(a)) > 100, a == Appearance::Dark ? "dark" : "light");
         }
         view->setHtmlString(QStringLiteral("<p style=\"font-size:40px\"><a style=\"color:#00c000\" href=\"https://example.com\">MMMM</a></p>"));
+        QVERIFY(settled(view));
         QVERIFY(linkPixels(view, QColor(0, 0xc0, 0)) > 100);
         QCOMPARE(linkPixels(view, systemColors().blue.resolved()), 0);
     }
@@ -236,14 +260,47 @@ private slots:
         QSignalSpy loads(view, &HTMLWebView::loaded);
         QSignalSpy asked(view, &HTMLWebView::resourceRefused);
         const QString page = QStringLiteral("<p>same</p><img src=\"http://127.0.0.1:9/pixel.png\" width=10 height=10>");
+        QVERIFY(settled(view));
+        loads.clear();
         for (int i = 1; i <= 3; ++i) {
             view->setHtmlString(page);
+            QVERIFY(settled(view));
             snapshot(view);
             QCOMPARE(loads.count(), i);
             // The page is parsed and laid out afresh each time: it asks for its image again.
             QCOMPARE(asked.count(), i);
         }
         QVERIFY(view->plainText().startsWith(QStringLiteral("same")));
+    }
+
+    // A page within the bounds is drawn as the text browser draws it as it comes: the bounding
+    // changes nothing an ordinary newsletter shows, its four levels of tables, colours and links
+    // included. Pages past them show every word (tst_htmlrichtext, tst_maildetails).
+    void htmlOrdinaryPagesDrawAsTheyCome()
+    {
+        const QString page = mailbodies::newsletter(4);
+        QWidget host;
+        host.resize(358, 1400);
+        auto* view = new HTMLWebView(page, &host);
+        view->setGeometry(host.rect());
+        host.show();
+        QVERIFY(settled(view));
+        auto* shown = view->findChild<QTextBrowser*>();
+        QVERIFY(shown);
+
+        // The same page handed whole to a text browser set up as the view sets up its own.
+        QWidget plainHost;
+        plainHost.resize(host.size());
+        auto* plain = new BlankImagesBrowser(&plainHost);
+        plain->setGeometry(plainHost.rect());
+        plain->setFrameShape(QFrame::NoFrame);
+        plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain->setPalette(shown->palette());
+        plain->document()->setDefaultFont(shown->document()->defaultFont());
+        plain->document()->setDefaultStyleSheet(shown->document()->defaultStyleSheet());
+        plainHost.show();
+        plain->setHtml(page);
+        QCOMPARE(snapshot(shown), snapshot(plain));
     }
 
     void htmlLoadsNoResources_data()
@@ -306,6 +363,7 @@ private slots:
         host.show();
         QSignalSpy refused(view, &HTMLWebView::resourceRefused);
         view->setHtmlString(html);
+        QVERIFY(settled(view));
         const QImage sealed = snapshot(&host);
 
         // The same page in an ordinary text browser, to show that the resource is there to load.
@@ -357,6 +415,7 @@ private slots:
         view->setGeometry(host.rect());
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(settled(view));
         auto* browser = view->findChild<QTextBrowser*>();
         QVERIFY(browser);
         QTextCursor cursor(browser->document());
@@ -947,6 +1006,7 @@ private slots:
                                          host.get());
             layout->addWidget(view);
             host->show();
+            QVERIFY(settled(view));
             screenshot::save(host.get(), QStringLiteral("html_mail"));
         }
         {

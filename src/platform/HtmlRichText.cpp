@@ -1,0 +1,596 @@
+#include "platform/HtmlRichText.h"
+
+#include "platform/HtmlDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <myhtml/myhtml.h>
+
+#include "platform/HtmlTree.h"
+
+namespace platform::html {
+
+namespace {
+
+using detail::isElement;
+using detail::Node;
+using detail::tagOf;
+using detail::Visit;
+
+// myhtml's calls take nodes they do not change as changeable.
+Node* mutableNode(const Node* node)
+{
+    return const_cast<Node*>(node);
+}
+
+std::string_view nameOf(const Node* node)
+{
+    size_t length = 0;
+    const char* name = myhtml_tag_name_by_id(node->tree, tagOf(node), &length);
+    return name ? std::string_view(name, length) : std::string_view();
+}
+
+std::string_view textOf(const Node* node)
+{
+    size_t length = 0;
+    const char* text = myhtml_node_text(mutableNode(node), &length);
+    return text ? std::string_view(text, length) : std::string_view();
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), isSpace);
+}
+
+// Visits `start` and its subtree in document order (detail::walk): `enter(node)` tells whether to
+// go into an element's children; `leave(node)` follows for every element gone into, once its
+// children are done.
+template <class Enter, class Leave>
+void traverse(const Node* start, Enter&& enter, Leave&& leave)
+{
+    detail::walk(
+        start, [&](const Node* node) { return enter(node) ? Visit::Descend : Visit::Skip; },
+        [&](const Node* node) { leave(node); });
+}
+
+// What never shows: scripts, and templates (inert until a script uses them).
+bool isHidden(myhtml_tag_id_t tag)
+{
+    return tag == MyHTML_TAG_SCRIPT || tag == MyHTML_TAG_TEMPLATE;
+}
+
+// Elements that hold no content.
+bool isVoid(myhtml_tag_id_t tag)
+{
+    switch (tag) {
+    case MyHTML_TAG_AREA: case MyHTML_TAG_BASE: case MyHTML_TAG_BR: case MyHTML_TAG_COL:
+    case MyHTML_TAG_EMBED: case MyHTML_TAG_HR: case MyHTML_TAG_IMG: case MyHTML_TAG_INPUT:
+    case MyHTML_TAG_LINK: case MyHTML_TAG_META: case MyHTML_TAG_PARAM: case MyHTML_TAG_SOURCE:
+    case MyHTML_TAG_TRACK: case MyHTML_TAG_WBR: case MyHTML_TAG_KEYGEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The parts of a table other than the table itself.
+bool isTablePart(myhtml_tag_id_t tag)
+{
+    switch (tag) {
+    case MyHTML_TAG_TBODY: case MyHTML_TAG_THEAD: case MyHTML_TAG_TFOOT: case MyHTML_TAG_TR: case MyHTML_TAG_TD:
+    case MyHTML_TAG_TH: case MyHTML_TAG_CAPTION: case MyHTML_TAG_COLGROUP: case MyHTML_TAG_COL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Elements that stand as blocks of their own: their text never runs into their neighbours'.
+bool isBlock(myhtml_tag_id_t tag)
+{
+    switch (tag) {
+    case MyHTML_TAG_ADDRESS: case MyHTML_TAG_ARTICLE: case MyHTML_TAG_ASIDE: case MyHTML_TAG_BLOCKQUOTE:
+    case MyHTML_TAG_BODY: case MyHTML_TAG_CAPTION: case MyHTML_TAG_CENTER: case MyHTML_TAG_DD:
+    case MyHTML_TAG_DETAILS: case MyHTML_TAG_DIV: case MyHTML_TAG_DL: case MyHTML_TAG_DT:
+    case MyHTML_TAG_FIELDSET: case MyHTML_TAG_FIGCAPTION: case MyHTML_TAG_FIGURE: case MyHTML_TAG_FOOTER:
+    case MyHTML_TAG_FORM: case MyHTML_TAG_H1: case MyHTML_TAG_H2: case MyHTML_TAG_H3: case MyHTML_TAG_H4:
+    case MyHTML_TAG_H5: case MyHTML_TAG_H6: case MyHTML_TAG_HEADER: case MyHTML_TAG_HR: case MyHTML_TAG_LI:
+    case MyHTML_TAG_MAIN: case MyHTML_TAG_NAV: case MyHTML_TAG_OL: case MyHTML_TAG_P: case MyHTML_TAG_PRE:
+    case MyHTML_TAG_SECTION: case MyHTML_TAG_SUMMARY: case MyHTML_TAG_TABLE: case MyHTML_TAG_TR:
+    case MyHTML_TAG_UL: case MyHTML_TAG_TBODY: case MyHTML_TAG_THEAD: case MyHTML_TAG_TFOOT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Elements whose text keeps its spaces and line breaks.
+bool keepsWhitespace(myhtml_tag_id_t tag)
+{
+    return tag == MyHTML_TAG_PRE || tag == MyHTML_TAG_TEXTAREA || tag == MyHTML_TAG_LISTING ||
+           tag == MyHTML_TAG_PLAINTEXT || tag == MyHTML_TAG_XMP;
+}
+
+// Whether a tag or attribute name can be written back as it is: a rich-text parser reads other
+// characters in it (quotes, '=', '<') as markup of its own.
+bool isPlainName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == ':' || c == '.';
+    });
+}
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute) {
+                out += "&quot;";
+                break;
+            }
+            out += c;
+            break;
+        default: out += c; break;
+        }
+    }
+}
+
+std::string_view attributeOf(const Node* node, std::string_view name)
+{
+    for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(mutableNode(node)); a; a = myhtml_attribute_next(a)) {
+        size_t length = 0;
+        const char* key = myhtml_attribute_key(a, &length);
+        if (key && std::string_view(key, length) == name) {
+            const char* value = myhtml_attribute_value(a, &length);
+            return value ? std::string_view(value, length) : std::string_view();
+        }
+    }
+    return {};
+}
+
+void appendStartTag(std::string& out, const Node* node)
+{
+    out += '<';
+    out += nameOf(node);
+    for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(mutableNode(node)); a; a = myhtml_attribute_next(a)) {
+        size_t keyLength = 0;
+        const char* key = myhtml_attribute_key(a, &keyLength);
+        if (!key || !isPlainName(std::string_view(key, keyLength)))
+            continue;
+        out += ' ';
+        out.append(key, keyLength);
+        size_t valueLength = 0;
+        const char* value = myhtml_attribute_value(a, &valueLength);
+        out += "=\"";
+        if (value)
+            appendEscaped(out, std::string_view(value, valueLength), true);
+        out += '"';
+    }
+    out += '>';
+}
+
+void appendEndTag(std::string& out, const Node* node)
+{
+    out += "</";
+    out += nameOf(node);
+    out += '>';
+}
+
+// A part of a table laid flat: a block that keeps the part's class (for the page's style rules)
+// and its background. Its alignment goes: a block passes it on to all it holds, where a table cell
+// does not pass it into the tables inside it.
+void appendFlatBlock(std::string& out, const Node* node)
+{
+    out += "<div";
+    if (const std::string_view name = attributeOf(node, "class"); !name.empty()) {
+        out += " class=\"";
+        appendEscaped(out, name, true);
+        out += '"';
+    }
+    std::string style;
+    if (const std::string_view colour = attributeOf(node, "bgcolor"); !colour.empty())
+        style.append("background-color:").append(colour).append(";");
+    style.append(attributeOf(node, "style"));
+    if (!style.empty()) {
+        out += " style=\"";
+        appendEscaped(out, style, true);
+        out += '"';
+    }
+    out += '>';
+}
+
+// The layout work of a page by the nesting of tables: cells and runs of text at each depth.
+struct Work {
+    std::vector<double> cells;  // per table depth
+    std::vector<double> text;   // per table depth
+
+    void add(std::vector<double>& at, int depth, double amount)
+    {
+        if (static_cast<size_t>(depth) >= at.size())
+            at.resize(static_cast<size_t>(depth) + 1);
+        at[static_cast<size_t>(depth)] += amount;
+    }
+
+    // With tables kept `kept` deep and the deeper ones laid flat.
+    double cost(int kept) const
+    {
+        double total = 0;
+        for (size_t d = 0; d < std::max(cells.size(), text.size()); ++d) {
+            const double factor = std::ldexp(1.0, static_cast<int>(std::min<size_t>(d, static_cast<size_t>(kept))));
+            if (d < cells.size() && d <= static_cast<size_t>(kept))
+                total += cells[d] * factor;
+            if (d < text.size())
+                total += text[d] * factor;
+        }
+        return total;
+    }
+};
+
+Work measure(const Node* root)
+{
+    Work work;
+    int tables = 0;
+    traverse(
+        root,
+        [&](const Node* node) {
+            const myhtml_tag_id_t tag = tagOf(node);
+            if (tag == MyHTML_TAG__TEXT) {
+                const std::string_view text = textOf(node);
+                if (!isBlank(text))
+                    work.add(work.text, tables, 0.4 + static_cast<double>(text.size()) / 100.0);
+                return false;
+            }
+            if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD)
+                return false;
+            if (tag == MyHTML_TAG_TABLE)
+                ++tables;
+            else if (tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
+                work.add(work.cells, tables, 1.0);
+            return !isVoid(tag);
+        },
+        [&](const Node* node) {
+            if (tagOf(node) == MyHTML_TAG_TABLE)
+                --tables;
+        });
+    return work;
+}
+
+// The page written out again within the bounds.
+class Writer {
+public:
+    Writer(int keptTables, int maxDepth) : m_keptTables(keptTables), m_maxDepth(maxDepth) {}
+
+    std::string write(const Node* root)
+    {
+        traverse(root, [this](const Node* node) { return enter(node); }, [this](const Node* node) { leave(node); });
+        return std::move(m_out);
+    }
+
+    bool flattened() const { return m_flattened; }
+
+private:
+    // What entering an element wrote, so leaving it writes the matching end.
+    enum class Done { Kept, KeptTable, KeptPart, FlatTable, FlatBlock, Unwrapped, UnwrappedBlock };
+
+    bool enter(const Node* node)
+    {
+        const myhtml_tag_id_t tag = tagOf(node);
+        if (tag == MyHTML_TAG__TEXT) {
+            const std::string_view text = textOf(node);
+            if (m_raw > 0) {
+                m_out += text;
+            } else {
+                appendEscaped(m_out, text, false);
+                m_lineOpen = m_lineOpen || !isBlank(text);
+            }
+            return false;
+        }
+        if (!isElement(node) || isHidden(tag))
+            return false;  // comments, the doctype, scripts
+        if (isVoid(tag)) {
+            if (!(tag == MyHTML_TAG_COL && m_flatTables > 0))
+                appendStartTag(m_out, node);
+            m_lineOpen = m_lineOpen || tag == MyHTML_TAG_IMG || tag == MyHTML_TAG_INPUT;
+            if (tag == MyHTML_TAG_BR || tag == MyHTML_TAG_HR)
+                m_lineOpen = false;
+            return false;
+        }
+        if (!isPlainName(nameOf(node))) {
+            m_done.push_back(Done::Unwrapped);  // an element no other parser would read alike: its content
+            return true;
+        }
+        const Done done = open(node, tag);
+        m_done.push_back(done);
+        if (done == Done::UnwrappedBlock)
+            endLine();  // what came before stays on a line of its own
+        else if (startsLine(done, tag))
+            m_lineOpen = false;
+        if (tag == MyHTML_TAG_STYLE)
+            ++m_raw;
+        return true;
+    }
+
+    // Whether what was written for an element starts (or, left, ends) a line of its own.
+    static bool startsLine(Done done, myhtml_tag_id_t tag)
+    {
+        return done == Done::FlatTable || done == Done::FlatBlock || done == Done::KeptTable ||
+               done == Done::KeptPart || (done == Done::Kept && isBlock(tag));
+    }
+
+    // A block written without its tags ends the line its text is on, if any.
+    void endLine()
+    {
+        if (!m_lineOpen)
+            return;
+        m_out += "<br>";
+        m_lineOpen = false;
+    }
+
+    Done open(const Node* node, myhtml_tag_id_t tag)
+    {
+        if (tag == MyHTML_TAG_TABLE) {
+            if (m_flatTables == 0 && m_tables < m_keptTables) {
+                ++m_tables;
+                appendStartTag(m_out, node);
+                return Done::KeptTable;
+            }
+            m_flattened = true;
+            ++m_flatTables;
+            return block(node);
+        }
+        if (isTablePart(tag)) {
+            if (m_flatTables == 0) {
+                appendStartTag(m_out, node);
+                return Done::KeptPart;
+            }
+            if (tag == MyHTML_TAG_TR || tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH || tag == MyHTML_TAG_CAPTION)
+                return block(node);
+            return Done::Unwrapped;  // row groups hold nothing of their own
+        }
+        if (m_depth < m_maxDepth) {
+            ++m_depth;
+            appendStartTag(m_out, node);
+            return Done::Kept;
+        }
+        m_flattened = true;
+        return isBlock(tag) ? Done::UnwrappedBlock : Done::Unwrapped;
+    }
+
+    // A laid-flat table or part of one: a block while there is depth for it.
+    Done block(const Node* node)
+    {
+        if (m_depth >= m_maxDepth)
+            return Done::UnwrappedBlock;
+        ++m_depth;
+        appendFlatBlock(m_out, node);
+        return tagOf(node) == MyHTML_TAG_TABLE ? Done::FlatTable : Done::FlatBlock;
+    }
+
+    void leave(const Node* node)
+    {
+        const Done done = m_done.back();
+        m_done.pop_back();
+        const myhtml_tag_id_t tag = tagOf(node);
+        if (tag == MyHTML_TAG_STYLE)
+            --m_raw;
+        if (tag == MyHTML_TAG_TABLE && done != Done::KeptTable)
+            --m_flatTables;
+        switch (done) {
+        case Done::Kept:
+            --m_depth;
+            appendEndTag(m_out, node);
+            break;
+        case Done::KeptTable:
+            --m_tables;
+            appendEndTag(m_out, node);
+            break;
+        case Done::KeptPart:
+            appendEndTag(m_out, node);
+            break;
+        case Done::FlatTable:
+        case Done::FlatBlock:
+            --m_depth;
+            m_out += "</div>";
+            break;
+        case Done::UnwrappedBlock:
+            endLine();
+            break;
+        case Done::Unwrapped:
+            break;
+        }
+        if (startsLine(done, tag))
+            m_lineOpen = false;
+    }
+
+    const int m_keptTables;
+    const int m_maxDepth;
+    int m_tables = 0;      // tables kept around the node
+    int m_flatTables = 0;  // tables laid flat around it
+    int m_depth = 0;       // elements written around it, the parts of kept tables not counted
+    int m_raw = 0;         // inside a style sheet
+    bool m_lineOpen = false;  // text was written since the last break of a line
+    bool m_flattened = false;
+    std::vector<Done> m_done;
+    std::string m_out;
+};
+
+// The page's text: blocks on lines of their own, runs of spaces as one outside preformatted text,
+// at most `maxChars` characters (then "…").
+class TextWriter {
+public:
+    explicit TextWriter(qsizetype maxChars) : m_maxChars(maxChars) {}
+
+    void write(const Node* root)
+    {
+        traverse(root, [this](const Node* node) { return enter(node); }, [this](const Node* node) { leave(node); });
+    }
+
+    QString text() const
+    {
+        QString text = QString::fromUtf8(m_out).trimmed();
+        if (m_cut)
+            text += QChar(0x2026);
+        return text;
+    }
+    bool cut() const { return m_cut; }
+
+private:
+    bool enter(const Node* node)
+    {
+        if (m_cut)
+            return false;
+        const myhtml_tag_id_t tag = tagOf(node);
+        if (tag == MyHTML_TAG__TEXT) {
+            append(textOf(node));
+            return false;
+        }
+        if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD || tag == MyHTML_TAG_STYLE ||
+            tag == MyHTML_TAG_TITLE)
+            return false;
+        if (tag == MyHTML_TAG_BR) {
+            lineBreak(true);
+            return false;
+        }
+        if (isBlock(tag))
+            lineBreak(false);
+        else if (tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
+            space();
+        if (keepsWhitespace(tag))
+            ++m_preformatted;
+        return !isVoid(tag);
+    }
+
+    void leave(const Node* node)
+    {
+        const myhtml_tag_id_t tag = tagOf(node);
+        if (keepsWhitespace(tag))
+            --m_preformatted;
+        if (isBlock(tag))
+            lineBreak(false);
+    }
+
+    void append(std::string_view text)
+    {
+        if (m_preformatted > 0) {
+            put(text);
+            return;
+        }
+        size_t i = 0;
+        while (i < text.size()) {
+            if (isSpace(text[i])) {
+                space();
+                while (i < text.size() && isSpace(text[i]))
+                    ++i;
+                continue;
+            }
+            const size_t start = i;
+            while (i < text.size() && !isSpace(text[i]))
+                ++i;
+            put(text.substr(start, i - start));
+        }
+    }
+
+    void space()
+    {
+        if (!m_out.empty() && m_out.back() != ' ' && m_out.back() != '\n')
+            put(" ");
+    }
+
+    // A new line, unless the text is at the start of one; `always` for a <br>, which may leave an
+    // empty line. Never more than one empty line in a row.
+    void lineBreak(bool always)
+    {
+        while (!m_out.empty() && m_out.back() == ' ')
+            m_out.pop_back();
+        if (m_out.empty())
+            return;
+        const bool atLineStart = m_out.back() == '\n';
+        const bool afterEmptyLine = m_out.size() >= 2 && m_out[m_out.size() - 2] == '\n' && atLineStart;
+        if ((!atLineStart || always) && !afterEmptyLine)
+            put("\n");
+    }
+
+    void put(std::string_view text)
+    {
+        // Counted in bytes, which is never fewer than the characters they make.
+        const size_t room = static_cast<size_t>(std::max<qsizetype>(0, m_maxChars)) - std::min(m_out.size(), static_cast<size_t>(m_maxChars));
+        if (text.size() <= room) {
+            m_out += text;
+            return;
+        }
+        size_t end = room;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;  // not inside a character
+        m_out.append(text.substr(0, end));
+        m_cut = true;
+    }
+
+    const qsizetype m_maxChars;
+    int m_preformatted = 0;
+    bool m_cut = false;
+    std::string m_out;
+};
+
+RichText asText(const Node* root, const RichTextLimits& limits)
+{
+    RichText result;
+    result.kind = RichText::Kind::Text;
+    if (!root)
+        return result;
+    TextWriter writer(limits.maxTextChars);
+    writer.write(root);
+    result.content = writer.text();
+    result.textCut = writer.cut();
+    return result;
+}
+
+}  // namespace
+
+RichText boundForRichText(const QString& html, const RichTextLimits& limits)
+{
+    const QByteArray bytes = html.toUtf8();
+    const Result<Document> document = Document::parse(bytes);
+    const Node* root = document ? detail::nodeOf(document->root()) : nullptr;
+    if (!root) {
+        // Nothing a parser can read: the characters as they are.
+        RichText result;
+        result.kind = RichText::Kind::Text;
+        result.content = html.left(limits.maxTextChars);
+        result.textCut = html.size() > limits.maxTextChars;
+        return result;
+    }
+    if (bytes.size() > limits.maxBytes)
+        return asText(root, limits);
+
+    const Work work = measure(root);
+    int kept = std::max(0, limits.maxTableDepth);
+    while (kept >= 0 && work.cost(kept) > limits.layoutBudget)
+        --kept;
+    if (kept < 0)
+        return asText(root, limits);
+
+    Writer writer(kept, std::max(1, limits.maxDepth));
+    const std::string page = writer.write(root);
+    RichText result;
+    result.content = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+    result.flattened = writer.flattened();
+    const int deepest = static_cast<int>(std::max(work.cells.size(), work.text.size())) - 1;
+    result.tableDepth = std::min(kept, std::max(0, deepest));
+    return result;
+}
+
+}  // namespace platform::html

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Outside HTML (the body of a received mail) made safe for a rich-text view before the view sees
+// it. A rich-text layout lays out a table's cells more than once to size its columns, so its work
+// doubles with every level of tables nested inside another (a few hundred bytes of tables nested
+// 16 deep took seconds, 4,000 deep overflowed the stack), and its parser's work grows with the
+// square of the nesting. The page is parsed as a browser parses it and written out again with:
+// - tables nested deeper than the page can afford laid flat: the deeper tables, rows and cells
+//   become plain blocks one under the other, their text and colours kept;
+// - elements nested deeper than `maxDepth` written without their tags, their content kept;
+// - no scripts and no comments.
+// What a page can afford is a budget of layout work, counted per cell and per run of text, each
+// doubled for every table around it; a page that does not fit even with every table laid flat, or
+// that is larger than `maxBytes`, is shown as its text.
+namespace platform::html {
+
+struct RichTextLimits {
+    qsizetype maxBytes = 512 * 1024;  // UTF-8 bytes of a page shown as HTML
+    int maxTableDepth = 8;            // tables inside tables, at most
+    int maxDepth = 64;                // elements inside elements (the parts of a table not counted)
+    // Units of layout work: 1 for a cell, 0.4 for a run of text and 1 more for every 100 bytes of
+    // it, each counted twice over for every table around it. A unit is about 10 µs of a
+    // phone-sized layout's work on the main thread: the budget keeps it well under 100 ms.
+    double layoutBudget = 3000;
+    qsizetype maxTextChars = 100000;  // of a page shown as text; the rest is left out
+};
+
+struct RichText {
+    enum class Kind { Html, Text };
+    Kind kind = Kind::Html;
+    QString content;          // the page to show, or its text
+    int tableDepth = 0;       // the deepest nesting of tables kept (HTML)
+    bool flattened = false;   // tables or elements were laid flat (HTML)
+    bool textCut = false;     // the text was longer than maxTextChars (text)
+};
+
+RichText boundForRichText(const QString& html, const RichTextLimits& limits = {});
+
+}  // namespace platform::html

@@ -1,0 +1,187 @@
+// Outside HTML bounded before a rich-text view sees it: deep tables and deep elements laid flat
+// with all their text, a page too large or too costly shown as its text, an ordinary newsletter
+// left as it is, and nothing of a script, a comment or a broken name written back.
+#include "platform/HtmlRichText.h"
+
+#include "support/MailBodies.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+
+using platform::html::RichText;
+using platform::html::RichTextLimits;
+
+namespace {
+
+// How deep the written page nests tables and elements (void elements and style sheets aside).
+struct Nesting {
+    int tables = 0;
+    int elements = 0;
+};
+
+Nesting nestingOf(const QString& page)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([a-z0-9:-]+)[^>]*>"));
+    static const QStringList voids{"br", "img", "hr", "meta", "link", "col", "input", "wbr", "area", "base", "embed",
+                                   "param", "source", "track"};
+    Nesting deepest;
+    Nesting now;
+    QString withoutStyles = page;
+    withoutStyles.remove(QRegularExpression(QStringLiteral("<style[^>]*>.*?</style>"),
+                                            QRegularExpression::DotMatchesEverythingOption));
+    for (auto it = tag.globalMatch(withoutStyles); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2);
+        if (voids.contains(name))
+            continue;
+        const int step = m.captured(1).isEmpty() ? 1 : -1;
+        now.elements += step;
+        if (name == QLatin1String("table"))
+            now.tables += step;
+        deepest.elements = std::max(deepest.elements, now.elements);
+        deepest.tables = std::max(deepest.tables, now.tables);
+    }
+    return deepest;
+}
+
+// The words a generated body marks: "L<level>", "N<level>" and "Deepest", in order.
+QStringList markedWords(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("\\b(?:L\\d+|N\\d+|Deepest)\\b"));
+    QStringList words;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        words << it.next().captured(0);
+    return words;
+}
+
+QString withoutTags(QString page)
+{
+    return page.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+}
+
+}  // namespace
+
+class TestHtmlRichText : public QObject {
+    Q_OBJECT
+
+private slots:
+    // However deep, a body comes out as HTML no deeper than the bounds, with every word in place;
+    // one that costs too much even laid flat comes out as its text, every word in place.
+    void deepBodiesAreLaidFlatWithAllTheirText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("flattened");
+        QTest::addColumn<bool>("text");
+        for (const int depth : {4, 16, 18, 20, 24})
+            QTest::newRow(qPrintable(QStringLiteral("tables nested %1 deep").arg(depth)))
+                << mailbodies::nestedTables(depth) << (depth > 4) << false;
+        QTest::newRow("tables nested 4000 deep") << mailbodies::nestedTables(4000) << true << false;
+        QTest::newRow("divs nested 4000 deep") << mailbodies::nested(QStringLiteral("div"), 4000) << true << false;
+        QTest::newRow("bold text nested 4000 deep") << mailbodies::nested(QStringLiteral("b"), 4000) << true << false;
+        QTest::newRow("lists nested 3000 deep") << mailbodies::nested(QStringLiteral("ul"), 3000) << true << false;
+        QTest::newRow("quotes nested 100 deep") << mailbodies::nested(QStringLiteral("blockquote"), 100) << true << false;
+    }
+    void deepBodiesAreLaidFlatWithAllTheirText()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, flattened);
+        QFETCH(bool, text);
+        const RichTextLimits limits;
+        const RichText result = platform::html::boundForRichText(html, limits);
+        if (text) {
+            QCOMPARE(result.kind, RichText::Kind::Text);
+            QCOMPARE(markedWords(result.content), markedWords(html));
+            return;
+        }
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        QCOMPARE(result.flattened, flattened);
+        const Nesting nesting = nestingOf(result.content);
+        QVERIFY2(nesting.tables <= limits.maxTableDepth, qPrintable(QString::number(nesting.tables)));
+        // Elements: the bound, plus the parts of the kept tables (a body, a row and a cell each).
+        QVERIFY2(nesting.elements <= limits.maxDepth + 3 * limits.maxTableDepth + 2,
+                 qPrintable(QString::number(nesting.elements)));
+        QCOMPARE(markedWords(withoutTags(result.content)), markedWords(html));
+    }
+
+    // A newsletter as mail tools write it is written back table for table; only its comments go.
+    void anOrdinaryNewsletterKeepsItsShape()
+    {
+        const QString html = mailbodies::newsletter(30);
+        const RichText result = platform::html::boundForRichText(html);
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        QVERIFY(!result.flattened);
+        QCOMPARE(result.tableDepth, 4);
+        QCOMPARE(nestingOf(result.content).tables, 4);
+        QCOMPARE(result.content.count(QStringLiteral("<table")), html.count(QStringLiteral("<table")));
+        QCOMPARE(result.content.count(QStringLiteral("bgcolor=\"#2a6df4\"")), 30);
+        QVERIFY(result.content.contains(QStringLiteral("<style>body{margin:0;padding:0} .btn a{color:#ffffff;")));
+        QVERIFY(result.content.contains(QStringLiteral("Example &amp; Co.")));
+        QVERIFY(!result.content.contains(QStringLiteral("preheader")));
+    }
+
+    // Many cells deep in tables cost more layout than a page may take: tables are kept only as deep
+    // as the budget allows, the rest laid flat; a page that costs too much even flat is text.
+    void layoutWorkIsBounded()
+    {
+        QString wide = QStringLiteral("<table><tr><td><table><tr><td><table><tr><td><table><tr><td><table><tr><td>");
+        for (int row = 0; row < 400; ++row)
+            wide += QStringLiteral("<table><tr><td>N%1 cell</td><td>more</td></tr></table>").arg(row);
+        wide += QStringLiteral("</td></tr></table></td></tr></table></td></tr></table></td></tr></table></td></tr></table>");
+        const RichText bounded = platform::html::boundForRichText(wide);
+        QCOMPARE(bounded.kind, RichText::Kind::Html);
+        QVERIFY(bounded.flattened);
+        QVERIFY2(bounded.tableDepth < 6, qPrintable(QString::number(bounded.tableDepth)));
+        QVERIFY(nestingOf(bounded.content).tables <= bounded.tableDepth);
+        QCOMPARE(markedWords(withoutTags(bounded.content)), markedWords(wide));
+
+        RichTextLimits tight;
+        tight.layoutBudget = 100;
+        const RichText plain = platform::html::boundForRichText(wide, tight);
+        QCOMPARE(plain.kind, RichText::Kind::Text);
+        QCOMPARE(markedWords(plain.content), markedWords(wide));
+    }
+
+    // A body larger than a view can lay out is shown as its text: paragraphs on lines of their own,
+    // no markup, cut with "…" past the bound.
+    void aVeryLargeBodyIsShownAsItsText()
+    {
+        const QString html = mailbodies::largeBody(2 * 1024 * 1024);
+        const RichTextLimits limits;
+        const RichText result = platform::html::boundForRichText(html, limits);
+        QCOMPARE(result.kind, RichText::Kind::Text);
+        QVERIFY(result.textCut);
+        QVERIFY(result.content.size() <= limits.maxTextChars + 1);
+        QVERIFY(result.content.startsWith(
+            QStringLiteral("Paragraph 0 of a long mail with a link and some bold words to read.\nParagraph 1 of")));
+        QVERIFY(result.content.endsWith(QChar(0x2026)));
+        QVERIFY(!result.content.contains(QLatin1Char('<')));
+
+        const RichText small = platform::html::boundForRichText(QStringLiteral("<p>a <b>b</b></p><pre>  c\n  d</pre>x<br>y"),
+                                                               RichTextLimits{.maxBytes = 1});
+        QCOMPARE(small.kind, RichText::Kind::Text);
+        QCOMPARE(small.content, QStringLiteral("a b\n  c\n  d\nx\ny"));
+        QVERIFY(!small.textCut);
+    }
+
+    // Scripts and comments are left out; names a rich-text parser would read otherwise lose their
+    // tags, and attribute values stay values.
+    void nothingButThePageIsWrittenBack()
+    {
+        const RichText result = platform::html::boundForRichText(QStringLiteral(
+            "<p>one<script>alert('<b>x</b>')</script><!-- hidden --> <x\"y>two</x\"y> "
+            "<a href='https://e.example/?a=1&amp;b=\"2\"' on\"click=\"z\">three</a><template><p>inert</p></template></p>"));
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        QVERIFY(!result.content.contains(QStringLiteral("script")));
+        QVERIFY(!result.content.contains(QStringLiteral("alert")));
+        QVERIFY(!result.content.contains(QStringLiteral("hidden")));
+        QVERIFY(!result.content.contains(QStringLiteral("inert")));
+        QVERIFY(!result.content.contains(QStringLiteral("x\"y")));
+        QVERIFY(!result.content.contains(QStringLiteral("on\"click")));
+        QVERIFY(result.content.contains(QStringLiteral("<p>one two <a href=\"https://e.example/?a=1&amp;b=&quot;2&quot;\">three</a></p>")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHtmlRichText)
+#include "tst_htmlrichtext.moc"
