@@ -4,12 +4,10 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QFocusEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -17,7 +15,6 @@
 
 #include "core/Fonts.h"
 #include "ui/Accessibility.h"
-#include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 
@@ -535,33 +532,6 @@ void paintLines(QPainter& painter, const QStringList& lines, const QRect& box, Q
         painter.drawText(QRect(box.left(), y, box.width(), spacing), int(horizontal | Qt::AlignVCenter), line);
         y += spacing;
     }
-}
-
-void fade(QWidget* widget, bool visible)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    if (!policy.retainSizeWhenHidden()) {
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
-    if (!visible) {
-        widget->setGraphicsEffect(nullptr);
-        widget->hide();
-        return;
-    }
-    if (!widget->isHidden())
-        return;
-    widget->show();
-    if (!animation::enabled())
-        return;
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    if (QPropertyAnimation* in = animation::spring(effect, "opacity", 1.0))
-        QObject::connect(in, &QAbstractAnimation::finished, widget, [widget, effect] {
-            if (widget->graphicsEffect() == effect)
-                widget->setGraphicsEffect(nullptr);
-        });
 }
 
 AppearanceColor systemBackground()

@@ -227,10 +227,6 @@ QStringList layoutLines(const QString& text, const QFont& font, int width, int m
 // Draws lines one under the other in `box`, aligned as told (vertically centred or from the top).
 void paintLines(QPainter& painter, const QStringList& lines, const QRect& box, Qt::Alignment alignment);
 
-// Fades `widget` in or out along the standard spring, keeping its place in the layout while it is
-// out (it takes no input then); with animations off, at once.
-void fade(QWidget* widget, bool visible);
-
 // The system background colour: white, or black in the dark.
 AppearanceColor systemBackground();
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -88,6 +89,24 @@ QPixmap windowLook(const QWidget* widget, const QRect& rect)
     return window->grab(QRect(widget->mapTo(window, rect.topLeft()), rect.size()));
 }
 
+// How `widget` draws itself (and what it holds), on nothing: without the window background a
+// grab lays under it. (A grab, not render(), which draws nothing of a widget holding an effect.)
+QPixmap lookOf(QWidget* widget)
+{
+    const bool bare = widget->testAttribute(Qt::WA_NoSystemBackground);
+    widget->setAttribute(Qt::WA_NoSystemBackground);
+    const QPixmap look = widget->grab();
+    widget->setAttribute(Qt::WA_NoSystemBackground, bare);
+    return look;
+}
+
+// Where `widget`, standing at `frame`, draws: its frame and the reach of its effect (a shadow).
+QRect reachOf(const QWidget* widget, const QRect& frame)
+{
+    const QGraphicsEffect* effect = widget->graphicsEffect();
+    return effect && effect->isEnabled() ? effect->boundingRectFor(QRectF(frame)).toAlignedRect() : frame;
+}
+
 // Lays out what the change asked to be laid out, so frames are those the user will see.
 void flushLayouts()
 {
@@ -143,8 +162,9 @@ struct Transition::Capture {
         QPointer<QWidget> widget;
         QString id;
         QRect frame;  // in the region's coordinates
+        QRect reach;  // the frame and what its shadow covers
         QPixmap look;
-        QPixmap under;  // what the window shows at the frame without the element
+        QPixmap under;  // what the window shows over the reach without the element
     };
     QPixmap oldLook;
     QList<Element> elements;
@@ -174,9 +194,10 @@ Transition::Transition(QWidget* region, Spring spring) : m_region(region), m_spr
             e.widget = element;
             e.id = entry.id;
             e.frame = QRect(element->mapTo(region, QPoint(0, 0)), element->size());
-            e.look = element->grab();
+            e.reach = reachOf(element, e.frame) & region->rect();
+            e.look = lookOf(element);
             conceal(element);
-            e.under = windowLook(region, e.frame);
+            e.under = windowLook(region, e.reach);
             reveal(element);
             m_capture->elements << e;
         }
@@ -231,7 +252,7 @@ void Transition::commit()
         // The old look without an element that flies off its place.
         QPainter erase(&oldLook);
         erase.setCompositionMode(QPainter::CompositionMode_Source);
-        const auto lift = [&](const Capture::Element& e) { erase.drawPixmap(e.frame, e.under); };
+        const auto lift = [&](const Capture::Element& e) { erase.drawPixmap(e.reach, e.under); };
         QList<bool> used(before.size(), false);
 
         for (const Now& n : now) {
@@ -240,7 +261,7 @@ void Transition::commit()
             if (same != before.cend()) {
                 // It stayed; it moves when its frame changed.
                 if (same->frame != n.frame) {
-                    flights.append({n.id, QRectF(same->frame), QRectF(n.frame), same->look, n.widget->grab(), n.widget});
+                    flights.append({n.id, QRectF(same->frame), QRectF(n.frame), same->look, lookOf(n.widget), n.widget});
                     lift(*same);
                 }
                 continue;
@@ -261,7 +282,7 @@ void Transition::commit()
                 continue;
             used[partner] = true;
             const Capture::Element& from = before.at(partner);
-            flights.append({n.id, QRectF(from.frame), QRectF(n.frame), from.look, n.widget->grab(), n.widget});
+            flights.append({n.id, QRectF(from.frame), QRectF(n.frame), from.look, lookOf(n.widget), n.widget});
             if (!stillShown(from))
                 lift(from);
         }

@@ -79,7 +79,9 @@ public:
     // 0 at the start, 1 at rest (a spring may pass it a little on the way).
     qreal progress() const { return m_progress; }
     void setProgress(qreal progress);
-    // The opacity the old look is drawn with now.
+    // The region's look before the change (without the elements that fly off their places), and
+    // the opacity it is drawn with now.
+    const QPixmap& oldLook() const { return m_oldLook; }
     qreal oldLookOpacity() const;
     const QList<Flight>& flights() const { return m_flights; }
     // Where the flight of `id` stands now; empty when there is none.

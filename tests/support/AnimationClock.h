@@ -3,7 +3,9 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QRectF>
 
+#include <algorithm>
 #include <chrono>
 
 // Drives Qt's animations on the test's own clock: while one exists, every animation (property
@@ -21,17 +23,19 @@ public:
     using QAnimationDriver::advance;
 
     // Moves time on by `by` in frames, delivering between frames what the animations post (an
-    // animation ends on the next turn of the event loop when its view left the screen).
+    // animation joins the timer, or ends when its view left the screen, on the next turn of the
+    // event loop) and deleting what ended.
     void advance(std::chrono::milliseconds by)
     {
-        // Animations started since the last step join the timer first (it is told so by an event).
-        QCoreApplication::sendPostedEvents();
-        const qint64 end = m_elapsed + by.count();
-        while (m_elapsed < end) {
-            m_elapsed = std::min<qint64>(end, m_elapsed + kFrame.count());
-            advanceAnimation();
+        for (qint64 left = by.count(); left > 0; left -= kFrame.count()) {
             QCoreApplication::sendPostedEvents();
-            // What ended goes (views of a finished transition delete themselves).
+            // Time runs only while Qt's timer runs the driver: an idle stretch would reach the
+            // next animation as one long first step.
+            if (isRunning()) {
+                m_elapsed += std::min<qint64>(left, kFrame.count());
+                advanceAnimation();
+            }
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
@@ -51,3 +55,17 @@ protected:
 private:
     qint64 m_elapsed = 0;
 };
+
+// Whether `x` lies strictly between `a` and `b` (any value, when they are equal): where a value
+// moving from one to the other stands mid-way.
+inline bool strictlyBetween(double a, double x, double b)
+{
+    return a == b || (std::min(a, b) < x && x < std::max(a, b));
+}
+
+// The same for each edge and side of a frame.
+inline bool strictlyBetween(const QRectF& a, const QRectF& x, const QRectF& b)
+{
+    return strictlyBetween(a.x(), x.x(), b.x()) && strictlyBetween(a.y(), x.y(), b.y()) &&
+           strictlyBetween(a.width(), x.width(), b.width()) && strictlyBetween(a.height(), x.height(), b.height());
+}

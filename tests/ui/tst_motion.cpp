@@ -65,12 +65,9 @@ bool strictlyBetween(const QVariant& from, const QVariant& value, const QVariant
     const QList<double> a = parts(from);
     const QList<double> x = parts(value);
     const QList<double> b = parts(to);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i) == b.at(i))
-            continue;
-        if (!(std::min(a.at(i), b.at(i)) < x.at(i) && x.at(i) < std::max(a.at(i), b.at(i))))
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!::strictlyBetween(a.at(i), x.at(i), b.at(i)))
             return false;
-    }
     return true;
 }
 
@@ -388,10 +385,15 @@ private slots:
         QVERIFY(!flight.toLook.isNull());  // it blends into the target's look
         QCOMPARE(layer->flightFrame(QStringLiteral("title_id")), sourceFrame);
         QVERIFY(!target->mask().isEmpty());  // unseen while the snapshot flies
+        // The old look no longer holds the source where it stood: only the flight draws it.
+        const QImage old = layer->oldLook().toImage();
+        const QColor background = space->palette().color(QPalette::Window);
+        for (int x = int(sourceFrame.left()) + 1; x < int(sourceFrame.right()); x += 3)
+            QCOMPARE(old.pixelColor(x, int(sourceFrame.center().y())), background);
 
         clock.advance(160ms);
         const QRectF mid = layer->flightFrame(QStringLiteral("title_id"));
-        QVERIFY(strictlyBetween(sourceFrame, mid, targetFrame));
+        QVERIFY(strictlyBetween(QVariant(sourceFrame), QVariant(mid), QVariant(targetFrame)));
         // Just before the spring comes to rest, the snapshot stands in the target's frame.
         clock.advance(std::chrono::milliseconds(Spring::standard().settleMilliseconds() - 160 - 20));
         QVERIFY(layer);
