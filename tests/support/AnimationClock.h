@@ -28,6 +28,8 @@ public:
     void advance(std::chrono::milliseconds by)
     {
         for (qint64 left = by.count(); left > 0; left -= kFrame.count()) {
+            // An animation started since joins Qt's timer in two posted steps.
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents();
             // Time runs only while Qt's timer runs the driver: an idle stretch would reach the
             // next animation as one long first step.

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+using namespace std::chrono_literals;
+
+#include "support/AnimationClock.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/Binding.h"
@@ -231,6 +234,42 @@ private slots:
         QVERIFY(f.helper->isDragging());
         f.release(start + QPoint(200, 0));
         QVERIFY(!f.isShown());
+    }
+
+    // The owner's changes come and go on the app's spring for state changes; its overshoot never
+    // lets the main content show at the trailing edge.
+    void presentsOnTheAppSpring()
+    {
+        animation::setEnabled(true);
+        AnimationClock clock;
+        Fixture f;
+        f.shown.setValue(false);
+        QVERIFY(f.show());
+        QVERIFY(!f.overlay->isVisible());
+
+        f.shown.setValue(true);
+        QVERIFY(f.overlay->isVisible());
+        QCOMPARE(f.helper->presentation(), 0.0);
+        QCOMPARE(f.overlay->x(), f.helper->width());
+        clock.advance(160ms);
+        QVERIFY(std::abs(f.helper->presentation() - Spring::standard().value(0.16)) < 0.02);
+        QVERIFY(strictlyBetween(f.helper->width(), f.overlay->x(), 0));
+        int leftmost = f.overlay->x();
+        for (int frame = 0; frame < 60; ++frame) {
+            clock.advance(16ms);
+            leftmost = std::min(leftmost, f.overlay->x());
+        }
+        QCOMPARE(leftmost, 0);
+        clock.settle();
+        QCOMPARE(f.helper->presentation(), 1.0);
+        QCOMPARE(f.main->x(), -80);
+
+        f.shown.setValue(false);
+        clock.advance(160ms);
+        QVERIFY(strictlyBetween(0, f.overlay->x(), f.helper->width()));
+        clock.settle();
+        QVERIFY(!f.overlay->isVisible());
+        QCOMPARE(f.main->x(), 0);
     }
 
     // Let go, the overlay's return and its exit run together, linear, at twice the default speed.
