@@ -415,7 +415,11 @@ void HomeView::paintEvent(QPaintEvent*)
         const QRect panel(m_panel->mapTo(this, QPoint(0, 0)), m_panel->size());
         const qreal dpr = view::pixelRatio(p);
         const softshadow::Shadow& shadow = m_panelShadow.get(panel.size(), dpr, [&] {
-            const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape();
+            // Only the top edge casts a shadow that shows (the panel covers the rest): a band of it
+            // is blurred, so the shadow can follow the raised part as it slides.
+            QPainterPath band;
+            band.addRect(QRectF(0, 0, panel.width(), MainHomeShape::tabHeight + 4 * 8));
+            const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape().intersected(band);
             return softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
         });
         p.drawImage(QPointF(panel.topLeft()) + shadow.origin, shadow.image);
