@@ -276,6 +276,7 @@ private slots:
     void releaseAnimatesLinearly()
     {
         animation::setEnabled(true);
+        AnimationClock clock;
         Fixture f;
         QVERIFY(f.show());
         f.release(f.press(QPoint(200, 0)));
@@ -290,7 +291,8 @@ private slots:
         properties.sort();
         QCOMPARE(properties, (QStringList{"offset", "presentation"}));
         QVERIFY(f.overlay->isVisible());  // still on its way out
-        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->isVisible(), 2000);
+        clock.advance(176ms);
+        QVERIFY(!f.overlay->isVisible());
         QCOMPARE(f.helper->offset(), 0.0);
         QCOMPARE(f.main->x(), 0);
     }
