@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr Spring kCardSpring{0.7, 0.9};
+constexpr Spring kCardSpring{0.7, 0.9, 1.0};
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
 #include "ui/LottieView.h"  // the check mark's animation
+#include "ui/Motion.h"
 #include "ui/PlainLabel.h"
 #include "ui/SavedCheckMarkView.h"
 #include "ui/VisualEffectView.h"
@@ -40,8 +41,11 @@ namespace dispatch = platform::dispatch;
 namespace {
 
 constexpr int kPadding = 16;
+constexpr int kStackSpacing = 8;
 constexpr int kButtonSpacing = 8;
 constexpr int kResultTopPadding = 20;
+// The spring of the native ad's changes: the standard one, blending over a second.
+constexpr Spring kBlendedSpring{0.7, 0.9, 1.0};
 
 }  // namespace
 
@@ -79,7 +83,8 @@ public:
     void setResultFace(bool result)
     {
         m_resultFace = result;
-        setContentsMargins(kPadding, result ? kResultTopPadding : 0, kPadding, kPadding);
+        // The default padding all round, and on the result face 20 more on top.
+        setContentsMargins(kPadding, kPadding + (result ? kResultTopPadding : 0), kPadding, kPadding);
         setFixedHeight(contentsMargins().top() + contentsMargins().bottom() +
                        (result ? FakeGeneratorView::kCircleSize : FakeGeneratorView::kWideHeight));
         hint->setVisible(result);
@@ -203,7 +208,7 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(kStackSpacing);
     m_options = new GenerateOptionsView(Binding<FakeGender>::of(m_gender), Binding<FakeNameSet>::of(m_nameSet),
                                         Binding<FakeCountry>::of(m_country), content);
     m_options->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -214,13 +219,17 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     m_resultColumn = new QWidget(content);
     auto* result = new QVBoxLayout(m_resultColumn);
     result->setContentsMargins(0, 0, 0, 0);
-    result->setSpacing(8);
+    result->setSpacing(kStackSpacing);
+    // The title as wide as its text (the options title turns into it), then room, padded.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(kPadding, 0, kPadding, 0);
     m_resultsTitle = new PlainLabel(kResultsTitle, m_resultColumn);
     m_resultsTitle->setFont(styleFont(TextStyle::Body, QFont::Bold));
-    m_resultsTitle->setContentsMargins(kPadding, 0, kPadding, 0);
     a11y::setRole(m_resultsTitle, QAccessible::Heading);
     a11y::name(m_resultsTitle, kResultsTitle);
-    result->addWidget(m_resultsTitle);
+    titleRow->addWidget(m_resultsTitle);
+    titleRow->addStretch(1);
+    result->addLayout(titleRow);
     // The native-ad area belongs to the result column: its card is made when an identity shows,
     // and the area keeps its height, transparent, until the placement's ad has loaded.
     m_nativeArea = new NativeAdSlot(m_env.ads.value_or(AdContext{}),
@@ -245,7 +254,14 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     auto* blur = new VisualEffectView(std::nullopt, m_ssnOverlay);
     view::fillParent(blur);
     auto* ssnCentre = new QVBoxLayout(m_ssnOverlay);
-    m_ssnAlert = new SSNIsValidAlertView(Binding<std::optional<ValidSSN>>::of(m_validSSNItem), m_ssnOverlay);
+    // The card's "DONE" empties the result inside a spring.
+    const auto ssnItem = Binding<std::optional<ValidSSN>>::of(m_validSSNItem);
+    m_ssnAlert = new SSNIsValidAlertView(
+        Binding<std::optional<ValidSSN>>(
+            [ssnItem] { return ssnItem.get(); },
+            [this, ssnItem](const std::optional<ValidSSN>& item) { motion::animate(this, [&] { ssnItem.set(item); }); },
+            [ssnItem](QObject* listener, std::function<void()> onChange) { ssnItem.watch(listener, std::move(onChange)); }),
+        m_ssnOverlay);
     ssnCentre->addWidget(m_ssnAlert, 0, Qt::AlignCenter);
     m_checkMark = new SavedCheckMarkView(Binding<bool>::of(m_savedCheckMarkAnimation), this);
     if (m_env.offlineScreen) {
@@ -261,14 +277,25 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
         if (overlay)
             overlay->hide();
 
+    // One namespace of matched elements: the two titles, each circular button and the button of
+    // the overlay it opens, which grows out of it; and the Generate button, which moves between
+    // its two faces.
+    m_options->setNameSpace(this);
+    m_saveDialog->setNameSpace(this);
+    m_savedList->setNameSpace(this);
+    motion::matchedGeometry(m_resultsTitle, QStringLiteral("title_id"), this);
+    motion::matchedGeometry(m_actionBar->save, QStringLiteral("save_button_id"), this);
+    motion::matchedGeometry(m_actionBar->saved, QStringLiteral("history_button_id"), this);
+    motion::matchedGeometry(m_actionBar->generate, QStringLiteral("generate_button"), this);
+
     connect(m_actionBar->generate, &QAbstractButton::clicked, this, &FakeGeneratorView::generateButtonTapped);
     connect(m_actionBar->saved, &QAbstractButton::clicked, this, [this] {
         platform::Haptics::impact(platform::Haptics::Impact::Soft);
-        m_showSavedIdentities->setValue(true);
+        motion::animate(this, [this] { m_showSavedIdentities->setValue(true); });
     });
     connect(m_actionBar->save, &QAbstractButton::clicked, this, [this] {
         platform::Haptics::impact(platform::Haptics::Impact::Soft);
-        m_saveDialogShown->setValue(true);
+        motion::animate(this, [this] { m_saveDialogShown->setValue(true); });
     });
 
     for (State* state : {m_fakeIdentity, m_disableGenerating, m_showSaveButton, m_generateButtonTitle,
@@ -432,15 +459,17 @@ void FakeGeneratorView::generateButtonTapped()
 {
     if (!fakeIdentity()) {
         if (m_env.nativeBeforeGenerateEnabled) {
-            m_showNativeBeforeGenerate->setValue(true);
+            motion::animate(this, [this] { m_showNativeBeforeGenerate->setValue(true); }, kBlendedSpring);
             return;
         }
         startGenerating();
         return;
     }
     // Back to the options, as last chosen.
-    m_showSaveButton->setValue(false);
-    m_fakeIdentity->set(std::optional<FakeIdentity>());
+    motion::animate(this, [this] {
+        m_showSaveButton->setValue(false);
+        m_fakeIdentity->set(std::optional<FakeIdentity>());
+    });
     m_env.showInterstitialIfDue(1);
 }
 
@@ -451,8 +480,10 @@ void FakeGeneratorView::startGenerating()
     if (disableGenerating())
         return;
     m_generateButtonTitle->setValue(kGenerateTitle);
-    m_fakeIdentity->set(std::optional<FakeIdentity>());
-    m_disableGenerating->setValue(true);
+    motion::animate(this, [this] {
+        m_fakeIdentity->set(std::optional<FakeIdentity>());
+        m_disableGenerating->setValue(true);
+    });
 
     // The options as they stand at the tap; Random is drawn afresh for every request.
     const FakeGender gender = resolvedGender(genederSelection());
@@ -470,12 +501,13 @@ void FakeGeneratorView::startGenerating()
 void FakeGeneratorView::handleGeneratedIdentity(std::optional<FakeIdentity> identity)
 {
     if (identity) {
-        dispatch::after(kRevealDelay, this, [this] { m_showSaveButton->setValue(true); });
-        m_fakeIdentity->set(identity);
+        // The identity card fades in and the two buttons slide out.
+        dispatch::after(kRevealDelay, this, [this] { motion::animate(this, [this] { m_showSaveButton->setValue(true); }); });
+        motion::animate(this, [&] { m_fakeIdentity->set(identity); });
         dispatch::after(kEnableDelay, this, [this] { m_disableGenerating->setValue(false); });
     } else {
         m_generateButtonTitle->setValue(kFailedTitle);
-        m_disableGenerating->setValue(false);
+        motion::animate(this, [this] { m_disableGenerating->setValue(false); });
     }
     m_env.showInterstitialIfDue(1);
 }
@@ -552,14 +584,14 @@ void FakeGeneratorView::refresh()
         m_results->setConditions(
             {displayText(genederSelection()), title(nameSetSelection()), title(countrySelection())});
     }
-    identity_ui::fade(m_results, revealed);
+    motion::fade(m_results, revealed);
     view::setTextColor(m_resultsTitle, systemColors().label.resolved());
     // The native-ad area is read from the configuration in force at every drawing; it keeps its
     // height while its ad has not loaded.
     m_nativeArea->refresh();
     const qreal nativeOpacity = m_nativeAdState == NativeAdState::loaded ? 1.0 : 0.0;
     if (m_nativeFader->opacity() != nativeOpacity)
-        animation::spring(m_nativeFader, "opacity", nativeOpacity);
+        animation::spring(m_nativeFader, "opacity", nativeOpacity, kBlendedSpring);
     refreshOverlays();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/Motion.h"
 #include "ui/PickerLabelView.h"
 #include "ui/PlainLabel.h"
 
@@ -346,6 +347,11 @@ void GenerateOptionsView::rebuildCountryItems()
         QAction* item = menu->addAction(title(country));
         connect(item, &QAction::triggered, this, [this, country] { m_countrySelection.set(country); });
     }
+}
+
+void GenerateOptionsView::setNameSpace(QWidget* space)
+{
+    motion::matchedGeometry(m_title, QStringLiteral("title_id"), space);
 }
 
 void GenerateOptionsView::refresh()

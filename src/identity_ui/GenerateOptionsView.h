@@ -78,6 +78,9 @@ public:
     GenerateOptionsView(Binding<FakeGender> genederSelection, Binding<FakeNameSet> nameSetSelection,
                         Binding<FakeCountry> countrySelection, QWidget* parent = nullptr);
 
+    // The namespace the title is matched in: it turns into the results title there.
+    void setNameSpace(QWidget* space);
+
     QLabel* titleLabel() const { return m_title; }
     GenderPicker* genderPicker() const { return m_gender; }
     OptionMenuButton* nameSetMenu() const { return m_nameSetMenu; }

@@ -176,7 +176,7 @@ GeneratedResultsView::GeneratedResultsView(CopyViewModel* copyVM, QWidget* paren
     column->addLayout(header);
 
     auto* person = new QVBoxLayout;
-    person->setSpacing(0);
+    person->setSpacing(8);
     m_name = new TapToCopyText(this);
     m_name->setFont(systemFont(40, QFont::Bold));
     person->addWidget(m_name);
@@ -190,8 +190,9 @@ GeneratedResultsView::GeneratedResultsView(CopyViewModel* copyVM, QWidget* paren
     address->addWidget(m_address, 1);
     person->addLayout(address);
     column->addLayout(person);
-    // A gap of its own, with the column's spacing on both sides of it.
-    column->addSpacing(kSpacing);
+    // A gap of its own, with the column's spacing on both sides of it (the layout puts its spacing
+    // only between widgets, so the gap carries the second one).
+    column->addSpacing(kSpacing + kSpacing);
 
     struct Header {
         std::optional<QString> title;

@@ -3,19 +3,16 @@
 #include "ui/ProgressView.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/Fonts.h"
 #include "ui/Accessibility.h"
-#include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 
@@ -344,33 +341,6 @@ void IdentityOverlay::paintEvent(QPaintEvent*)
 }
 
 namespace identity_ui {
-
-void fade(QWidget* widget, bool visible)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    if (!policy.retainSizeWhenHidden()) {
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
-    if (!visible) {
-        widget->setGraphicsEffect(nullptr);
-        widget->hide();
-        return;
-    }
-    if (!widget->isHidden())
-        return;
-    widget->show();
-    if (!animation::enabled())
-        return;
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    if (QPropertyAnimation* in = animation::spring(effect, "opacity", 1.0))
-        QObject::connect(in, &QAbstractAnimation::finished, widget, [widget, effect] {
-            if (widget->graphicsEffect() == effect)
-                widget->setGraphicsEffect(nullptr);
-        });
-}
 
 AppearanceColor systemBackground()
 {

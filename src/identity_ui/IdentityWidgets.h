@@ -167,9 +167,6 @@ private:
 
 namespace identity_ui {
 
-// Fades `widget` in or out along the standard spring, keeping its place in the layout while it is
-// out (it takes no input then); with animations off, at once.
-void fade(QWidget* widget, bool visible);
 
 // The system background colour: white, or black in the dark.
 AppearanceColor systemBackground();

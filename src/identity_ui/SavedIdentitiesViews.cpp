@@ -17,6 +17,7 @@
 #include "ui/Buttons.h"
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
+#include "ui/Motion.h"
 #include "ui/NavigationBarParts.h"
 #include "ui/PlainLabel.h"
 #include "ui/VisualEffectView.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kCornerRadius = 12;
 constexpr int kButtonHeight = 40;
+constexpr int kStackSpacing = 8;
 
 void softTap()
 {
@@ -131,8 +133,9 @@ SaveIdentityAlertView::SaveIdentityAlertView(RequestViewModel* requestVM, Bindin
 
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    column->setSpacing(8);
-    column->addSpacing(30 - column->spacing());
+    column->setSpacing(kStackSpacing);
+    // The layout adds its spacing only between two widgets: these gaps carry the whole padding.
+    column->addSpacing(30);
     m_title = new PlainLabel(kTitle, m_card);
     m_title->setFont(styleFont(TextStyle::Body));
     column->addWidget(m_title);
@@ -144,7 +147,7 @@ SaveIdentityAlertView::SaveIdentityAlertView(RequestViewModel* requestVM, Bindin
     a11y::setPreferredFocus(m_field);
     column->addWidget(m_field);
 
-    column->addSpacing(50 - column->spacing());
+    column->addSpacing(50);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_cancel = new TextButton(tr("Cancel"), styleFont(TextStyle::Caption), m_card);
@@ -178,6 +181,12 @@ QAbstractButton* SaveIdentityAlertView::cancelButton() const
     return m_cancel;
 }
 
+void SaveIdentityAlertView::setNameSpace(QWidget* space)
+{
+    m_nameSpace = space;
+    motion::matchedGeometry(m_save, QStringLiteral("save_button_id"), space);
+}
+
 void SaveIdentityAlertView::refresh()
 {
     const QString name = m_saveNameText.get();
@@ -208,14 +217,17 @@ void SaveIdentityAlertView::saveIdentity(const QString& name, const FakeIdentity
     if (m_requestVM)
         m_requestVM->saveIdentity(name, identity);
     m_saveNameText.set(QString());
-    m_saveDialog.set(false);
-    m_savedCheckMarkAnimation.set(true);
+    // Closing, the check mark shows.
+    motion::animate(m_nameSpace, [this] {
+        m_saveDialog.set(false);
+        m_savedCheckMarkAnimation.set(true);
+    });
 }
 
 void SaveIdentityAlertView::cancelTapped()
 {
     softTap();
-    m_saveDialog.set(false);
+    motion::animate(m_nameSpace, [this] { m_saveDialog.set(false); });
 }
 
 void SaveIdentityAlertView::mousePressEvent(QMouseEvent* event)
@@ -386,7 +398,7 @@ SavedIdentitiesView::SavedIdentitiesView(RequestViewModel* requestVM, Binding<bo
         },
         [](SavedIdentityMenuItemView& row, const IdentityHistory& entry) { row.setSavedIdentity(entry); }, listBox);
     m_list->setAccessibleName(kTitle);
-    m_list->setSpacing(0);
+    m_list->setSpacing(kStackSpacing);
     m_list->setListMargins(QMargins(16, 16, 16, 16));
     m_list->setEstimatedRowHeight(70);
     listLayout->addWidget(m_list);
@@ -398,7 +410,8 @@ SavedIdentitiesView::SavedIdentitiesView(RequestViewModel* requestVM, Binding<bo
     m_ok->setFixedHeight(kButtonHeight);
     m_ok->setShadow(themeColors().mainDarkColor, 0.4, 6, 6);
     column->addWidget(m_ok);
-    connect(m_ok, &QAbstractButton::clicked, this, [this] { m_showSavedIdentities.set(false); });
+    connect(m_ok, &QAbstractButton::clicked, this,
+            [this] { motion::animate(m_nameSpace, [this] { m_showSavedIdentities.set(false); }); });
 
     if (m_requestVM)
         connect(m_requestVM, &RequestViewModel::savedIdentitiesChanged, this, &SavedIdentitiesView::refresh);
@@ -421,10 +434,18 @@ QAbstractButton* SavedIdentitiesView::okButton() const
     return m_ok;
 }
 
+void SavedIdentitiesView::setNameSpace(QWidget* space)
+{
+    m_nameSpace = space;
+    motion::matchedGeometry(m_ok, QStringLiteral("history_button_id"), space);
+}
+
 void SavedIdentitiesView::restoreIdentity(const IdentityHistory& entry)
 {
-    m_fakeIdentity.set(entry.identity);
-    m_showSavedIdentities.set(false);
+    motion::animate(m_nameSpace, [&] {
+        m_fakeIdentity.set(entry.identity);
+        m_showSavedIdentities.set(false);
+    });
 }
 
 void SavedIdentitiesView::refresh()

@@ -42,6 +42,11 @@ public:
                           Binding<bool> savedCheckMarkAnimation, Binding<std::optional<FakeIdentity>> fakeIdentity,
                           QWidget* parent = nullptr);
 
+    // The Identity tab's namespace: the Save button grows out of the tab's own save button there,
+    // and the dialog opens and closes as a state change of the tab.
+    void setNameSpace(QWidget* space);
+
+    QLabel* titleLabel() const { return m_title; }
     QLineEdit* nameField() const { return m_field; }
     QAbstractButton* saveButton() const;
     QAbstractButton* cancelButton() const;
@@ -59,6 +64,7 @@ private:
     void saveIdentity(const QString& name, const FakeIdentity& identity);
 
     QPointer<RequestViewModel> m_requestVM;
+    QPointer<QWidget> m_nameSpace;
     Binding<QString> m_saveNameText;
     Binding<bool> m_saveDialog;
     Binding<bool> m_savedCheckMarkAnimation;
@@ -113,6 +119,10 @@ public:
     SavedIdentitiesView(RequestViewModel* requestVM, Binding<bool> showSavedIdentities,
                         Binding<std::optional<FakeIdentity>> fakeIdentity, QWidget* parent = nullptr);
 
+    // The Identity tab's namespace: "OK" grows out of the tab's saved-identities button there, and
+    // the list opens and closes as a state change of the tab.
+    void setNameSpace(QWidget* space);
+
     // The key of a saved identity in the list: its whole value.
     static QString keyOf(const IdentityHistory& entry);
 
@@ -128,6 +138,7 @@ protected:
 
 private:
     QPointer<RequestViewModel> m_requestVM;
+    QPointer<QWidget> m_nameSpace;
     Binding<bool> m_showSavedIdentities;
     Binding<std::optional<FakeIdentity>> m_fakeIdentity;
     QLabel* m_title = nullptr;

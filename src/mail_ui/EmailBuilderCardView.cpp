@@ -28,6 +28,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
+#include "ui/Motion.h"
 #include "ui/PlainLabel.h"
 
 namespace builder_detail {
@@ -462,7 +463,7 @@ void EmailBuilderCardView::setShowLoginSuggestions(bool show)
     m_showLoginSuggestions = show;
     refresh();
     if (show)
-        mailui::fadeIn(m_loginStrip);
+        motion::fadeIn(m_loginStrip);
 }
 
 QString EmailBuilderCardView::candidate() const

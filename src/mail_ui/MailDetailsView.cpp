@@ -26,6 +26,7 @@
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
 #include "ui/HTMLWebView.h"
+#include "ui/Motion.h"
 #include "ui/NavigationBarParts.h"
 #include "ui/PhoneWindow.h"
 #include "ui/PlainLabel.h"
@@ -204,7 +205,7 @@ void MailDetailsView::loadSelectedMail()
     const bool wasEmpty = !m_mailInfo;
     showMail(m_mailServiceVM ? m_mailServiceVM->selectedMail() : std::nullopt);
     if (wasEmpty && m_mailInfo)
-        mailui::fadeIn(m_content);
+        motion::fadeIn(m_content);
 }
 
 void MailDetailsView::scheduleMarkAsRead()
@@ -281,7 +282,7 @@ void MailDetailsView::showAttachmentPicture(const MailAttachment& attachment)
     m_viewer->setAddress(platform::WebImage::parseAddress(*m_imageToShowLink));
     m_viewer->show();
     if (appearing)
-        mailui::fadeIn(m_viewer);
+        motion::fadeIn(m_viewer);
 }
 
 void MailDetailsView::showMail(const std::optional<MailInfo>& mail)

@@ -15,6 +15,7 @@
 #include "ui/Assets.h"
 #include "ui/BundledPicture.h"
 #include "ui/Extensions.h"
+#include "ui/Motion.h"
 #include "ui/PlainLabel.h"
 #include "ui/ProgressView.h"
 #include "ui/WrappedText.h"
@@ -190,7 +191,7 @@ void NoMailsFoundView::setProgress(bool progress, bool animated)
     QWidget* page = m_progress ? static_cast<QWidget*>(m_spinner) : m_empty;
     m_pages->setCurrentWidget(page);
     if (animated)
-        mailui::fadeIn(page);
+        motion::fadeIn(page);
 }
 
 void NoMailsFoundView::refresh()

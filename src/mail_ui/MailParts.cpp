@@ -1,23 +1,13 @@
 #include "mail_ui/MailParts.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QStackedLayout>
-#include <QPointer>
-#include <QPropertyAnimation>
 
 #include "ui/Accessibility.h"
 #include "ui/Animation.h"
 #include "ui/Extensions.h"
 
 namespace mailui {
-
-namespace {
-
-// The default animation of a change: ease in and out over 0.35 s.
-constexpr int kDefaultAnimationMs = 350;
-
-}  // namespace
 
 QColor dividerColor()
 {
@@ -66,26 +56,6 @@ void switchPage(QStackedLayout* pages, QWidget* next)
             return;
         }
     }
-}
-
-void fadeIn(QWidget* view)
-{
-    if (!view || !animation::enabled() || view->graphicsEffect())
-        return;
-    auto* effect = new QGraphicsOpacityEffect(view);
-    effect->setOpacity(0);
-    view->setGraphicsEffect(effect);
-    // Animations are on (checked above), so the kit starts one and hands it back.
-    QPropertyAnimation* fade = animation::linear(effect, "opacity", 1.0, kDefaultAnimationMs, QEasingCurve::InOutQuad);
-    QPointer<QWidget> guard(view);
-    // Queued: removing the effect deletes the animation, which must not happen inside its signal.
-    QObject::connect(
-        fade, &QAbstractAnimation::finished, view,
-        [guard, effect] {
-            if (guard && guard->graphicsEffect() == effect)
-                guard->setGraphicsEffect(nullptr);  // deletes the effect (and the animation, if still there)
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace mailui

@@ -38,8 +38,4 @@ private:
 // for a keyboard user (a11y::keyboardFocusShown()) it moves to the first control of `next`.
 void switchPage(QStackedLayout* pages, QWidget* next);
 
-// Fades `view` in from transparent, the way a change made inside the default animation shows; at
-// once while animations are off. A view that carries a graphics effect already is left as it is.
-void fadeIn(QWidget* view);
-
 }  // namespace mailui

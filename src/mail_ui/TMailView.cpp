@@ -33,6 +33,7 @@
 #include "ui/CopyViewModel.h"
 #include "ui/Extensions.h"
 #include "ui/KeyedRowView.h"
+#include "ui/Motion.h"
 #include "ui/NavigationStack.h"
 #include "ui/PlainLabel.h"
 #include "ui/prompts/SystemPrompts.h"
@@ -413,7 +414,7 @@ void TMailView::refresh()
         QWidget* face = builder ? static_cast<QWidget*>(m_builder) : m_inbox;
         mailui::switchPage(m_faces, face);
         if (!first)
-            mailui::fadeIn(face);
+            motion::fadeIn(face);
     }
     if (m_newAddress)
         m_newAddress->setVisible(m_attached && !builder);

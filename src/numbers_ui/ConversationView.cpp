@@ -42,7 +42,6 @@ constexpr int kBackSide = 30;
 constexpr int kSendSide = 47;
 constexpr int kFieldHeight = 46;
 constexpr int kCutOut = 50;  // the circle cut from the field's trailing end, for the send button
-constexpr int kScrollAnimationMs = 350;
 constexpr int kEmptyInnerTop = 50;
 constexpr int kEmptyInnerHeight = 300;
 constexpr int kDefaultEmptyHeight = 340;
@@ -567,10 +566,20 @@ void ConversationView::scrollToLastItem(bool animated)
 {
     if (m_model->isEmpty() || m_pages->currentWidget() != m_list)
         return;
-    m_list->ensureRowVisible(m_model->count() - 1);
     QScrollBar* bar = m_list->verticalScrollBar();
-    if (animated && animation::enabled()) {
-        animation::linear(bar, "value", bar->maximum(), kScrollAnimationMs, QEasingCurve::OutCubic);
+    const int from = bar->value();
+    // Makes the last rows, so the end is where it will stay.
+    m_list->ensureRowVisible(m_model->count() - 1);
+    if (animated && animation::enabled() && animation::onScreen(m_list)) {
+        // The list's own spring, from where the user was: a new scroll takes over from one still
+        // on its way.
+        const int to = bar->maximum();
+        bar->setValue(from);
+        SpringAnimation* scroll = animation::spring(m_list, "scroll", from, to,
+                                                    [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+        // Rows made on the way may have made the list longer.
+        if (scroll)
+            connect(scroll, &QAbstractAnimation::finished, m_list, [this] { scrollToLastItem(false); });
         return;
     }
     // Rows made on the way may change the length: until the end holds still.

@@ -23,6 +23,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
 #include "ui/LottieView.h"
+#include "ui/Motion.h"
 #include "ui/Shapes.h"
 #include "ui/prompts/SystemPrompts.h"
 
@@ -88,12 +89,19 @@ void StackTabButton::setSelected(bool selected)
         return;
     m_selected = selected;
     a11y::setSelected(this, selected);
-    update();
+    animation::spring(this, "selection", m_selection, selected ? 1.0 : 0.0, [this](const QVariant& v) {
+        m_selection = v.toDouble();
+        update();
+    });
 }
 
 QColor StackTabButton::titleColor() const
 {
-    return m_selected ? themeColors().labelColor.resolved() : QColor(Qt::white);
+    const QColor chosen = themeColors().labelColor.resolved();
+    const qreal t = std::clamp<qreal>(m_selection, 0, 1);
+    const auto mix = [t](float other, float c) { return other + (c - other) * float(t); };
+    return QColor::fromRgbF(mix(1, chosen.redF()), mix(1, chosen.greenF()), mix(1, chosen.blueF()),
+                            mix(1, chosen.alphaF()));
 }
 
 void StackTabButton::paintEvent(QPaintEvent*)
@@ -179,6 +187,7 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     panelColumn->addWidget(tabRow);
 
     auto* listArea = new QWidget;
+    m_listArea = listArea;
     m_listPages = new QStackedLayout(listArea);
     m_loader = new LottieView(QStringLiteral("message_loader"), 1.0, LottieLoopMode::loop());
     m_loader->setFixedSize(kLoaderSize);
@@ -274,10 +283,14 @@ void HomeView::refresh()
     const MessageStackType type = messagesStackType();
     auto* panel = static_cast<HomePanel*>(m_panel);
     const double value = type == MessageStackType::SENDERS ? 1 : 0;
-    if (panel->value() != value) {
-        panel->setValue(value);
-        m_panelShadow.clear();
-        update();
+    if (value != m_panelTarget) {
+        // The raised part slides to the chosen side; the shadow follows its shape.
+        m_panelTarget = value;
+        animation::spring(this, "panel", panel->value(), value, [this, panel](const QVariant& v) {
+            panel->setValue(v.toDouble());
+            m_panelShadow.clear();
+            update();
+        });
     }
     for (StackTabButton* tab : m_tabs)
         tab->setSelected(tab->type() == type);
@@ -350,9 +363,15 @@ void HomeView::onTryAgain()
     });
 }
 
+double HomeView::panelValue() const
+{
+    return static_cast<HomePanel*>(m_panel)->value();
+}
+
 void HomeView::selectStackType(MessageStackType type)
 {
-    m_stackType->setValue(rawValue(type));
+    // The list changes its layout inside the change: its old look fades out over the new one.
+    motion::animate(m_listArea, [&] { m_stackType->setValue(rawValue(type)); });
     // Every tap counts, the tab already chosen included.
     m_env.interstitialIfDue(0);
 }
@@ -406,7 +425,11 @@ void HomeView::paintEvent(QPaintEvent*)
         const QRect panel(m_panel->mapTo(this, QPoint(0, 0)), m_panel->size());
         const qreal dpr = view::pixelRatio(p);
         const softshadow::Shadow& shadow = m_panelShadow.get(panel.size(), dpr, [&] {
-            const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape();
+            // Only the top edge casts a shadow that shows (the panel covers the rest): a band of it
+            // is blurred, so the shadow can follow the raised part as it slides.
+            QPainterPath band;
+            band.addRect(QRectF(0, 0, panel.width(), MainHomeShape::tabHeight + 4 * 8));
+            const QPainterPath shape = static_cast<HomePanel*>(m_panel)->shape().intersected(band);
             return softshadow::make(shape, QColor(0, 0, 0, int(0.1 * 255)), 8, QPointF(0, -4), dpr);
         });
         p.drawImage(QPointF(panel.topLeft()) + shadow.origin, shadow.image);

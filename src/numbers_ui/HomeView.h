@@ -29,6 +29,8 @@ public:
     MessageStackType type() const { return m_type; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // The title's colour now: white, or the label colour once chosen, blending on the spring of
+    // the change in between.
     QColor titleColor() const;
 
 protected:
@@ -38,6 +40,7 @@ protected:
 private:
     MessageStackType m_type;
     bool m_selected = false;
+    qreal m_selection = 0;  // 0 white, 1 the label colour
 };
 
 // The Messages tab. On the app's gradient: the card of the current number with its QR code and,
@@ -85,6 +88,10 @@ public:
     LocalBannerView* houseAd() const { return m_houseAd; }
     QWidget* header() const { return m_header; }
     QWidget* panel() const { return m_panel; }
+    // How far the panel's raised part stands towards Senders: 1 there, 0 under Recent.
+    double panelValue() const;
+    // The region under the tabs whose look changes with the layout.
+    QWidget* listArea() const { return m_listArea; }
     StackTabButton* tabButton(MessageStackType type) const;
     HomeMessagesView* messagesView() const { return m_messages; }
     QWidget* loader() const { return m_loader; }
@@ -112,6 +119,7 @@ private:
     State* m_stackType = nullptr;
     State* m_showLimitAlert = nullptr;
     bool m_isOffline = false;
+    double m_panelTarget = 1;
     ads::RepeatingTick* m_timer = nullptr;
 
     QWidget* m_content = nullptr;
@@ -121,6 +129,7 @@ private:
     LocalBannerView* m_houseAd = nullptr;
     QWidget* m_panel = nullptr;
     QList<StackTabButton*> m_tabs;
+    QWidget* m_listArea = nullptr;
     QStackedLayout* m_listPages = nullptr;
     QWidget* m_loaderPage = nullptr;
     QWidget* m_loader = nullptr;

@@ -114,7 +114,7 @@ void CountDownView::refresh()
     const double target = progress(seconds());
     if (target != m_targetProgress) {
         m_targetProgress = target;
-        animation::spring(this, "arcProgress", target, Spring{1.0, 1.0});
+        animation::spring(this, "arcProgress", target, Spring{1.0, 1.0, 1.0});
     }
     update();
 }

@@ -16,9 +16,10 @@
 
 namespace {
 
-// How the overlay comes in and goes when the owner changes the binding: a spring that does not
-// overshoot, so the main content never shows through at the trailing edge.
-const Spring kPresentSpring{0.45, 1.0};
+// How the overlay comes in and goes when the owner changes the binding: the app's spring for state
+// changes. Its little overshoot is held at the overlay's place, so the main content never shows
+// through at the trailing edge.
+const Spring kPresentSpring = Spring::standard();
 
 // At rest the main content stands this far to the left under the overlay.
 constexpr double kRestingShift = 80.0;
@@ -162,7 +163,7 @@ void FullSwipePopHelper::relayout()
         m_main->setGeometry(static_cast<int>(std::lround(currentMainShift())), 0, w, h);
     if (m_content) {
         // The overlay never moves left of its place.
-        const double x = (1.0 - m_presentation) * w + std::max(m_offset, 0.0);
+        const double x = std::max(1.0 - m_presentation, 0.0) * w + std::max(m_offset, 0.0);
         m_content->setGeometry(static_cast<int>(std::lround(x)), 0, w, h);
         const bool visible = m_shown || m_presentation > 0;
         if (visible != m_content->isVisibleTo(this))

@@ -12,7 +12,7 @@ class QPropertyAnimation;
 // covers the one below it, and lets the user push the overlay away with a swipe to the right.
 //
 // The overlay slides in from the trailing edge when `show` turns true and out to it when `show`
-// turns false. While the overlay is up the main content stands a little to the left and follows
+// turns false, on the app's spring for state changes. While the overlay is up the main content stands a little to the left and follows
 // the overlay back as it is dragged. A horizontal drag on the overlay starts once the finger has
 // moved 10 points sideways; until then, and for mostly vertical moves, the overlay's own children
 // get the events as usual (taps, scrolling). Letting go of a drag further right than 40 % of the

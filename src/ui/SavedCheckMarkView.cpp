@@ -1,16 +1,14 @@
 #include "ui/SavedCheckMarkView.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLayout>
-#include <QPropertyAnimation>
 
 #include <chrono>
 #include <utility>
 
 #include "platform/Dispatch.h"
-#include "ui/Animation.h"
 #include "ui/LottieView.h"
+#include "ui/Motion.h"
 #include "ui/VisualEffectView.h"
 
 SavedCheckMarkView::SavedCheckMarkView(Binding<bool> savedCheckMarkAnimation, QWidget* parent)
@@ -36,9 +34,6 @@ SavedCheckMarkView::SavedCheckMarkView(Binding<bool> savedCheckMarkAnimation, QW
 void SavedCheckMarkView::refresh()
 {
     if (m_binding.get()) {
-        const bool wasLeaving = m_leaving;
-        m_leaving = false;
-        setPresence(1);
         if (!m_animation) {
             // A new animation for each showing, so it plays from the start.
             m_animation = new LottieView(QStringLiteral("check_mark"), 0.8, LottieLoopMode::playOnce(), nullptr, this);
@@ -46,29 +41,14 @@ void SavedCheckMarkView::refresh()
                                      kAnimationSide);
             m_animation->show();
         }
-        if (isHidden()) {
+        if (isHidden())
             show();  // on screen now (or when the parent is): showEvent schedules the hide
-        } else if (wasLeaving && isVisible()) {
-            scheduleHide();  // back before it had gone: a showing of its own
-        }
         return;
     }
-    if (isHidden() || m_leaving)
+    if (isHidden())
         return;
-    m_leaving = true;
-    auto finish = [this] {
-        if (!m_leaving)
-            return;
-        m_leaving = false;
-        hide();
-        delete m_animation;
-        setPresence(1);
-    };
-    QPropertyAnimation* out = animation::spring(this, "presence", 0.0, Spring{0.7, 0.9});
-    if (out)
-        connect(out, &QAbstractAnimation::finished, this, finish);
-    else
-        finish();
+    motion::fade(this, false);
+    delete m_animation;
 }
 
 void SavedCheckMarkView::showEvent(QShowEvent* event)
@@ -92,23 +72,6 @@ void SavedCheckMarkView::hideCheckMark()
     // A flag without a change signal is followed here.
     if (self)
         refresh();
-}
-
-void SavedCheckMarkView::setPresence(qreal presence)
-{
-    if (presence == m_presence)
-        return;
-    m_presence = presence;
-    if (presence >= 1) {
-        setGraphicsEffect(nullptr);  // deletes the effect
-        m_fade = nullptr;
-        return;
-    }
-    if (!m_fade) {
-        m_fade = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_fade);
-    }
-    m_fade->setOpacity(std::max<qreal>(0, presence));
 }
 
 bool SavedCheckMarkView::eventFilter(QObject* watched, QEvent* event)

@@ -6,16 +6,15 @@
 #include "ui/Binding.h"
 
 class LottieView;
-class QGraphicsOpacityEffect;
 class VisualEffectView;
 
 // The "saved" confirmation: a small dark frosted card (100 × 70 points, corners rounded 16) with the
 // check-mark animation playing once, centred in its parent unless a layout places it. It shows
 // while the bound flag is true and nothing while it is false. Each time it comes on screen it
-// sets the flag back to false 1.5 seconds later, and leaves with a spring.
+// sets the flag back to false 1.5 seconds later, and leaves with a spring (its look fades out
+// where it stood; it is gone at once).
 class SavedCheckMarkView : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(qreal presence READ presence WRITE setPresence)
 
 public:
     static constexpr QSize kCardSize{100, 70};
@@ -26,10 +25,6 @@ public:
 
     // The animation on show, or null while the card is not.
     LottieView* animation() const { return m_animation; }
-
-    // How far the card stands in, 0 (gone) to 1; the spring moves it on the way out.
-    qreal presence() const { return m_presence; }
-    void setPresence(qreal presence);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,7 +40,4 @@ private:
     Binding<bool> m_binding;
     VisualEffectView* m_background = nullptr;
     QPointer<LottieView> m_animation;
-    QGraphicsOpacityEffect* m_fade = nullptr;
-    qreal m_presence = 1;
-    bool m_leaving = false;
 };

@@ -30,6 +30,7 @@
 #include "app/WindowLifecycle.h"
 #include "identity_ui/FakeGeneratorView.h"
 #include "identity_ui/GenerateOptionsView.h"
+#include "identity_ui/GeneratedResultsView.h"
 #include "identity_ui/IdentityWidgets.h"
 #include "identity_ui/SavedIdentitiesViews.h"
 #include "mail_ui/EmailBuilderCardView.h"
@@ -45,6 +46,7 @@
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
 #include "ui/CopyViewModel.h"
+#include "support/AnimationClock.h"
 #include "support/ConsoleCapture.h"
 #include "support/JsonEdit.h"
 #include "support/SandboxSites.h"
@@ -55,6 +57,7 @@
 #include "ui/Animation.h"
 #include "ui/CustomNavigationView.h"
 #include "ui/LottieView.h"
+#include "ui/Motion.h"
 #include "ui/PhoneWindow.h"
 #include "ui/PlainLabel.h"
 #include "ui/prompts/SystemPrompts.h"
@@ -174,6 +177,18 @@ void forgetTheKeyboard()
 
 // Where the focus is looked at for its ring.
 enum class RingCase { ShareSheet, NumberSheet, HistoryRow, CurrentNumberCard, FullScreenAd };
+
+// `content` in `window`, shown, with the splash out of the way: the tabs of a returning user (null
+// when they do not show).
+MainView* showTabs(PhoneWindow& window, ContentView* content)
+{
+    window.setRootView(content);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    content->splash()->hide();
+    return qobject_cast<MainView*>(content->rootContent());
+}
 
 }  // namespace
 
@@ -380,6 +395,91 @@ private slots:
         QCOMPARE(tab->fakeIdentity(), std::optional(generated));
         QVERIFY(!list->isVisible());
         QCOMPARE(requestsFor(m_server, "/fakename/english-united-states/female"), 2);
+        settle();
+    }
+
+    // A quick user with every move on: taps land on the new state while the old one still fades,
+    // a change taken back mid-way lands where it was sent, and once everything has come to rest
+    // no widget is left unseen and nothing lies over the screens.
+    void aQuickUserWithMotionOn()
+    {
+        // A sandbox of its own, whose configuration has no ads: nothing comes over the screens.
+        sandbox::Sandbox server;
+        QVERIFY(server.start());
+        QVERIFY(useSandboxSites(server));
+        QVERIFY(platform::RemoteAddresses::set(Remote::FakeNameService, server.urlFor("/fakename")));
+        server.setPage(QStringLiteral("/config/Pold/iOS/ferrow_config.json"),
+                       QJsonDocument(AppConfiguration::adsOffPreset().toJson()).toJson(), "application/json");
+        RequestViewModel probe;
+        QTRY_VERIFY(!probe.localCountries().isEmpty());
+        storeChosenNumber(probe.localCountries().first(), QStringLiteral("+1 555 010 0001"));
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
+        animation::setEnabled(true);
+        const auto off = qScopeGuard([] { animation::setEnabled(false); });
+        platform::dispatch::ManualClock clock;
+        AnimationClock frames;
+        PhoneWindow window;
+        auto* content = new ContentView;
+        MainView* main = showTabs(window, content);
+        QVERIFY(main);
+        const auto atRest = [&] {
+            frames.settle();
+            QVERIFY(window.findChildren<motion::TransitionLayer*>().isEmpty());
+            for (QWidget* w : window.findChildren<QWidget*>())
+                QVERIFY2(!w->isVisible() || w->mask().isEmpty() || w->mask().intersects(w->rect()),
+                         qPrintable(w->metaObject()->className()));
+        };
+
+        // Messages: the switch sent back before it settles, and a sender opened meanwhile.
+        auto* home = qobject_cast<HomeView*>(main->screen(Tab::home));
+        QVERIFY(home);
+        clock.advance(1000ms);  // the tab's first read, 0.1 s after it appeared
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Orbix")), 5000);
+        QTest::mouseClick(home->tabButton(MessageStackType::RECENT), Qt::LeftButton);
+        frames.advance(100ms);
+        QTest::mouseClick(home->tabButton(MessageStackType::SENDERS), Qt::LeftButton);
+        frames.advance(100ms);
+        QTest::mouseClick(home->messagesView()->senderCard(QStringLiteral("Orbix")), Qt::LeftButton);
+        RequestViewModel* hub = content->requestVM();
+        QVERIFY(hub->conversation_isPresented());
+        frames.advance(100ms);
+        content->findChild<ConversationView*>()->backButton()->click();
+        atRest();
+        QVERIFY(!hub->conversation_isPresented());
+        QCOMPARE(home->messagesView()->shownList(), home->messagesView()->sendersList());
+        QCOMPARE(home->panelValue(), 1.0);
+
+        // Identity: generate, save under a name and reopen it, each tap before the last move ends.
+        QTest::mouseClick(main->tabItem(Tab::fakeGenerator), Qt::LeftButton);
+        auto* tab = qobject_cast<FakeGeneratorView*>(main->screen(Tab::fakeGenerator));
+        QVERIFY(tab);
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->fakeIdentity().has_value());
+        frames.advance(100ms);
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        frames.advance(100ms);
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        frames.advance(100ms);
+        QTest::keyClicks(tab->saveDialogView()->nameField(), QStringLiteral("Quick"));
+        QTest::mouseClick(tab->saveDialogView()->saveButton(), Qt::LeftButton);
+        QCOMPARE(hub->savedIdentities().size(), 1);
+        frames.advance(100ms);
+        clock.advance(2s);  // the check mark goes
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);  // back to the options
+        frames.advance(100ms);
+        QVERIFY(!tab->fakeIdentity());
+        QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->fakeIdentity().has_value());
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        frames.advance(100ms);
+        QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+        frames.advance(100ms);
+        QTest::mouseClick(tab->savedIdentitiesView()->list()->rowWidget(0), Qt::LeftButton);
+        atRest();
+        QCOMPARE(tab->fakeIdentity(), std::optional(hub->savedIdentities().first().identity));
+        QVERIFY(!tab->savedIdentitiesView()->isVisible());
+        QVERIFY(tab->resultsView()->isVisible());
         settle();
     }
 

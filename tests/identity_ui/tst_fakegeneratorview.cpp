@@ -335,6 +335,57 @@ private Q_SLOTS:
         QCOMPARE(asked().size(), before);
     }
 
+    // Every gap of the tab and its dialogs as the layout adds it up: 8 between the items of a stack,
+    // 16 of padding, and the paddings and spacers each item carries (at 390 x 844).
+    void gapsAddUpAsDrawn()
+    {
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        QCOMPARE(f.window->size(), QSize(390, 844));
+        const auto frame = [tab](const QWidget* w) { return QRect(w->mapTo(tab, QPoint(0, 0)), w->size()); };
+        const auto gap = [&](const QWidget* above, const QWidget* below) {
+            return frame(below).top() - (frame(above).bottom() + 1);
+        };
+        QList<std::tuple<const char*, int, int>> gaps;  // what, measured, as drawn
+
+        // Options: the sheet's padding, the stack's spacing and the action bar's padding.
+        gaps.append({"menus to Generate", gap(tab->optionsView()->nameSetMenu(), tab->generateButton()), 16 + 8 + 16});
+
+        generateAndSettle(f, clock);
+        GeneratedResultsView* results = tab->resultsView();
+        // The action bar, the first item now: its padding and 20 more; then the stack's spacing.
+        gaps.append({"top to the circular buttons", frame(tab->generateButton()).top() - frame(tab->scrollArea()).top(),
+                     16 + 20});
+        gaps.append({"circular buttons to the title", gap(tab->generateButton(), tab->resultsTitle()), 16 + 8});
+        // Name and address: the stack's spacing and the address's 12 on top.
+        gaps.append({"name to address", gap(results->nameButton(), results->addressButton()), 8 + 12});
+        // Address to the first section: the column's 20, the 20 spacer, the column's 20.
+        gaps.append({"address to the first section", gap(results->addressButton(), results->sections().first()),
+                     20 + 20 + 20});
+
+        // The save dialog: the card's padding and the title's 30; the stack's spacing and the buttons' 50.
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        SaveIdentityAlertView* dialog = tab->saveDialogView();
+        gaps.append({"dialog top to title", frame(dialog->titleLabel()).top() - frame(dialog->card()).top(), 20 + 30});
+        gaps.append({"name field to Save", gap(dialog->nameField(), dialog->saveButton()), 8 + 50});
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+
+        // The saved list: the stack's spacing between rows.
+        for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two")})
+            f.requestVM.saveIdentity(name, *tab->fakeIdentity());
+        QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+        auto* rows = tab->savedIdentitiesView()->list();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        gaps.append({"saved rows", gap(rows->rowWidget(0), rows->rowWidget(1)), 8});
+
+        QStringList wrong;
+        for (const auto& [what, measured, drawn] : gaps)
+            if (measured != drawn)
+                wrong << QStringLiteral("%1: %2, not %3").arg(QLatin1String(what)).arg(measured).arg(drawn);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
     // The offline screen covers the options, never a shown identity; its retry checks again.
     void offlineCoversOnlyTheOptions()
     {

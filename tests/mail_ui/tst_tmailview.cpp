@@ -29,6 +29,8 @@
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/KeyedRowView.h"
+#include "support/AnimationClock.h"
+#include "ui/Motion.h"
 #include "ui/PhoneWindow.h"
 #include "ui/ProgressView.h"
 #include "ui/prompts/SystemPrompts.h"
@@ -140,6 +142,29 @@ private Q_SLOTS:
         QCOMPARE(tab.view->email(), stored());
         QCOMPARE(MailServiceViewModel::selectedEmail(), stored());
         QVERIFY(!models.bannerTapped.value().toBool());
+    }
+
+    // The faces share no frame: the one that comes fades in over what was there, on the spring.
+    void facesFadeIntoEachOther()
+    {
+        Models models(defaultsPath());
+        Tab tab(models);
+        EmailBuilderCardView* builder = tab.view->builder();
+        typeLogin(builder, QStringLiteral("mara"));
+        builder->setDomain(QStringLiteral("example.org"));
+        animation::setEnabled(true);
+        const auto off = qScopeGuard([] { animation::setEnabled(false); });
+        AnimationClock clock;
+
+        QTest::mouseClick(builder->createButton(), Qt::LeftButton);
+        QVERIFY(tab.view->inboxFace()->isVisible());
+        QPointer<motion::TransitionLayer> fade = motion::runningTransition(tab.view->inboxFace());
+        QVERIFY(fade);
+        QCOMPARE(fade->oldLookOpacity(), 1.0);
+        clock.advance(std::chrono::milliseconds(160));
+        QVERIFY(fade->oldLookOpacity() > 0.0 && fade->oldLookOpacity() < 1.0);
+        clock.settle();
+        QVERIFY(!fade);
     }
 
     // The toolbar clears only the tab's address: the key and the in-memory address keep the old

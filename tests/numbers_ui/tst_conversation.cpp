@@ -20,8 +20,10 @@
 #include "numbers_ui/SenderAvatarView.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "support/AnimationClock.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "ui/Animation.h"
 #include "ui/PlainLabel.h"
 
 using namespace std::chrono_literals;
@@ -156,6 +158,29 @@ private slots:
         UserDefaults::standard().synchronize();
         RequestViewModel again;
         QCOMPARE(again.currentCountry()->name, QStringLiteral("United States"));
+    }
+
+    // A change of count scrolls to the newest bubble on the spring of state changes.
+    void newBubbleScrollsOnTheSpring()
+    {
+        HomeFixture f;
+        f.hub->groupMessages(bankMessages(30));
+        Page page(f);
+        page.open(f);
+        QScrollBar* bar = page.view->list()->verticalScrollBar();
+        bar->setValue(0);  // the user looks at the oldest
+        animation::setEnabled(true);
+        const auto off = qScopeGuard([] { animation::setEnabled(false); });
+        AnimationClock clock;
+
+        f.hub->groupMessages(bankMessages(31));
+        QCOMPARE(page.view->list()->model()->count(), 31);
+        QCOMPARE(bar->value(), 0);
+        clock.advance(160ms);
+        QVERIFY2(strictlyBetween(0, bar->value(), bar->maximum()), qPrintable(QString::number(bar->value())));
+        clock.settle();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // Each presentation starts afresh: the field empty, the last sender's bubbles gone, and the

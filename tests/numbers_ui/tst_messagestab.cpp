@@ -29,10 +29,13 @@
 #include "numbers_ui/SuggestedNumbersView.h"
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
+#include "support/AnimationClock.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
+#include "ui/Animation.h"
 #include "ui/CustomAlertView.h"
+#include "ui/Motion.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using namespace std::chrono_literals;
@@ -521,6 +524,45 @@ private slots:
         clickAt(home->messagesView()->senderCard(QStringLiteral("Orbix"))->mapTo(home, QPoint(20, 20)));
         QVERIFY(f.hub->conversation_isPresented());
         saveBoth(f.window.get(), QStringLiteral("messages_banner_loaded"));
+    }
+
+    // The switch on the test clock: the raised part of the panel slides to the chosen side, the
+    // titles' colours swap, and the list's old layout fades out over the new one.
+    void switchMovesOnTheSpring()
+    {
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        animation::setEnabled(true);
+        const auto off = qScopeGuard([] { animation::setEnabled(false); });
+        AnimationClock clock;
+        StackTabButton* recent = home->tabButton(MessageStackType::RECENT);
+        StackTabButton* senders = home->tabButton(MessageStackType::SENDERS);
+        const QColor white(Qt::white);
+        const QColor label = themeColors().labelColor.resolved();
+
+        QTest::mouseClick(recent, Qt::LeftButton);
+        QCOMPARE(home->messagesView()->shownList(), home->messagesView()->recentList());
+        QPointer<motion::TransitionLayer> fade = motion::runningTransition(home->listArea());
+        QVERIFY(fade);
+        QCOMPARE(fade->oldLookOpacity(), 1.0);
+        QCOMPARE(home->panelValue(), 1.0);
+        QCOMPARE(recent->titleColor(), white);
+        QCOMPARE(senders->titleColor(), label);
+
+        clock.advance(160ms);
+        QVERIFY(fade->oldLookOpacity() > 0.0 && fade->oldLookOpacity() < 1.0);
+        QVERIFY(strictlyBetween(1.0, home->panelValue(), 0.0));
+        QVERIFY(strictlyBetween(white.redF(), recent->titleColor().redF(), label.redF()));
+        QVERIFY(strictlyBetween(label.redF(), senders->titleColor().redF(), white.redF()));
+
+        clock.settle();
+        QVERIFY(!fade);
+        QCOMPARE(home->panelValue(), 0.0);
+        QCOMPARE(recent->titleColor(), label);
+        QCOMPARE(senders->titleColor(), white);
     }
 
     // How the tab looks, for a person to look at: the loader, the senders, the recent messages

@@ -7,10 +7,12 @@
 #include <QTest>
 
 #include "platform/Dispatch.h"
+#include "support/AnimationClock.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "core/Fonts.h"
 #include "ui/LottieView.h"
+#include "ui/Motion.h"
 #include "ui/SavedCheckMarkView.h"
 #include "core/Theme.h"
 #include "ui/VisualEffectView.h"
@@ -159,10 +161,13 @@ private slots:
         QCOMPARE(flag.value().toBool(), false);
     }
 
+    // It goes when the flag drops; its look fades out where it stood, on the spring.
     void leavesWithTheSpring()
     {
         animation::setEnabled(true);
+        const auto off = qScopeGuard([] { animation::setEnabled(false); });
         ManualClock clock;
+        AnimationClock frames;
         Screen screen;
         screen.show();
         State flag(true);
@@ -170,12 +175,16 @@ private slots:
         QVERIFY(view->isVisible());
         clock.advance(1500ms);
         QCOMPARE(flag.value().toBool(), false);
-        // Still fading out; gone once the spring settles.
-        QVERIFY(view->isVisible());
-        QTRY_VERIFY(view->presence() < 0.9);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 3000);
-        QCOMPARE(view->presence(), 1.0);
-        animation::setEnabled(false);
+        QVERIFY(!view->isVisible());
+        QVERIFY(!view->animation());
+        QPointer<motion::TransitionLayer> fade = motion::runningTransition(view);
+        QVERIFY(fade);
+        QCOMPARE(fade->geometry(), view->geometry());
+        QCOMPARE(fade->oldLookOpacity(), 1.0);
+        frames.advance(160ms);
+        QVERIFY(fade->oldLookOpacity() > 0.0 && fade->oldLookOpacity() < 1.0);
+        frames.settle();
+        QVERIFY(!fade);
     }
 
     void screenshots()

@@ -14,6 +14,9 @@
 
 #include "support/Keyboard.h"
 #include "support/ReaderTree.h"
+using namespace std::chrono_literals;
+
+#include "support/AnimationClock.h"
 #include "support/Screenshot.h"
 #include "ui/Accessibility.h"
 #include "ui/Animation.h"
@@ -286,10 +289,47 @@ private slots:
         }
     }
 
+    // The owner's changes come and go on the app's spring for state changes; its overshoot never
+    // lets the main content show at the trailing edge.
+    void presentsOnTheAppSpring()
+    {
+        animation::setEnabled(true);
+        AnimationClock clock;
+        Fixture f;
+        f.shown.setValue(false);
+        QVERIFY(f.show());
+        QVERIFY(!f.overlay->isVisible());
+
+        f.shown.setValue(true);
+        QVERIFY(f.overlay->isVisible());
+        QCOMPARE(f.helper->presentation(), 0.0);
+        QCOMPARE(f.overlay->x(), f.helper->width());
+        clock.advance(160ms);
+        QVERIFY(std::abs(f.helper->presentation() - Spring::standard().value(0.16)) < 0.02);
+        QVERIFY(strictlyBetween(f.helper->width(), f.overlay->x(), 0));
+        int leftmost = f.overlay->x();
+        for (int frame = 0; frame < 60; ++frame) {
+            clock.advance(16ms);
+            leftmost = std::min(leftmost, f.overlay->x());
+        }
+        QCOMPARE(leftmost, 0);
+        clock.settle();
+        QCOMPARE(f.helper->presentation(), 1.0);
+        QCOMPARE(f.main->x(), -80);
+
+        f.shown.setValue(false);
+        clock.advance(160ms);
+        QVERIFY(strictlyBetween(0, f.overlay->x(), f.helper->width()));
+        clock.settle();
+        QVERIFY(!f.overlay->isVisible());
+        QCOMPARE(f.main->x(), 0);
+    }
+
     // Let go, the overlay's return and its exit run together, linear, at twice the default speed.
     void releaseAnimatesLinearly()
     {
         animation::setEnabled(true);
+        AnimationClock clock;
         Fixture f;
         QVERIFY(f.show());
         f.release(f.press(QPoint(200, 0)));
@@ -304,7 +344,8 @@ private slots:
         properties.sort();
         QCOMPARE(properties, (QStringList{"offset", "presentation"}));
         QVERIFY(f.overlay->isVisible());  // still on its way out
-        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->isVisible(), 2000);
+        clock.advance(176ms);
+        QVERIFY(!f.overlay->isVisible());
         QCOMPARE(f.helper->offset(), 0.0);
         QCOMPARE(f.main->x(), 0);
     }

@@ -111,31 +111,6 @@ private slots:
         QVERIFY(spring.settleMilliseconds() < 3000);
     }
 
-    void springAnimationEndsOnTarget()
-    {
-        QWidget w;
-        w.setWindowOpacity(0.0);
-        animation::setEnabled(true);
-        QPropertyAnimation* anim = animation::spring(&w, "windowOpacity", 1.0, Spring{0.2, 1.0});
-        QVERIFY(anim);
-        QTRY_COMPARE(w.windowOpacity(), 1.0);
-    }
-
-    void newAnimationOfAPropertyReplacesTheRunningOne()
-    {
-        Counter c;
-        animation::setEnabled(true);
-        QPointer<QPropertyAnimation> first = animation::linear(&c, "count", 1000, 10000);
-        QVERIFY(first);
-        QPointer<QPropertyAnimation> second = animation::linear(&c, "count", 5, 50);
-        QCOMPARE(first->state(), QAbstractAnimation::Stopped);
-        QTRY_VERIFY(!first);  // and deleted
-        QTRY_COMPARE(c.count(), 5);
-        QTest::qWait(30);
-        QCOMPARE(c.count(), 5);
-        QVERIFY(!second);  // gone once finished
-    }
-
     void animationsOffSetAtOnce()
     {
         Counter c;

@@ -1,0 +1,547 @@
+// The motion kit: springs that move any value of a widget (and keep their speed when retargeted),
+// cross-fades from a region's old look, matched-geometry flights between tagged elements, fades,
+// and the rule that what is not on screen does not animate. Everything runs on the test clock.
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+
+#include "support/AnimationClock.h"
+#include "ui/Animation.h"
+#include "ui/Motion.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Moving : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal level READ level WRITE setLevel)
+    Q_PROPERTY(QPoint spot READ spot WRITE setSpot)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint)
+    Q_PROPERTY(QRectF box READ box WRITE setBox)
+public:
+    qreal level() const { return m_level; }
+    void setLevel(qreal v) { m_level = v; }
+    QPoint spot() const { return m_spot; }
+    void setSpot(QPoint v) { m_spot = v; }
+    QColor tint() const { return m_tint; }
+    void setTint(QColor v) { m_tint = v; }
+    QRectF box() const { return m_box; }
+    void setBox(QRectF v) { m_box = v; }
+
+private:
+    qreal m_level = 0;
+    QPoint m_spot;
+    QColor m_tint = Qt::white;
+    QRectF m_box;
+};
+
+// The numbers a value is made of, to tell "strictly between" for every kind.
+QList<double> parts(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QPoint:
+        return {double(v.toPoint().x()), double(v.toPoint().y())};
+    case QMetaType::QColor: {
+        const QColor c = v.value<QColor>();
+        return {c.redF(), c.greenF(), c.blueF()};
+    }
+    case QMetaType::QRectF: {
+        const QRectF r = v.toRectF();
+        return {r.x(), r.y(), r.width(), r.height()};
+    }
+    default:
+        return {v.toDouble()};
+    }
+}
+
+bool strictlyBetween(const QVariant& from, const QVariant& value, const QVariant& to)
+{
+    const QList<double> a = parts(from);
+    const QList<double> x = parts(value);
+    const QList<double> b = parts(to);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!::strictlyBetween(a.at(i), x.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
+QRectF frameIn(const QWidget* widget, const QWidget* space)
+{
+    return QRectF(QRect(widget->mapTo(space, QPoint(0, 0)), widget->size()));
+}
+
+// A shown window with a column of widgets, as a screen lays them out.
+struct Screen {
+    QWidget window;
+    QVBoxLayout* column = nullptr;
+    Screen()
+    {
+        window.resize(390, 844);
+        column = new QVBoxLayout(&window);
+    }
+    template <class W>
+    W* add(W* widget)
+    {
+        column->addWidget(widget);
+        return widget;
+    }
+    void show()
+    {
+        window.show();
+        QCoreApplication::sendPostedEvents();
+    }
+    // A namespace holding two elements tagged `id`, the second one hidden.
+    struct Pair {
+        QWidget* space;
+        QLabel* first;
+        QLabel* second;
+    };
+    Pair pair(const QString& id, const QRect& first, const QRect& second)
+    {
+        auto* space = add(new QWidget);
+        Pair p{space, new QLabel(QStringLiteral("first"), space), new QLabel(QStringLiteral("second"), space)};
+        p.first->setGeometry(first);
+        p.second->setGeometry(second);
+        p.second->hide();
+        motion::matchedGeometry(p.first, id, space);
+        motion::matchedGeometry(p.second, id, space);
+        return p;
+    }
+};
+
+QLabel* label(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setAutoFillBackground(true);
+    return l;
+}
+
+}  // namespace
+
+class TestMotion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { animation::setEnabled(true); }
+
+    void springsAreMassesOnSprings_data()
+    {
+        QTest::addColumn<double>("response");
+        QTest::addColumn<double>("damping");
+        QTest::newRow("state changes") << 0.7 << 0.9;
+        QTest::newRow("banners") << 1.2 << 0.7;
+        QTest::newRow("critically damped") << 1.0 << 1.0;
+    }
+    // The closed form the animations follow is the motion of a unit mass under the spring's
+    // stiffness and damping, integrated here step by step.
+    void springsAreMassesOnSprings()
+    {
+        QFETCH(double, response);
+        QFETCH(double, damping);
+        const Spring spring{response, damping};
+        double x = -1;
+        double v = 0;
+        const double dt = 1e-5;
+        for (int i = 1; i <= 60000; ++i) {
+            const double a = -spring.stiffness() * x - spring.damping() * v;
+            v += a * dt;
+            x += v * dt;
+            if (i % 5000 == 0)
+                QVERIFY2(std::abs(spring.value(i * dt) - (1 + x)) < 1e-3, qPrintable(QString::number(i * dt)));
+        }
+    }
+
+    void springMovesAnyValue_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("from");
+        QTest::addColumn<QVariant>("to");
+        QTest::newRow("opacity") << QByteArray("level") << QVariant(0.0) << QVariant(1.0);
+        QTest::newRow("position") << QByteArray("spot") << QVariant(QPoint(0, 0)) << QVariant(QPoint(120, -40));
+        QTest::newRow("colour") << QByteArray("tint") << QVariant(QColor(Qt::white)) << QVariant(QColor(20, 40, 60));
+        QTest::newRow("frame") << QByteArray("box") << QVariant(QRectF(0, 0, 40, 40))
+                               << QVariant(QRectF(100, 300, 240, 40));
+    }
+    void springMovesAnyValue()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, from);
+        QFETCH(QVariant, to);
+        AnimationClock clock;
+        Screen screen;
+        auto* w = screen.add(new Moving);
+        screen.show();
+        w->setProperty(property.constData(), from);
+
+        QPointer<QPropertyAnimation> anim = animation::spring(w, property, to);
+        QVERIFY(anim);
+        QCOMPARE(w->property(property.constData()), from);
+        clock.advance(160ms);
+        const QVariant mid = w->property(property.constData());
+        QVERIFY2(strictlyBetween(from, mid, to), qPrintable(QDebug::toString(mid)));
+        clock.settle();
+        QCOMPARE(w->property(property.constData()), to);
+        QVERIFY(!anim);  // ended and gone
+    }
+
+    // A spring that takes over a moving value goes on at the speed it had: a value thrown upwards
+    // still rises a moment after it is sent back down, where one sent down from rest falls at once.
+    void retargetedSpringKeepsItsSpeed()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* thrown = screen.add(new Moving);
+        auto* resting = screen.add(new Moving);
+        screen.show();
+        animation::spring(thrown, "level", 100.0);
+        clock.advance(96ms);
+        const qreal at = thrown->level();
+        resting->setLevel(at);
+        animation::spring(thrown, "level", 0.0);
+        animation::spring(resting, "level", 0.0);
+        clock.advance(32ms);
+        QVERIFY2(thrown->level() > at, qPrintable(QString::number(thrown->level())));
+        QVERIFY(resting->level() < at);
+        clock.settle();
+        QCOMPARE(thrown->level(), 0.0);
+    }
+
+    // A spring with a blend duration takes over from a slow one gently: it moves less at first than
+    // the same spring without it.
+    void blendDurationEasesATakeover()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* blended = screen.add(new Moving);
+        auto* direct = screen.add(new Moving);
+        screen.show();
+        const Spring slow{2.0, 1.0};
+        for (Moving* w : {blended, direct})
+            animation::spring(w, "level", 100.0, slow);
+        clock.advance(48ms);
+        animation::spring(blended, "level", 100.0, Spring{0.3, 0.9, 1.0});
+        animation::spring(direct, "level", 100.0, Spring{0.3, 0.9});
+        clock.advance(64ms);
+        QVERIFY2(blended->level() < direct->level(),
+                 qPrintable(QStringLiteral("%1 %2").arg(blended->level()).arg(direct->level())));
+        clock.settle();
+        QCOMPARE(blended->level(), 100.0);
+    }
+
+    // One animation per property: a new one (of either kind) stops and deletes the running one and
+    // ends on its own value. A value outside any widget animates: nothing tells whether it is seen.
+    void newAnimationReplacesTheRunningOne()
+    {
+        AnimationClock clock;
+        QObject holder;
+        auto* value = new QObject(&holder);
+        value->setProperty("count", 0);
+        QPointer<QPropertyAnimation> first = animation::linear(value, "count", 1000, 10000);
+        QVERIFY(first);
+        clock.advance(32ms);
+        QPointer<QPropertyAnimation> second = animation::spring(value, "count", 5);
+        QVERIFY(second);
+        QCOMPARE(first.isNull() || first->state() == QAbstractAnimation::Stopped, true);
+        clock.settle();
+        QVERIFY(!first);
+        QVERIFY(!second);
+        QCOMPARE(value->property("count").toInt(), 5);
+    }
+
+    // A value not on screen animates nothing: it lands at once, and a running spring whose widget
+    // leaves the screen lands on its end at the next frame and stops.
+    void offScreenLandsAtOnce()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* w = screen.add(new Moving);
+        QVERIFY(!animation::spring(w, "level", 1.0));  // the window is not shown yet
+        QCOMPARE(w->level(), 1.0);
+
+        screen.show();
+        QPointer<QPropertyAnimation> anim = animation::spring(w, "level", 0.0);
+        QVERIFY(anim);
+        clock.advance(48ms);
+        QVERIFY(w->level() > 0.0);
+        screen.window.hide();
+        clock.advance(32ms);
+        QCOMPARE(w->level(), 0.0);
+        QVERIFY(!anim);
+
+        int applied = 0;
+        QVERIFY(!animation::spring(w, "value", 0.0, 5.0, [&](const QVariant& v) {
+            ++applied;
+            QCOMPARE(v.toDouble(), 5.0);
+        }));
+        QCOMPARE(applied, 1);
+    }
+
+    // An animation whose widget goes away ends without touching it.
+    void animationEndsWithItsWidget()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* w = screen.add(new Moving);
+        auto* owner = screen.add(new QWidget);
+        screen.show();
+        QPointer<QPropertyAnimation> anim = animation::spring(w, "spot", QPoint(300, 300));
+        int applied = 0;
+        QPointer<SpringAnimation> value =
+            animation::spring(owner, "value", 0.0, 1.0, [&applied](const QVariant&) { ++applied; });
+        clock.advance(32ms);
+        const int before = applied;
+        delete w;
+        delete owner;
+        clock.advance(100ms);
+        QVERIFY(!anim);
+        QVERIFY(!value);
+        QCOMPARE(applied, before);
+    }
+
+    // A state change of a region: its old look lies over the new one and fades out; the new
+    // state is in place (and takes input) from the start.
+    void crossFadeFromTheOldLook()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* region = screen.add(new QWidget);
+        auto* text = new QLabel(QStringLiteral("Senders"), region);
+        screen.show();
+
+        motion::animate(region, [&] { text->setText(QStringLiteral("Recent")); });
+        QCOMPARE(text->text(), QStringLiteral("Recent"));
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(region);
+        QVERIFY(layer);
+        QCOMPARE(layer->geometry(), region->rect());
+        QVERIFY(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(layer->oldLookOpacity(), 1.0);
+        clock.advance(160ms);
+        QVERIFY(layer->oldLookOpacity() > 0.0 && layer->oldLookOpacity() < 1.0);
+        clock.settle();
+        QVERIFY(!layer);
+    }
+
+    void changesLandAtOnceWhenNotSeen_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("window not shown") << false << true;
+        QTest::newRow("animations off") << true << false;
+    }
+    void changesLandAtOnceWhenNotSeen()
+    {
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        Screen screen;
+        auto* region = screen.add(new QWidget);
+        auto* element = new QLabel(QStringLiteral("a"), region);
+        if (shown)
+            screen.show();
+        animation::setEnabled(enabled);
+        motion::animate(region, [&] { element->setText(QStringLiteral("b")); });
+        motion::fade(element, false);
+        QVERIFY(!motion::runningTransition(region));
+        QVERIFY(!motion::runningTransition(element));
+        QVERIFY(element->isHidden());
+    }
+
+    // A tagged element that leaves and another of its id that appears: a snapshot flies from the
+    // first one's frame to the second one's while the second stays unseen until it lands.
+    void matchedMoveFliesFromSourceToTarget()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* space = screen.add(new QWidget);
+        auto* column = new QVBoxLayout(space);
+        auto* source = label(QStringLiteral("Customize Your Identity"));
+        source->setFont(QFont(source->font().family(), 28));
+        column->addWidget(source);
+        column->addStretch(1);
+        auto* target = label(QStringLiteral("Your Randomly Generated Identity"));
+        column->addWidget(target);
+        target->hide();
+        motion::matchedGeometry(source, QStringLiteral("title_id"), space);
+        motion::matchedGeometry(target, QStringLiteral("title_id"), space);
+        screen.show();
+        const QRectF sourceFrame = frameIn(source, space);
+
+        motion::animate(space, [&] {
+            source->hide();
+            target->show();
+        });
+        const QRectF targetFrame = frameIn(target, space);
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(space);
+        QVERIFY(layer);
+        QCOMPARE(layer->flights().size(), 1);
+        const motion::TransitionLayer::Flight& flight = layer->flights().first();
+        QCOMPARE(flight.from, sourceFrame);
+        QCOMPARE(flight.to, targetFrame);
+        QVERIFY(!flight.toLook.isNull());  // it blends into the target's look
+        QCOMPARE(layer->flightFrame(QStringLiteral("title_id")), sourceFrame);
+        QVERIFY(!target->mask().isEmpty());  // unseen while the snapshot flies
+        // The old look no longer holds the source where it stood: only the flight draws it.
+        const QImage old = layer->oldLook().toImage();
+        const QColor background = space->palette().color(QPalette::Window);
+        for (int x = int(sourceFrame.left()) + 1; x < int(sourceFrame.right()); x += 3)
+            QCOMPARE(old.pixelColor(x, int(sourceFrame.center().y())), background);
+
+        clock.advance(160ms);
+        const QRectF mid = layer->flightFrame(QStringLiteral("title_id"));
+        QVERIFY(strictlyBetween(QVariant(sourceFrame), QVariant(mid), QVariant(targetFrame)));
+        // Just before the spring comes to rest, the snapshot stands in the target's frame.
+        clock.advance(std::chrono::milliseconds(Spring::standard().settleMilliseconds() - 160 - 20));
+        QVERIFY(layer);
+        QVERIFY(std::abs(layer->progress() - 1.0) < 0.005);
+        const QRectF landed = layer->flightFrame(QStringLiteral("title_id"));
+        QVERIFY(std::abs(landed.top() - targetFrame.top()) < 3 && std::abs(landed.width() - targetFrame.width()) < 3);
+        clock.settle();
+        QVERIFY(!layer);
+        QVERIFY(target->mask().isEmpty());  // landed: drawn itself again
+    }
+
+    // An element that appears beside one of its id that stays grows out of it (a dialog's button
+    // out of the button that opened it), and flies back into it, fading, when it leaves.
+    void matchedMoveOutOfAndBackIntoAnElementThatStays()
+    {
+        AnimationClock clock;
+        Screen screen;
+        const auto [space, opener, dialogButton] =
+            screen.pair(QStringLiteral("save_button_id"), QRect(300, 20, 40, 40), QRect(160, 450, 150, 40));
+        screen.show();
+
+        motion::animate(space, [&] { dialogButton->show(); });
+        QPointer<motion::TransitionLayer> opening = motion::runningTransition(space);
+        QVERIFY(opening);
+        QCOMPARE(opening->flights().size(), 1);
+        QCOMPARE(opening->flights().first().from, QRectF(opener->geometry()));
+        QCOMPARE(opening->flights().first().to, QRectF(dialogButton->geometry()));
+        QVERIFY(!opener->isHidden() && opener->mask().isEmpty());  // the opener stays in sight
+        clock.settle();
+        QVERIFY(!opening);
+
+        motion::animate(space, [&] { dialogButton->hide(); });
+        QPointer<motion::TransitionLayer> closing = motion::runningTransition(space);
+        QVERIFY(closing);
+        QCOMPARE(closing->flights().size(), 1);
+        QCOMPARE(closing->flights().first().from, QRectF(dialogButton->geometry()));
+        QCOMPARE(closing->flights().first().to, QRectF(opener->geometry()));
+        QVERIFY(closing->flights().first().toLook.isNull());  // it fades out as it lands
+        clock.settle();
+        QVERIFY(!closing);
+    }
+
+    // A tagged element that stays but changes its frame moves there.
+    void taggedElementMovesToItsNewFrame()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* space = screen.add(new QWidget);
+        auto* button = new QLabel(QStringLiteral("Generate"), space);
+        button->setGeometry(16, 300, 358, 50);
+        motion::matchedGeometry(button, QStringLiteral("generate"), space);
+        screen.show();
+
+        motion::animate(space, [&] { button->setGeometry(334, 36, 40, 40); });
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(space);
+        QVERIFY(layer);
+        QCOMPARE(layer->flightFrame(QStringLiteral("generate")), QRectF(16, 300, 358, 50));
+        clock.advance(160ms);
+        QVERIFY(strictlyBetween(QRectF(16, 300, 358, 50), layer->flightFrame(QStringLiteral("generate")),
+                                QRectF(334, 36, 40, 40)));
+        clock.settle();
+        QVERIFY(!layer);
+        QVERIFY(button->mask().isEmpty());
+    }
+
+    // A new transition of a region takes over from the one still running: that one lands at once
+    // (its look is part of the new old look), and what it kept unseen is seen again.
+    void newTransitionTakesOverTheRunningOne()
+    {
+        AnimationClock clock;
+        Screen screen;
+        const auto [space, a, b] = screen.pair(QStringLiteral("x"), QRect(0, 0, 50, 20), QRect(0, 200, 50, 20));
+        screen.show();
+
+        motion::animate(space, [&] {
+            a->hide();
+            b->show();
+        });
+        QPointer<motion::TransitionLayer> first = motion::runningTransition(space);
+        clock.advance(48ms);
+        motion::animate(space, [&] {
+            b->hide();
+            a->show();
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(b->mask().isEmpty());
+        QPointer<motion::TransitionLayer> second = motion::runningTransition(space);
+        QVERIFY(second);
+        QCOMPARE(second->flights().first().from, QRectF(b->geometry()));
+        clock.settle();
+        QVERIFY(!second);
+        QVERIFY(a->mask().isEmpty());
+    }
+
+    // Transitions opened inside an open one (of the same region or one around it) join it.
+    void nestedChangesJoinTheOpenTransition()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* space = screen.add(new QWidget);
+        auto* inner = new QLabel(QStringLiteral("card"), space);
+        inner->setGeometry(10, 10, 100, 30);
+        screen.show();
+        motion::animate(space, [&] {
+            motion::fade(inner, false);
+            motion::animate(space, [] {});
+        });
+        QVERIFY(inner->isHidden());
+        QVERIFY(motion::runningTransition(space));
+        QVERIFY(!motion::runningTransition(inner));
+        QCOMPARE(space->findChildren<motion::TransitionLayer*>().size(), 1);
+        clock.settle();
+    }
+
+    // A fade keeps the widget's room in its layout; its look (or what lay under it) fades.
+    void fadeKeepsTheRoom()
+    {
+        AnimationClock clock;
+        Screen screen;
+        auto* card = screen.add(label(QStringLiteral("identity card")));
+        auto* below = screen.add(label(QStringLiteral("below")));
+        screen.show();
+        const QRect belowAt = below->geometry();
+
+        motion::fade(card, false);
+        QVERIFY(card->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(below->geometry(), belowAt);
+        QPointer<motion::TransitionLayer> out = motion::runningTransition(card);
+        QVERIFY(out);
+        QCOMPARE(out->parentWidget(), &screen.window);
+        QCOMPARE(out->geometry(), card->geometry());
+        clock.advance(160ms);
+        QVERIFY(out->oldLookOpacity() > 0.0 && out->oldLookOpacity() < 1.0);
+        clock.settle();
+        QVERIFY(!out);
+
+        motion::fade(card, true);
+        QVERIFY(card->isVisible());
+        QPointer<motion::TransitionLayer> in = motion::runningTransition(card);
+        QVERIFY(in);
+        QCOMPARE(in->parentWidget(), card);
+        QCOMPARE(in->oldLookOpacity(), 1.0);
+        clock.settle();
+        QVERIFY(!in);
+    }
+};
+
+QTEST_MAIN(TestMotion)
+#include "tst_motion.moc"
