@@ -115,7 +115,7 @@ void storeChosenNumber(const Country& country, const QString& number)
                                                QJsonDocument(PhoneNumber(number).toJson()).toJson(QJsonDocument::Compact));
 }
 
-// The root view in a window of its own, shown, with the splash out of the way.
+// The root view in a window of its own, shown and active, with the splash out of the way.
 struct ShownContent {
     PhoneWindow window;
     ContentView* content = new ContentView;
@@ -123,9 +123,10 @@ struct ShownContent {
     ShownContent()
     {
         window.setRootView(content);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         content->splash()->hide();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
     MainView* tabs() const { return qobject_cast<MainView*>(content->rootContent()); }
 };
@@ -154,18 +155,6 @@ void storeTheBusiestNumber()
             storeChosenNumber(c, QStringLiteral("+1 555 010 0001"));
 }
 
-// The root view in `window`, shown and active, the splash out of the way; null when the window
-// does not become active.
-ContentView* showTheTabs(PhoneWindow& window)
-{
-    auto* content = new ContentView;
-    window.setRootView(content);
-    content->splash()->hide();
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window) ? content : nullptr;
-}
-
 // The app as a new launch finds it: no key pressed yet (a press of the mouse, as far as the
 // focus rings are concerned).
 void forgetTheKeyboard()
@@ -177,18 +166,6 @@ void forgetTheKeyboard()
 
 // Where the focus is looked at for its ring.
 enum class RingCase { ShareSheet, NumberSheet, HistoryRow, CurrentNumberCard, FullScreenAd };
-
-// `content` in `window`, shown, with the splash out of the way: the tabs of a returning user (null
-// when they do not show).
-MainView* showTabs(PhoneWindow& window, ContentView* content)
-{
-    window.setRootView(content);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return nullptr;
-    content->splash()->hide();
-    return qobject_cast<MainView*>(content->rootContent());
-}
 
 }  // namespace
 
@@ -418,9 +395,10 @@ private slots:
         const auto off = qScopeGuard([] { animation::setEnabled(false); });
         platform::dispatch::ManualClock clock;
         AnimationClock frames;
-        PhoneWindow window;
-        auto* content = new ContentView;
-        MainView* main = showTabs(window, content);
+        ShownContent shown;
+        PhoneWindow& window = shown.window;
+        ContentView* content = shown.content;
+        MainView* main = shown.tabs();
         QVERIFY(main);
         const auto atRest = [&] {
             frames.settle();
@@ -975,9 +953,9 @@ private slots:
         storeTheBusiestNumber();
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
         platform::dispatch::ManualClock clock;
-        PhoneWindow window;
-        ContentView* content = showTheTabs(window);
-        QVERIFY(content);
+        ShownContent shown;
+        PhoneWindow& window = shown.window;
+        ContentView* content = shown.content;
         auto* tabs = qobject_cast<MainView*>(content->rootContent());
         auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
         clock.advance(200ms);
@@ -1039,9 +1017,9 @@ private slots:
             ads::script::reset();
             OpenAd::resetSharedForTesting();
             forgetTheKeyboard();  // as in a new launch
-            PhoneWindow window;
-            ContentView* content = showTheTabs(window);
-            QVERIFY(content);
+            ShownContent shown;
+            PhoneWindow& window = shown.window;
+            ContentView* content = shown.content;
             auto* tabs = qobject_cast<MainView*>(content->rootContent());
             QVERIFY(tabs);
             QTRY_COMPARE(content->requestVM()->historyList().size(), 2);
