@@ -306,8 +306,10 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     connect(m_doGenerate, &State::valueChanged, this,
             [this] { dispatch::after(kGenerateDelay, this, [this] { startGenerating(); }); });
     connect(m_tryAgain, &State::valueChanged, this, [this] {
+        // Not the last answer, which said offline: the network may well be back since. The
+        // screen follows the published answer.
         if (m_env.internetVM)
-            m_env.internetVM->checkConnection();
+            m_env.internetVM->checkConnectionAfresh(this, {});
     });
     if (m_env.requestVM)
         connect(m_env.requestVM, &RequestViewModel::savedIdentitiesChanged, this, &FakeGeneratorView::refresh);

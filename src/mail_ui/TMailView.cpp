@@ -362,9 +362,11 @@ void TMailView::onTryAgain()
 {
     if (!m_c.internetVM)
         return;
-    m_c.internetVM->checkConnection();
-    if (m_c.internetVM->isConnected() && m_email)
-        MailServiceViewModel::setSelectedEmail(m_email);
+    // Not the last answer, which said offline: the network may well be back since.
+    m_c.internetVM->checkConnectionAfresh(this, [this](bool connected) {
+        if (connected && m_email)
+            MailServiceViewModel::setSelectedEmail(m_email);
+    });
 }
 
 void TMailView::onAlertFlag(bool shouldPresent)

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 using namespace std::chrono_literals;
 using platform::Console::print;
@@ -323,8 +324,9 @@ void RequestViewModel::countryReadEnded()
 void RequestViewModel::fetchTPNCountries()
 {
     const QUrl address(configAddress(QStringLiteral("/Pold/Android/tpnsite_countries.json")));
-    if (!address.isValid() || !m_tpnCountriesList.isEmpty())
+    if (!address.isValid() || !m_tpnCountriesList.isEmpty() || m_readingTPNCountries)
         return;
+    m_readingTPNCountries = true;
     dispatch::async(
         this,
         [address]() -> std::optional<QList<Country>> {
@@ -338,8 +340,14 @@ void RequestViewModel::fetchTPNCountries()
             return std::move(list).value();
         },
         [this](std::optional<QList<Country>> list) {
+            m_readingTPNCountries = false;
             if (list)
                 publish(m_tpnCountriesList, std::move(*list), &RequestViewModel::tpnCountriesListChanged);
+            // The message fetch that waited for the list runs now; without a list it waits for the
+            // next one, as a failed read leaves nothing to look the number's country up in.
+            const std::optional<bool> waiting = std::exchange(m_messageFetchAwaitingTPNCountries, std::nullopt);
+            if (waiting && !m_tpnCountriesList.isEmpty())
+                dispatchMessageFetch(*waiting);
         });
 }
 
@@ -508,6 +516,16 @@ void RequestViewModel::dispatchMessageFetch(bool force)
     const PhoneNumber number = *m_currentNumber;
     if (number.website == WebsiteService::SMS24) {
         fetchSMS24FirstPage(number, force);
+        return;
+    }
+    if (m_tpnCountriesList.isEmpty()) {
+        // The second website's countries were not read at start (the network was down then, or
+        // the read failed), and nothing else reads them again while the first website's are in:
+        // read them now, and fetch once they are here.
+        m_messageFetchAwaitingTPNCountries = m_messageFetchAwaitingTPNCountries.value_or(false) || force;
+        fetchTPNCountries();
+        if (!m_readingTPNCountries)
+            m_messageFetchAwaitingTPNCountries.reset();
         return;
     }
     for (const Country& c : m_tpnCountriesList) {

@@ -100,6 +100,8 @@ public:
     // Every call ends with countriesFetchEnded: at once when it reads nothing (offline, no
     // address, countries already in), else once the read is over, whatever it found.
     void fetchCountries();
+    // Reads the second website's countries while there are none, one read at a time. A message
+    // fetch for a number of that website, finding none, starts it and runs once they are in.
     void fetchTPNCountries();
     // Calls `completion` on the main thread with the first website's numbers (which also become
     // `currentCountryNumbers` when `country` is the current country), and again with
@@ -211,6 +213,9 @@ private:
     std::optional<SMSSender> m_selectedConversation;
     QStringList m_icons;
     int m_countryReads = 0;
+    bool m_readingTPNCountries = false;  // one read of the second website's countries at a time
+    // A message fetch that waits for that read (with its `force`).
+    std::optional<bool> m_messageFetchAwaitingTPNCountries;
 
     bool m_allowNotifications = false;
     std::optional<Message> m_lastMessageChecked;

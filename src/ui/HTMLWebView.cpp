@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -65,6 +68,70 @@ private:
         }
     }
 };
+
+// The colour a browser gives text that names none, whatever the app's appearance.
+const QColor kWebDefaultText(0, 0, 0);
+
+bool paints(const QBrush& background)
+{
+    return background.style() != Qt::NoBrush && background.color().alpha() > 0;
+}
+
+// The runs of text that name no colour of their own and lie on a background the page paints
+// (its own, a table's or a cell's, a block's, or the run's), in `frame`.
+void collectTextOnPageBackgrounds(QTextFrame* frame, bool onBackground, QList<std::pair<int, int>>& runs)
+{
+    onBackground = onBackground || paints(frame->frameFormat().background());
+    auto* const table = qobject_cast<QTextTable*>(frame);
+    const auto cellPaints = [table](int position) {
+        return table && paints(table->cellAt(position).format().background());
+    };
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            collectTextOnPageBackgrounds(child, onBackground || cellPaints(child->firstPosition()), runs);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const bool blockOnBackground =
+            onBackground || paints(block.blockFormat().background()) || cellPaints(block.position());
+        for (QTextBlock::iterator part = block.begin(); !part.atEnd(); ++part) {
+            const QTextFragment fragment = part.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            if (!blockOnBackground && !paints(format.background()))
+                continue;
+            const int end = fragment.position() + fragment.length();
+            if (!runs.isEmpty() && runs.last().second == fragment.position())
+                runs.last().second = end;
+            else
+                runs.append({fragment.position(), end});
+        }
+    }
+}
+
+// A page that paints a background of its own chose its text colour for it: a browser draws
+// the text that names no colour in its default dark colour, and so does this view, where such
+// text lies on the page's background. Elsewhere text keeps the view's own colour, which follows
+// the appearance (and shows on the screen's background behind the page).
+void darkenTextOnPageBackgrounds(QTextDocument& document)
+{
+    QList<std::pair<int, int>> runs;
+    collectTextOnPageBackgrounds(document.rootFrame(), false, runs);
+    if (runs.isEmpty())
+        return;
+    document.setUndoRedoEnabled(false);
+    QTextCharFormat dark;
+    dark.setForeground(kWebDefaultText);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (const auto& [start, end] : std::as_const(runs)) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(dark);
+    }
+    cursor.endEditBlock();
+}
 
 // Deletes a document on the thread it belongs to.
 struct DeleteOnItsThread {
@@ -157,10 +224,12 @@ void HTMLWebView::refresh()
             page->document.reset(new SealedDocument);
             page->document->setDefaultFont(font);
             page->document->setDefaultStyleSheet(styleSheet);
-            if (bounded.kind == platform::html::RichText::Kind::Html)
+            if (bounded.kind == platform::html::RichText::Kind::Html) {
                 page->document->setHtml(bounded.content);
-            else
+                darkenTextOnPageBackgrounds(*page->document);
+            } else {
                 page->document->setPlainText(bounded.content);
+            }
             page->document->moveToThread(mainThread);
             return page;
         },

@@ -9,7 +9,10 @@
 class QTextBrowser;
 
 // An HTML page drawn over whatever lies behind it: no frame, no background of its own. The page is
-// loaded with no base address, so relative links and resources resolve to nothing.
+// loaded with no base address, so relative links and resources resolve to nothing. Text that names
+// no colour takes the label colour of the appearance, except where it lies on a background the
+// page paints itself: there it takes a browser's default dark text colour, which the page chose
+// its background for (a white newsletter stays readable in the dark appearance).
 //
 // The HTML comes from outside (the body of a received mail), so the page is sealed: it runs no
 // scripts, and it loads no resource at all, neither from the network nor from local files or the

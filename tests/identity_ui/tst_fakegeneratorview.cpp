@@ -35,6 +35,7 @@
 #include "support/ReaderTree.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
+#include "support/SwitchableProbe.h"
 #include "ui/Animation.h"
 #include "ui/Buttons.h"
 #include "ui/LottieView.h"  // complete for the check mark's pointer to it
@@ -404,6 +405,27 @@ private Q_SLOTS:
         generateAndSettle(f, clock);
         f.setOnline(false);
         QVERIFY(!tab->offlineScreen()->isVisible());
+    }
+
+    // Back online, one tap on "Try again!" uncovers the options: the check probes afresh rather
+    // than answer from the probe that said offline.
+    void tryAgainUncoversOnceTheNetworkIsBack()
+    {
+        platform::dispatch::ManualClock clock;  // the offline answer stays fresh
+        SwitchableProbe probe;
+        probe.setOnline(false);
+        InternetViewModel probed;  // the probe's answer, as on a desktop without an account
+        probed.checkConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!probed.isConnected(), 5000);
+        TabFixture f(base(), [&probed](FakeGeneratorView::Environment& env) { env.internetVM = &probed; });
+        FakeGeneratorView* tab = f.tab;
+        QVERIFY(tab->offlineScreen()->isVisible());
+
+        probe.setOnline(true);
+        QTest::mouseClick(static_cast<NoInternetView*>(tab->offlineScreen())->tryAgainButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->offlineScreen()->isVisible(), 5000);
+        QVERIFY(reader::reaches(f.window.get(), tab->generateButton()));
+        QCOMPARE(clock.now(), 0ms);
     }
 
     void ssnCardShowsAnyResultItIsGiven()

@@ -28,6 +28,7 @@
 #include "platform/Haptics.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
+#include "support/SwitchableProbe.h"
 #include "ui/KeyedRowView.h"
 #include "support/AnimationClock.h"
 #include "ui/Motion.h"
@@ -436,6 +437,29 @@ private Q_SLOTS:
         QTest::mouseClick(notice->button, Qt::LeftButton);
         QVERIFY(!notice->isVisible());
         QCOMPARE(MailServiceViewModel::selectedEmail(), std::optional<QString>(QStringLiteral("ab@example.com")));
+    }
+
+    // Back online, one tap on "Try again!" removes the notice and hands the address over: the
+    // check probes afresh rather than answer from the probe that said offline.
+    void tryAgainConnectsOnceTheNetworkIsBack()
+    {
+        ManualClock clock;  // the offline answer stays fresh
+        Models models(defaultsPath());
+        SwitchableProbe probe;
+        probe.setOnline(false);
+        models.internetVM = std::make_unique<InternetViewModel>();  // the probe's answer, as on a desktop without an account
+        models.internetVM->checkConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!models.internetVM->isConnected(), 5000);
+        store(QStringLiteral("ab@example.com"));
+        Tab tab(models);
+        QVERIFY(tab.view->offlineNotice()->isVisible());
+        MailServiceViewModel::setSelectedEmail(std::nullopt);
+
+        probe.setOnline(true);
+        QTest::mouseClick(static_cast<mailtest::OfflineNotice*>(tab.view->offlineNotice())->button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab.view->offlineNotice()->isVisible(), 5000);
+        QCOMPARE(MailServiceViewModel::selectedEmail(), std::optional<QString>(QStringLiteral("ab@example.com")));
+        QCOMPARE(clock.now(), std::chrono::milliseconds(0));
     }
 
     // The native-ad cards follow the switch of the configuration in force: "change_email_top" under

@@ -9,6 +9,7 @@
 #include "core/NotificationManager.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/Dispatch.h"
+#include "platform/Http.h"
 #include "platform/JsonCoding.h"
 #include "platform/PageReads.h"
 #include "platform/RemoteAddresses.h"
@@ -17,6 +18,7 @@
 #include "support/SandboxSites.h"
 #include "support/Settle.h"
 #include "support/SilentPort.h"
+#include "support/SwitchableProbe.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -1002,6 +1004,63 @@ private Q_SLOTS:
     }
 
     // --- second website ---
+
+    // The second website's countries missed at start (the network down then, or their read
+    // failed) are read when a number of that website asks for its messages: one read however
+    // many fetches ask meanwhile, and the messages follow as soon as the list is in.
+    void secondWebsiteCountriesMissedAtStartAreReadForItsNumber_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("offline at start") << true;
+        QTest::newRow("read failed at start") << false;
+    }
+    void secondWebsiteCountriesMissedAtStartAreReadForItsNumber()
+    {
+        QFETCH(bool, offline);
+        const QString listPath = QStringLiteral("/config/Pold/Android/tpnsite_countries.json");
+        platform::Result<platform::http::Response> original = platform::http::get(QUrl(m_sandbox->urlFor(listPath)));
+        QVERIFY(original);
+        m_sandbox->clearRequests();
+
+        SwitchableProbe probe;
+        if (offline) {
+            // The probe said offline, and that answer stays fresh on the test's clock.
+            probe.setOnline(false);
+            InternetViewModel::shared().checkConnection();
+            QTRY_VERIFY_WITH_TIMEOUT(!InternetViewModel::shared().isConnected(), kWait);
+        } else {
+            m_sandbox->setPage(listPath, QByteArrayLiteral("<html>Service unavailable</html>"), "text/html", 503);
+        }
+        m_vm = std::make_unique<RequestViewModel>();
+        RequestViewModel& vm = *m_vm;
+        if (offline) {
+            settle();
+            QCOMPARE(requestsFor(listPath), 0);
+            probe.setOnline(true);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(requestsFor(listPath), 1, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.countries().isEmpty(), kWait);
+            settle();
+            m_sandbox->setPage(listPath, original.value().body, "application/json");
+        }
+        QVERIFY(vm.tpnCountriesList().isEmpty());
+        const int readsAtStart = requestsFor(listPath);
+
+        m_sandbox->setDelay(listPath, 300);
+        vm.chooseNumber(country(QStringLiteral("France")), PhoneNumber(kFrenchTPN, WebsiteService::T_P_N), false);
+        fetchMessages(vm);
+        fetchMessages(vm);  // a refresh while the list is still on its way
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.messages().isEmpty(), kWait);
+        QCOMPARE(contents(vm.messages()).first(), QStringLiteral("Pixelu : code 90 11 42"));
+        QVERIFY(!vm.tpnCountriesList().isEmpty());
+        QCOMPARE(requestsFor(listPath), readsAtStart + 1);
+
+        // Once in, the list is not read again.
+        fetchMessages(vm);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(kFrenchTPNPath), 2, kWait);
+        settle();
+        QCOMPARE(requestsFor(listPath), readsAtStart + 1);
+    }
 
     void failedSecondWebsiteReadKeepsMessages_data()
     {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -301,6 +302,90 @@ private slots:
         plainHost.show();
         plain->setHtml(page);
         QCOMPARE(snapshot(shown), snapshot(plain));
+    }
+
+    // Text that names no colour reads on the background the page paints for it, in either
+    // appearance: in the web's default dark colour on a background of the page's own (the page's,
+    // a table's, a block's), in the label colour of the appearance where the page paints none,
+    // and in its own colour where it names one.
+    void htmlTextReadsOnThePagesOwnBackground_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("texts");  // per line of text: "web", "label" or a colour
+
+        const QString big = QStringLiteral("<p style=\"font-size:40px; font-weight:bold\">MMMM</p>");
+        QTest::newRow("body bgcolor") << "<body bgcolor=\"#ffffff\">" + big + "</body>" << QStringList{"web"};
+        QTest::newRow("body style") << "<body style=\"background:#fff\">" + big + "</body>" << QStringList{"web"};
+        QTest::newRow("body in the style sheet")
+            << "<html><head><style>body { background-color: #fafafa }</style></head><body>" + big + "</body></html>"
+            << QStringList{"web"};
+        QTest::newRow("top table") << "<table width=\"100%\" bgcolor=\"#ffffff\"><tr><td>" + big + "</td></tr></table>"
+                                   << QStringList{"web"};
+        QTest::newRow("top table's cell")
+            << "<table width=\"100%\"><tr><td style=\"background-color:#f4f4f4\">" + big + "</td></tr></table>"
+            << QStringList{"web"};
+        QTest::newRow("top div") << "<div style=\"background-color:#ffffff\">" + big + "</div>" << QStringList{"web"};
+        QTest::newRow("no background") << big << QStringList{"label"};
+        QTest::newRow("transparent background") << "<body style=\"background-color:transparent\">" + big + "</body>"
+                                                << QStringList{"label"};
+        QTest::newRow("text of its own colour")
+            << "<body bgcolor=\"#ffffff\"><p style=\"font-size:40px; font-weight:bold; color:#c00000\">MMMM</p></body>"
+            << QStringList{"#c00000"};
+        QTest::newRow("text after the page's table")
+            << "<table width=\"100%\" bgcolor=\"#ffffff\"><tr><td>" + big + "</td></tr></table>" + big
+            << QStringList{"web", "label"};
+    }
+    void htmlTextReadsOnThePagesOwnBackground()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, texts);
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::Light); });
+        // The page over the screen's background, and the same page with its text blanked out: the
+        // pixels that differ in colour between the two are the text's.
+        const QSize size(300, 90 * int(texts.size()));
+        Fill host(Qt::gray);
+        Fill blankHost(Qt::gray);
+        for (Fill* h : {&host, &blankHost})
+            h->resize(size);
+        auto* view = new HTMLWebView(html, &host);
+        auto* blank = new HTMLWebView(QString(html).replace(QStringLiteral("MMMM"), QStringLiteral("&#160;&#160;&#160;&#160;")),
+                                      &blankHost);
+        view->setGeometry(host.rect());
+        blank->setGeometry(blankHost.rect());
+        host.show();
+        blankHost.show();
+        const QString name = QStringLiteral("html-own-background-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+            setAppearance(a);
+            for (Fill* h : {&host, &blankHost})
+                h->setColor(themeColors().background.resolved(a));
+            QVERIFY(settled(view));
+            QVERIFY(settled(blank));
+            const QImage shot = snapshot(&host);
+            const QImage without = snapshot(&blankHost);
+            screenshot::save(&host, a == Appearance::Dark ? name + QStringLiteral("-dark") : name);
+            const int bandHeight = shot.height() / int(texts.size());
+            for (qsizetype line = 0; line < texts.size(); ++line) {
+                const QString& text = texts.at(line);
+                const QColor expected = text == QLatin1String("web")     ? QColor(Qt::black)
+                                        : text == QLatin1String("label") ? systemColors().label.resolved(a)
+                                                                          : QColor(text);
+                const auto near = [&expected](QRgb c) {
+                    return qAbs(qRed(c) - expected.red()) < 24 && qAbs(qGreen(c) - expected.green()) < 24 &&
+                           qAbs(qBlue(c) - expected.blue()) < 24;
+                };
+                // The glyphs of "MMMM" cover well over 300 pixels of their line's band.
+                int textPixels = 0;
+                for (int y = int(line) * bandHeight; y < (int(line) + 1) * bandHeight; ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        textPixels += near(shot.pixel(x, y)) && !near(without.pixel(x, y)) ? 1 : 0;
+                QVERIFY2(textPixels > 300, qPrintable(QStringLiteral("%1, line %2: %3 text pixels in %4")
+                                                          .arg(a == Appearance::Dark ? "dark" : "light")
+                                                          .arg(line + 1)
+                                                          .arg(textPixels)
+                                                          .arg(expected.name())));
+            }
+        }
     }
 
     void htmlLoadsNoResources_data()
