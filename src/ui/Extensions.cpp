@@ -353,7 +353,7 @@ QWidget* nextTabStop(QWidget* region, QWidget* from, bool next)
         return nullptr;
     const bool inside = from && region->isAncestorOf(from);
     QList<QWidget*> order = inScreenOrder(region, chainedStops(region, inside ? from : nullptr));
-    qsizetype at = inside ? order.indexOf(from) : -1;
+    const qsizetype at = inside ? order.indexOf(from) : -1;
     if (at >= 0 && !isTabStop(from)) {
         // No stop itself: the stops after it follow on, the ones before it go back.
         order.removeAt(at);

@@ -213,8 +213,9 @@ private slots:
         for (QWidget* stop : expected) {
             stop->setFocus(Qt::OtherFocusReason);
             f.tab();
-            QVERIFY2(!QApplication::focusWidget()->visibleRegion().isEmpty(),
-                     qPrintable(QApplication::focusWidget()->accessibleName()));
+            auto* now = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            QVERIFY(now);
+            QVERIFY2(!now->visibleRegion().isEmpty(), qPrintable(now->text()));
         }
         // From the first stop back round to it.
         expected.first()->setFocus(Qt::OtherFocusReason);
