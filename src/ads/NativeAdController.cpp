@@ -370,8 +370,6 @@ void NativeAdController::bindAssets(const std::shared_ptr<ads::NativeAd>& ad)
             view->setFocusPolicy(Qt::NoFocus);
         connect(callToAction, &QAbstractButton::clicked, view, &ads::NativeAdView::click, Qt::UniqueConnection);
     }
-    // Bound after the screen was built: the ad's stop goes where the card stands in the Tab chain.
-    view::placeTabStops(this);
     animation::linear(this, "alpha", 1.0, kFadeInMilliseconds);
     layoutView();
     m_store.nativeAdViews.insert(m_item.adType, NativeAdViewEntry{view, view->size()});

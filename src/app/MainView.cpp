@@ -311,9 +311,11 @@ QWidget* MainView::builtPage(Tab tab)
             e.screen = placeholderScreen(e.info.title);
         e.page = e.info.inNavigationStack ? new NavigationStack(e.screen, std::nullopt) : e.screen;
         m_pages->addWidget(e.page);
-        // Qt puts a widget made now at the end of the window's Tab chain, after the bar. The page
-        // stands above the bar, so its controls go first, right after the pages' own container
-        // (which holds a Tab stop's policy only while Qt's setTabOrder is told so).
+        // Qt puts a widget made now at the end of the window's focus chain, after the bar, and
+        // picks a first focus along that chain by itself (when the window becomes active, when a
+        // page goes). The page stands above the bar, so its controls go first, right after the
+        // pages' own container (which holds a Tab stop's policy only while Qt's setTabOrder is
+        // told so). Tab itself follows the screen (a11y::moveTabFocus).
         const Qt::FocusPolicy policy = m_pages->focusPolicy();
         m_pages->setFocusPolicy(Qt::TabFocus);
         QWidget* previous = m_pages;

@@ -250,7 +250,8 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
                                              Binding<bool>::of(m_saveDialogShown),
                                              Binding<bool>::of(m_savedCheckMarkAnimation), identityBinding, this);
     m_savedList = new SavedIdentitiesView(m_env.requestVM, Binding<bool>::of(m_showSavedIdentities), identityBinding, this);
-    m_ssnOverlay = new IdentityOverlay(std::nullopt, this);
+    auto* ssnOverlay = new IdentityOverlay(std::nullopt, this);
+    m_ssnOverlay = ssnOverlay;
     auto* blur = new VisualEffectView(std::nullopt, m_ssnOverlay);
     view::fillParent(blur);
     auto* ssnCentre = new QVBoxLayout(m_ssnOverlay);
@@ -263,6 +264,8 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
             [ssnItem](QObject* listener, std::function<void()> onChange) { ssnItem.watch(listener, std::move(onChange)); }),
         m_ssnOverlay);
     ssnCentre->addWidget(m_ssnAlert, 0, Qt::AlignCenter);
+    // "DONE" is the card's only button: Return, Enter and Escape press it.
+    ssnOverlay->setKeyButtons(m_ssnAlert->doneButton(), m_ssnAlert->doneButton());
     m_checkMark = new SavedCheckMarkView(Binding<bool>::of(m_savedCheckMarkAnimation), this);
     if (m_env.offlineScreen) {
         m_offline = m_env.offlineScreen(Binding<QUuid>::of(m_tryAgain));

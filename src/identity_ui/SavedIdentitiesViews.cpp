@@ -166,6 +166,8 @@ SaveIdentityAlertView::SaveIdentityAlertView(RequestViewModel* requestVM, Bindin
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_saveNameText.set(text); });
     connect(m_save, &QAbstractButton::clicked, this, &SaveIdentityAlertView::saveTapped);
     connect(m_cancel, &QAbstractButton::clicked, this, &SaveIdentityAlertView::cancelTapped);
+    // Return in the field (or anywhere in the dialog) saves, Escape cancels.
+    setKeyButtons(m_save, m_cancel);
     m_saveNameText.watch(this, [this] { refresh(); });
     view::followAppearance(this, [this] { refresh(); });
     refresh();
@@ -412,6 +414,9 @@ SavedIdentitiesView::SavedIdentitiesView(RequestViewModel* requestVM, Binding<bo
     column->addWidget(m_ok);
     connect(m_ok, &QAbstractButton::clicked, this,
             [this] { motion::animate(m_nameSpace, [this] { m_showSavedIdentities.set(false); }); });
+    // Escape closes the list; Return presses what has the focus: a row opens its identity, "OK"
+    // closes.
+    setKeyButtons(nullptr, m_ok);
 
     if (m_requestVM)
         connect(m_requestVM, &RequestViewModel::savedIdentitiesChanged, this, &SavedIdentitiesView::refresh);

@@ -28,8 +28,9 @@ class SymbolView;
 // "Cancel" and "Save" buttons over a half-transparent backdrop. "Save" with a name and an identity
 // on the tab saves that identity under the name (as typed, spaces included), empties the field,
 // closes the dialog and shows the saved check mark; with an empty name, or no identity, it does
-// nothing. "Cancel" closes the dialog and keeps the name for the next opening. A tap anywhere off
-// the field ends editing. It keeps no state: all it changes goes through its bindings.
+// nothing. "Cancel" closes the dialog and keeps the name for the next opening. Return (in the
+// field too) and Enter press "Save", Escape "Cancel". A tap anywhere off the field ends editing. It
+// keeps no state: all it changes goes through its bindings.
 class SaveIdentityAlertView : public IdentityOverlay {
     Q_OBJECT
 public:
@@ -109,7 +110,8 @@ private:
 
 // The "Your Saved Identities" list over the Identity tab: the title, the saved identities of the
 // numbers hub newest first, and "OK", over a dark backdrop. A tap on a row puts that identity on
-// the tab and closes the list; "OK" closes it. Every showing works the ages out again.
+// the tab and closes the list; "OK" closes it, and so does Escape (Return presses the row or button
+// that has the focus). Every showing works the ages out again.
 class SavedIdentitiesView : public IdentityOverlay {
     Q_OBJECT
 public:

@@ -48,14 +48,9 @@ void switchPage(QStackedLayout* pages, QWidget* next)
     pages->setCurrentWidget(next);
     if (!focusLeaves || !keyboard)
         return;
-    for (QWidget* w = next->nextInFocusChain(); w && w != next; w = w->nextInFocusChain()) {
-        if (!next->isAncestorOf(w))
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(next)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
+    const QList<QWidget*> stops = view::tabStops(next);
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace mailui

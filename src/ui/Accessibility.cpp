@@ -10,9 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
+#include <QScrollArea>
 #include <QTextEdit>
 
 #include "ui/BundledPicture.h"
+#include "ui/Extensions.h"
 
 namespace {
 
@@ -44,28 +46,9 @@ bool canTakeFocus(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled();
 }
 
-bool canTakeTabFocus(const QWidget* widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && canTakeFocus(widget);
-}
-
 bool holds(const QWidget* outer, const QWidget* widget)
 {
     return widget && (outer == widget || outer->isAncestorOf(widget));
-}
-
-// The tab stops inside `overlay`, in the order Tab visits them.
-QList<QWidget*> tabStops(QWidget* overlay)
-{
-    QList<QWidget*> stops;
-    QWidget* window = overlay->window();
-    // The focus chain is a ring through the window; the bound only guards against a broken one.
-    int guard = 100000;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window && guard-- > 0; w = w->nextInFocusChain()) {
-        if (overlay->isAncestorOf(w) && canTakeTabFocus(w))
-            stops.append(w);
-    }
-    return stops;
 }
 
 // Whether `a` is drawn above `b`: the one inside the other lies above it; otherwise, under their
@@ -146,7 +129,7 @@ public:
 
     static void focusInto(QWidget* overlay)
     {
-        const QList<QWidget*> stops = tabStops(overlay);
+        const QList<QWidget*> stops = view::tabStops(overlay);
         QWidget* target = nullptr;
         for (QWidget* stop : stops) {
             if (stop->property(kPreferredFocus).toBool()) {
@@ -680,24 +663,24 @@ bool isCovered(const QWidget* widget)
     return overlay && !holds(overlay, widget);
 }
 
-bool moveFocusInOverlay(QWidget* window, bool next)
+bool moveTabFocus(QWidget* window, bool next)
 {
     QWidget* overlay = activeOverlay(window);
-    if (!overlay)
-        return false;
-    const QList<QWidget*> stops = tabStops(overlay);
-    if (stops.isEmpty()) {
+    QWidget* region = overlay ? overlay : window;
+    QWidget* target = view::nextTabStop(region, window->focusWidget(), next);
+    if (!target) {
+        if (!overlay)
+            return false;
         overlay->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    const qsizetype count = stops.size();
-    const qsizetype at = stops.indexOf(window->focusWidget());
-    qsizetype target = 0;
-    if (next)
-        target = at < 0 ? 0 : (at + 1) % count;
-    else
-        target = at <= 0 ? count - 1 : at - 1;
-    stops.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Scrolled into view, inner areas first.
+    for (QWidget* w = target->parentWidget(); w && w != region; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
     return true;
 }
 

@@ -74,10 +74,11 @@ void setPreferredFocus(QWidget* target);
 QWidget* activeOverlay(const QWidget* widget);
 // Whether `widget` lies under the overlay in force in its window (outside it).
 bool isCovered(const QWidget* widget);
-// Moves the focus to the next (or previous) tab stop inside the overlay in force in `window`,
-// going round at the ends. False when no overlay is in force there: Qt's own order applies. The
-// phone window routes Tab through it.
-bool moveFocusInOverlay(QWidget* window, bool next);
+// Moves the focus to the next (or previous) tab stop, in the order they stand on screen
+// (view::tabStops), inside the overlay in force in `window`, or in the whole window while none is;
+// round at the ends, and scrolled into view. False when the window has no stop. The phone window
+// routes Tab through it.
+bool moveTabFocus(QWidget* window, bool next);
 
 // Focus rings. A control shows where the keyboard focus is only to someone who moves it with the
 // keyboard, as desktops and phones do: one filter on the application follows the input. A Tab or

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -248,28 +249,123 @@ void clearFocusWithin(QWidget* area)
         focus->clearFocus();
 }
 
-void placeTabStops(QWidget* area)
+namespace {
+
+bool isTabStop(const QWidget* w)
 {
-    if (!area)
-        return;
-    const auto isStop = [](const QWidget* w) {
-        return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && !w->isWindow();
-    };
-    QWidget* previous = nullptr;
-    for (QWidget* w = area->previousInFocusChain(); w && w != area && !w->isWindow(); w = w->previousInFocusChain()) {
-        if (!area->isAncestorOf(w) && isStop(w)) {
-            previous = w;
-            break;
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && !w->isWindow() && w->isVisible()
+           && w->isEnabled();
+}
+
+// The outermost scroll area inside `region` that scrolls `widget`, or null.
+QScrollArea* outermostScroller(const QWidget* widget, const QWidget* region)
+{
+    QScrollArea* outermost = nullptr;
+    for (QWidget* w = widget->parentWidget(); w && w != region; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget))
+            outermost = area;
+    }
+    return outermost;
+}
+
+// A stop, or what one scroll area scrolls, and where it stands.
+struct Placed {
+    QRect frame;
+    QList<QWidget*> widgets;
+    QScrollArea* area = nullptr;
+};
+
+// `widgets` (all inside `region`, in the focus chain's order) in the order they stand on screen.
+QList<QWidget*> inScreenOrder(QWidget* region, const QList<QWidget*>& widgets)
+{
+    QList<Placed> placed;
+    QHash<QScrollArea*, qsizetype> pieces;
+    for (QWidget* w : widgets) {
+        QScrollArea* area = outermostScroller(w, region);
+        if (!area) {
+            placed.append(Placed{QRect(w->mapTo(region, QPoint()), w->size()), {w}, nullptr});
+            continue;
+        }
+        const auto piece = pieces.constFind(area);
+        if (piece != pieces.cend()) {
+            placed[*piece].widgets.append(w);
+        } else {
+            pieces.insert(area, placed.size());
+            placed.append(Placed{QRect(), {w}, area});
         }
     }
-    if (!previous)
-        return;  // nothing stands before it: the end of the ring leads to its start anyway
-    for (QWidget* stop : area->findChildren<QWidget*>()) {
-        if (isStop(stop)) {
-            QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
+    for (Placed& piece : placed) {
+        if (!piece.area)
+            continue;
+        QWidget* content = piece.area->widget();
+        piece.widgets = inScreenOrder(content, piece.widgets);
+        // Where its first stop stands with the area scrolled to its start.
+        QWidget* first = piece.widgets.first();
+        piece.frame = QRect(first->mapTo(content, QPoint()) + piece.area->viewport()->mapTo(region, QPoint()), first->size());
     }
+
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.frame.top() < b.frame.top(); });
+    for (qsizetype line = 0; line < placed.size();) {
+        const QRect head = placed.at(line).frame;
+        const int middle = head.top() + std::max(1, head.height() / 2);
+        qsizetype end = line + 1;
+        while (end < placed.size() && placed.at(end).frame.top() < middle)
+            ++end;
+        std::stable_sort(placed.begin() + line, placed.begin() + end,
+                         [](const Placed& a, const Placed& b) { return a.frame.left() < b.frame.left(); });
+        line = end;
+    }
+
+    QList<QWidget*> ordered;
+    ordered.reserve(widgets.size());
+    for (const Placed& piece : std::as_const(placed))
+        ordered.append(piece.widgets);
+    return ordered;
+}
+
+// The stops inside `region` in the focus chain's order, with `extra` among them when it lies
+// inside (in its place in the chain).
+QList<QWidget*> chainedStops(QWidget* region, const QWidget* extra)
+{
+    QList<QWidget*> stops;
+    QWidget* window = region->window();
+    // The focus chain is a ring through the window; the bound only guards against a broken one.
+    int guard = 100000;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && guard-- > 0; w = w->nextInFocusChain()) {
+        if ((region == window || region->isAncestorOf(w)) && (isTabStop(w) || w == extra))
+            stops.append(w);
+    }
+    return stops;
+}
+
+}  // namespace
+
+QList<QWidget*> tabStops(QWidget* region)
+{
+    return region ? inScreenOrder(region, chainedStops(region, nullptr)) : QList<QWidget*>();
+}
+
+QWidget* nextTabStop(QWidget* region, QWidget* from, bool next)
+{
+    if (!region)
+        return nullptr;
+    const bool inside = from && region->isAncestorOf(from);
+    QList<QWidget*> order = inScreenOrder(region, chainedStops(region, inside ? from : nullptr));
+    const qsizetype at = inside ? order.indexOf(from) : -1;
+    if (at >= 0 && !isTabStop(from)) {
+        // No stop itself: the stops after it follow on, the ones before it go back.
+        order.removeAt(at);
+        if (order.isEmpty())
+            return nullptr;
+        return next ? order.at(at % order.size()) : order.at((at + order.size() - 1) % order.size());
+    }
+    if (order.isEmpty())
+        return nullptr;
+    if (at < 0)
+        return next ? order.first() : order.last();
+    return order.at((at + (next ? 1 : order.size() - 1)) % order.size());
 }
 
 QScrollArea* transparentScrollArea(QWidget* parent)

@@ -128,11 +128,20 @@ void fillParent(QWidget* view);
 // focus elsewhere stays where it is.
 void clearFocusWithin(QWidget* area);
 
-// Qt puts a widget made (or reparented) later than its neighbours at the end of its window's Tab
-// chain, wherever it stands on screen. For what fills `area` late (an ad bound when it arrives):
-// moves the tab stops inside `area` to where `area` itself stands in the chain, after the last
-// stop before it, in the order they were made.
-void placeTabStops(QWidget* area);
+// The tab stops inside `region` (shown, enabled, reached by Tab) in the order they stand on
+// screen: top to bottom, and leading to trailing along a line (what starts above the middle of a
+// line's first stop stands on that line). What a scroll area scrolls is one piece, in this order
+// of its own, standing where its first stop stands when it is scrolled to its start: a list comes
+// whole, however far it is scrolled, before what stands below it. Stops that stand at the same
+// place keep the order of Qt's focus chain. When they were made plays no part: an ad bound when
+// it arrives, a banner, a pushed screen or a row made late stand where they are drawn.
+QList<QWidget*> tabStops(QWidget* region);
+
+// The stop inside `region` that Tab (`next`) or Shift+Tab leads to from `from`, in the order of
+// tabStops(), going round at the ends. From a widget that is no stop (a list clicked into), the
+// way goes on from where it stands; from null or a widget outside `region`, it starts at the
+// first stop (the last one going back). Null when `region` has no stop.
+QWidget* nextTabStop(QWidget* region, QWidget* from, bool next);
 
 // A scroll area that shows what lies under it: no frame, no scroll bars, its viewport unfilled, and
 // no tab stop of its own (the controls inside take the focus and the area scrolls to the one

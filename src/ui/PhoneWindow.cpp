@@ -56,7 +56,7 @@ QList<PhoneWindow*> PhoneWindow::windows()
 
 bool PhoneWindow::focusNextPrevChild(bool next)
 {
-    return a11y::moveFocusInOverlay(this, next) || QWidget::focusNextPrevChild(next);
+    return a11y::moveTabFocus(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 namespace presentation {

@@ -6,8 +6,9 @@
 // The app's window: a phone-sized top-level widget (390 × 844 points, resizable). Its root view
 // fills it; what is presented over it (sheets, alerts, full-screen covers and ads) are child
 // overlays of the window that take the whole window, newest on top. Each window is a scene of the
-// app; the first one made is the app's scene. Readers see it as a window named by its title, and
-// while an overlay is modal in it, Tab goes round inside the overlay (a11y::makeModal).
+// app; the first one made is the app's scene. Readers see it as a window named by its title. Tab
+// and Shift+Tab go through its controls in the order they stand on screen, round inside the overlay
+// in force while one is modal (a11y::moveTabFocus, a11y::makeModal).
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:

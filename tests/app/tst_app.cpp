@@ -15,6 +15,7 @@
 #include "Sandbox.h"
 #include "core/DefaultsKeys.h"
 #include "ads/AdContext.h"
+#include "ads/AdBannerView.h"
 #include "ads/AdCardView.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
@@ -167,9 +168,101 @@ void forgetTheKeyboard()
 // Where the focus is looked at for its ring.
 enum class RingCase { ShareSheet, NumberSheet, HistoryRow, CurrentNumberCard, FullScreenAd };
 
+// Lets the ads arrive on the test clock, and closes what covers the screen meanwhile: the
+// full-screen native ad and any ad card presented over it.
+void settleAds(platform::dispatch::ManualClock& clock, PhoneWindow* window)
+{
+    for (int round = 0; round < 8; ++round) {
+        clock.advance(1000ms);
+        settle();
+        QWidget* overlay = a11y::activeOverlay(window);
+        if (auto* xmark = qobject_cast<NativeAdView_XMARK*>(overlay)) {
+            xmark->closeMark()->click();
+        } else if (auto* card = qobject_cast<ads::AdCardView*>(overlay)) {
+            if (card->continueButton() && card->continueButton()->isVisible())
+                card->continueButton()->click();
+            else if (card->isCloseMarkShown())
+                card->closeButton()->click();
+            else
+                clock.advance(6000ms);
+        }
+    }
+    clock.advance(3000ms);
+    settle();
+}
+
+// A widget as a failure message names it: its name for readers (else its class) and where it
+// stands in the window.
+QString describe(QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    const QRect frame(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    if (name.isEmpty())
+        name = QString::fromLatin1(widget->metaObject()->className());
+    return QStringLiteral("\"%1\" at %2,%3").arg(name.left(30)).arg(frame.x()).arg(frame.y());
+}
+
+// Whether `b` stands before `a` on screen as they stand now: above it, or beside it on the same
+// line and leading.
+bool standsBefore(QWidget* b, QWidget* a)
+{
+    const QRect fa(a->mapTo(a->window(), QPoint(0, 0)), a->size());
+    const QRect fb(b->mapTo(b->window(), QPoint(0, 0)), b->size());
+    if (fb.top() + fb.height() <= fa.top())
+        return true;
+    if (fa.top() + fa.height() <= fb.top())
+        return false;
+    return fb.center().x() < fa.center().x();
+}
+
+// A round of Tabs: the stops met, each once, with where they stood when they had the focus; each
+// step that led up the screen (or back along a line); and the stops that were out of sight when
+// they had the focus (scrolled away or cut off).
+struct Round {
+    QList<QWidget*> stops;
+    QStringList shown;
+    QStringList back;
+    QStringList unseen;
+};
+
+// Goes round with Tab from where the focus is (from the start of the round when nowhere) until
+// the focus comes back. Each step compares its two ends where they stand when the second one has
+// the focus, so a list scrolled to what has the focus is compared as it shows. A round in the
+// order the screen is drawn has one step back: from its last stop to its first; and each stop is
+// in sight when it has the focus.
+Round roundOfTabs(QWidget* window, int limit = 200)
+{
+    Round round;
+    QWidget* previous = nullptr;
+    for (int i = 0; i < limit; ++i) {
+        keyboard::press(window, Qt::Key_Tab);
+        settle();  // laid out again, as between two presses
+        QWidget* now = QApplication::focusWidget();
+        if (!now)
+            break;
+        if (previous && standsBefore(now, previous))
+            round.back << describe(previous) + QStringLiteral(" -> ") + describe(now);
+        if (!round.stops.isEmpty() && now == round.stops.first())
+            return round;
+        if (now->visibleRegion().isEmpty())
+            round.unseen << describe(now);
+        round.stops << now;
+        round.shown << describe(now);
+        previous = now;
+    }
+    round.back << QStringLiteral("the round does not come back to its start");
+    return round;
+}
+
+// Where a round of Tabs is looked at.
+enum class Walk { NumberList, EMailBuilder, Conversation, Senders, Recent, Identity, Settings };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(RingCase)
+Q_DECLARE_METATYPE(Walk)
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -1112,11 +1205,26 @@ private slots:
         QVERIFY(rendered[0] != rendered[1]);
     }
 
-    // Every ad a screen shows is reached by Tab, where it stands: the native cards' call-to-action
-    // buttons on Messages (both lists), in the EMail builder and with an identity generated, and the
-    // banners in a conversation. The full-screen ads that come up meanwhile are closed first.
-    void adButtonsAreReachedByTab()
+    void tabGoesDownEachScreen_data()
     {
+        QTest::addColumn<Walk>("walk");
+        QTest::addColumn<int>("ads");  // the ads the screen shows at least: banners and native cards' buttons
+        QTest::newRow("a country's numbers") << Walk::NumberList << 1;
+        QTest::newRow("EMail builder") << Walk::EMailBuilder << 1;
+        QTest::newRow("conversation") << Walk::Conversation << 2;
+        QTest::newRow("Messages, senders") << Walk::Senders << 4;
+        QTest::newRow("Messages, recent") << Walk::Recent << 2;
+        QTest::newRow("Identity") << Walk::Identity << 2;
+        QTest::newRow("Settings") << Walk::Settings << 0;
+    }
+    // A round of Tabs goes down each screen as it is drawn, once its ads have arrived (the
+    // full-screen ads that come up meanwhile closed): the banners after what stands above them,
+    // the native ads where they stand among the rows and controls, a pushed screen and a covering
+    // page before the tab bar; and every ad the screen shows is met on the way.
+    void tabGoesDownEachScreen()
+    {
+        QFETCH(Walk, walk);
+        QFETCH(int, ads);
         storeTheBusiestNumber();
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
         platform::dispatch::ManualClock clock;
@@ -1131,81 +1239,74 @@ private slots:
         QVERIFY(tabs);
         auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
         QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+        settleAds(clock, window);
 
-        // Lets the ads arrive, and closes what covers the screen: the full-screen native ad and
-        // any ad card presented over it.
-        const auto settleAds = [&] {
-            for (int round = 0; round < 8; ++round) {
-                clock.advance(1000ms);
-                settle();
-                QWidget* overlay = a11y::activeOverlay(window);
-                if (auto* xmark = qobject_cast<NativeAdView_XMARK*>(overlay)) {
-                    xmark->closeMark()->click();
-                } else if (auto* card = qobject_cast<ads::AdCardView*>(overlay)) {
-                    if (card->continueButton() && card->continueButton()->isVisible())
-                        card->continueButton()->click();
-                    else if (card->isCloseMarkShown())
-                        card->closeButton()->click();
-                    else
-                        clock.advance(6000ms);
-                }
-            }
-            clock.advance(3000ms);
-            settle();
-        };
-        // The ads shown in `screen` that a keyboard user must reach (at least `buttons` native
-        // cards' buttons among them), and whether a round of Tabs from `start` meets each of them.
-        const auto reachesAds = [&](QWidget* screen, QWidget* start, int buttons) {
-            QList<QWidget*> ads;
-            for (auto* button : screen->findChildren<ads::AssetButton*>())
-                if (button->isVisible() && button->focusPolicy() != Qt::NoFocus)
-                    ads << button;
-            if (ads.size() < buttons)
-                return QStringLiteral("%1 buttons to reach").arg(ads.size());
-            for (auto* banner : screen->findChildren<ads::AdBannerView*>())
-                if (banner->isVisible() && banner->focusPolicy() != Qt::NoFocus)
-                    ads << banner;
-            if (ads.isEmpty())
-                return QStringLiteral("no ad shown");
-            start->setFocus(Qt::TabFocusReason);
-            const QList<QWidget*> visited = keyboard::tabRound(window, 80);
-            for (QWidget* ad : ads)
-                if (!visited.contains(ad))
-                    return QStringLiteral("not reached: ") + QAccessible::queryAccessibleInterface(ad)->text(QAccessible::Name);
-            return QString();
-        };
+        QWidget* screen = home;
+        switch (walk) {
+        case Walk::NumberList: {
+            tabs->tabItem(Tab::profile)->click();
+            qobject_cast<SettingsView*>(tabs->screen(Tab::profile))->row("Change phone number")->click();
+            auto* stack = qobject_cast<NavigationStack*>(tabs->page(Tab::profile));
+            auto* countries = stack->visibleView()->findChild<CountryListView*>();
+            QVERIFY(countries);
+            QTRY_COMPARE_WITH_TIMEOUT(countries->page(), CountryListView::Page::List, 5000);
+            countries->card(Continents::North_America, "United States")->click();
+            auto* numbers = qobject_cast<PhoneNumberView*>(stack->visibleView());
+            QVERIFY(numbers);
+            QTRY_COMPARE_WITH_TIMEOUT(numbers->page(), PhoneNumberView::Page::List, 5000);
+            screen = stack;
+            break;
+        }
+        case Walk::EMailBuilder: {
+            tabs->tabItem(Tab::tMail)->click();
+            auto* mail = qobject_cast<TMailView*>(tabs->screen(Tab::tMail));
+            QVERIFY(mail && mail->showsBuilder());
+            screen = mail;
+            break;
+        }
+        case Walk::Conversation:
+            home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
+            screen = app.contentView()->findChild<ConversationView*>();
+            QVERIFY(screen && a11y::activeOverlay(window) == screen);
+            break;
+        case Walk::Senders:
+            break;
+        case Walk::Recent:
+            home->tabButton(MessageStackType::RECENT)->click();
+            break;
+        case Walk::Identity: {
+            tabs->tabItem(Tab::fakeGenerator)->click();
+            auto* identity = qobject_cast<FakeGeneratorView*>(tabs->screen(Tab::fakeGenerator));
+            QVERIFY(identity);
+            identity->generateButton()->click();
+            QTRY_VERIFY(identity->fakeIdentity().has_value());
+            clock.advance(FakeGeneratorView::kEnableDelay);
+            screen = identity;
+            break;
+        }
+        case Walk::Settings:
+            tabs->tabItem(Tab::profile)->click();
+            screen = tabs->screen(Tab::profile);
+            break;
+        }
+        settleAds(clock, window);
+        QList<QWidget*> shownAds;
+        for (QWidget* ad : screen->findChildren<QWidget*>())
+            if ((qobject_cast<ads::AssetButton*>(ad) || qobject_cast<ads::AdBannerView*>(ad)) && ad->isVisible()
+                && ad->focusPolicy() != Qt::NoFocus)
+                shownAds << ad;
+        QVERIFY2(shownAds.size() >= ads, qPrintable(QString::number(shownAds.size())));
 
-        settleAds();
-        QCOMPARE(reachesAds(home->messagesView(), home->phoneCard(), 3), QString());
-        home->tabButton(MessageStackType::RECENT)->click();
-        settleAds();
-        QCOMPARE(reachesAds(home->messagesView(), home->phoneCard(), 1), QString());
-        home->tabButton(MessageStackType::SENDERS)->click();
-        settleAds();
-
-        home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
-        settleAds();
-        auto* conversation = app.contentView()->findChild<ConversationView*>();
-        QVERIFY(conversation && a11y::activeOverlay(window) == conversation);
-        QCOMPARE(reachesAds(conversation, conversation->backButton(), 0), QString());
-        conversation->backButton()->click();
-        settleAds();
-
-        tabs->tabItem(Tab::tMail)->click();
-        settleAds();
-        auto* mail = qobject_cast<TMailView*>(tabs->screen(Tab::tMail));
-        QVERIFY(mail && mail->showsBuilder());
-        QCOMPARE(reachesAds(mail->builder(), mail->builder()->loginField(), 1), QString());
-
-        tabs->tabItem(Tab::fakeGenerator)->click();
-        auto* identity = qobject_cast<FakeGeneratorView*>(tabs->screen(Tab::fakeGenerator));
-        QVERIFY(identity);
-        identity->generateButton()->click();
-        QTRY_VERIFY(identity->fakeIdentity().has_value());
-        clock.advance(FakeGeneratorView::kEnableDelay);
-        settleAds();
-        QCOMPARE(reachesAds(identity, identity->generateButton(), 1), QString());
-        screenshot::save(window, "app_identity_ad_reached");
+        // From nowhere, as at the start of a screen.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const Round round = roundOfTabs(window);
+        const QString met = round.shown.join(QStringLiteral("\n  "));
+        QVERIFY2(round.back.size() == 1, qPrintable(round.back.join(QStringLiteral("\n")) + QStringLiteral("\nround:\n  ") + met));
+        QVERIFY2(round.unseen.isEmpty(), qPrintable(round.unseen.join(QStringLiteral("\n"))));
+        for (QWidget* ad : std::as_const(shownAds))
+            QVERIFY2(round.stops.contains(ad), qPrintable(describe(ad) + QStringLiteral(" not met in\n  ") + met));
+        screenshot::save(window, QStringLiteral("tab_round_%1").arg(QTest::currentDataTag()));
     }
 
     // The desktop's colour scheme, as its portal announces it, sets the appearance, and the

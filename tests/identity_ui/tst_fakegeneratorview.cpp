@@ -32,6 +32,7 @@
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/JsonEdit.h"
+#include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
@@ -81,6 +82,9 @@ void chooseMale(TabFixture& f)
     f.tab->optionsView()->genderPicker()->segment(FakeGender::Male)->click();
 }
 
+// The tab's own dialogs.
+enum class Dialog { Save, SavedList, Ssn };
+
 // Generates and lets every delayed step run: the result face, idle.
 void generateAndSettle(TabFixture& f, platform::dispatch::ManualClock& clock)
 {
@@ -89,6 +93,8 @@ void generateAndSettle(TabFixture& f, platform::dispatch::ManualClock& clock)
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Dialog)
 
 class TestFakeGeneratorView : public QObject {
     Q_OBJECT
@@ -461,6 +467,106 @@ private Q_SLOTS:
         QVERIFY(!tab->ssnOverlay()->isVisible());
         card->doneButton()->click();  // a second tap finds it empty
         QVERIFY(!tab->validSSNItem());
+    }
+
+    void dialogKeysPressTheirButtons_data()
+    {
+        QTest::addColumn<Dialog>("dialog");
+        QTest::addColumn<QString>("focus");  // the button the focus is put on; empty: where it starts
+        QTest::addColumn<QString>("typed");  // in the name field first
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("outcome");  // saved, cancelled, open, restored or closed
+        const QString start;
+        QTest::newRow("save, Return in the field") << Dialog::Save << start << "Trip" << Qt::Key_Return << "saved";
+        QTest::newRow("save, Enter in the field") << Dialog::Save << start << "Trip" << Qt::Key_Enter << "saved";
+        QTest::newRow("save, Return without a name") << Dialog::Save << start << "" << Qt::Key_Return << "open";
+        QTest::newRow("save, Escape in the field") << Dialog::Save << start << "Trip" << Qt::Key_Escape << "cancelled";
+        QTest::newRow("save, Return on Cancel") << Dialog::Save << "Cancel" << "Trip" << Qt::Key_Return << "saved";
+        QTest::newRow("save, Space on Cancel") << Dialog::Save << "Cancel" << "Trip" << Qt::Key_Space << "cancelled";
+        QTest::newRow("save, Escape on Save") << Dialog::Save << "Save" << "Trip" << Qt::Key_Escape << "cancelled";
+        QTest::newRow("list, Return on a row") << Dialog::SavedList << start << "" << Qt::Key_Return << "restored";
+        QTest::newRow("list, Escape on a row") << Dialog::SavedList << start << "" << Qt::Key_Escape << "closed";
+        QTest::newRow("list, Return on OK") << Dialog::SavedList << "OK" << "" << Qt::Key_Return << "closed";
+        QTest::newRow("list, Enter on OK") << Dialog::SavedList << "OK" << "" << Qt::Key_Enter << "closed";
+        QTest::newRow("SSN card, Return") << Dialog::Ssn << start << "" << Qt::Key_Return << "closed";
+        QTest::newRow("SSN card, Enter") << Dialog::Ssn << start << "" << Qt::Key_Enter << "closed";
+        QTest::newRow("SSN card, Escape") << Dialog::Ssn << start << "" << Qt::Key_Escape << "closed";
+        QTest::newRow("SSN card, Space") << Dialog::Ssn << start << "" << Qt::Key_Space << "closed";
+    }
+    // The tab's dialogs answer the keys of every alert of the app: Return and Enter press the
+    // default button (Save; in the saved list, what has the focus), Escape the cancel button
+    // (Cancel; the list's OK; the SSN card's only button), Space the focused button; one press
+    // each, however the focus came there.
+    void dialogKeysPressTheirButtons()
+    {
+        QFETCH(Dialog, dialog);
+        QFETCH(QString, focus);
+        QFETCH(QString, typed);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, outcome);
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        generateAndSettle(f, clock);
+        std::optional<FakeIdentity> kept = tab->fakeIdentity();
+        QVERIFY(kept);
+
+        QWidget* layer = nullptr;
+        QList<QAbstractButton*> buttons;
+        switch (dialog) {
+        case Dialog::Save:
+            tab->saveButton()->click();
+            layer = tab->saveDialogView();
+            QCOMPARE(QApplication::focusWidget(), tab->saveDialogView()->nameField());
+            QTest::keyClicks(tab->saveDialogView()->nameField(), typed);
+            buttons = {tab->saveDialogView()->saveButton(), tab->saveDialogView()->cancelButton()};
+            break;
+        case Dialog::SavedList:
+            // Another identity than the one on the tab, to be brought back.
+            kept->full_name = QStringLiteral("Ida Kept");
+            f.requestVM.saveIdentity(QStringLiteral("Kept"), *kept);
+            tab->savedIdentitiesButton()->click();
+            layer = tab->savedIdentitiesView();
+            QCOMPARE(QApplication::focusWidget(), tab->savedIdentitiesView()->list()->rowWidget(0));
+            buttons = {tab->savedIdentitiesView()->okButton()};
+            break;
+        case Dialog::Ssn:
+            tab->setValidSSNItem(ValidSSN{QStringLiteral("078-05-1120"), QStringLiteral("New York"), QStringLiteral("1936"),
+                                          QStringLiteral("1937"), QStringLiteral("88"), QStringLiteral("Valid")});
+            layer = tab->ssnOverlay();
+            QCOMPARE(QApplication::focusWidget(), tab->ssnAlert()->doneButton());
+            break;
+        }
+        QVERIFY(layer->isVisible());
+        if (!focus.isEmpty()) {
+            const auto named = std::find_if(buttons.cbegin(), buttons.cend(),
+                                            [&](QAbstractButton* b) { return b->text() == focus; });
+            QVERIFY(named != buttons.cend());
+            (*named)->setFocus(Qt::TabFocusReason);
+        }
+        const std::optional<FakeIdentity> shown = tab->fakeIdentity();
+        keyboard::press(f.window.get(), key);
+        QCoreApplication::sendPostedEvents();
+
+        const QList<IdentityHistory> saved = f.requestVM.savedIdentities();
+        if (dialog == Dialog::Save) {
+            QCOMPARE(tab->saveDialog(), outcome == QLatin1String("open"));
+            QCOMPARE(saved.size(), outcome == QLatin1String("saved") ? 1 : 0);
+            if (outcome == QLatin1String("saved"))
+                QCOMPARE(saved.first().name, typed);
+            // Cancel keeps the name for the next opening.
+            QCOMPARE(tab->saveNameText(), outcome == QLatin1String("saved") ? QString() : typed);
+        } else if (dialog == Dialog::SavedList) {
+            QVERIFY(!tab->showSavedIdentities());
+            QVERIFY(!layer->isVisible());
+            QCOMPARE(tab->fakeIdentity(), outcome == QLatin1String("restored") ? kept : shown);
+            QCOMPARE(saved.size(), 1);
+        } else {
+            QVERIFY(!tab->validSSNItem());
+            QVERIFY(!layer->isVisible());
+        }
     }
 
     // With the switch on, Generate first shows the interlude; its buttons take nothing until they

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -162,6 +164,69 @@ private slots:
         QVERIFY(!a11y::isCovered(f.under));
         QVERIFY(reader::reaches(f.window.get(), f.under));
         QCOMPARE(f.tabRound(1).size(), 1);  // Qt's own order again: no overlay stops it
+    }
+
+    // Tab goes through a screen as it stands, whenever its controls were made: a header laid over
+    // a list and made after it comes first; the list's rows follow in turn, all of them, though it
+    // is scrolled half-way; a line made from its trailing end goes leading to trailing; a banner
+    // made once the window shows comes last. Each stop is scrolled into sight; Shift+Tab goes the
+    // same way back, and from a control that is no stop the way goes on from where it stands.
+    void tabFollowsWhatStandsOnScreen()
+    {
+        Fixture f;
+        QVERIFY(f.active);
+        auto* screen = new QWidget;
+        f.window->setRootView(screen);
+        const auto button = [&](const QString& title, QWidget* parent, const QRect& frame) {
+            auto* b = new QPushButton(title, parent);
+            b->setGeometry(frame);
+            b->show();
+            return b;
+        };
+        QList<QWidget*> expected;
+        auto* list = new QScrollArea(screen);
+        list->setGeometry(screen->rect());
+        list->setFocusPolicy(Qt::NoFocus);
+        auto* rows = new QWidget;
+        rows->resize(screen->width(), 60 + 30 * 50);
+        for (int i = 0; i < 30; ++i)
+            expected << button(QStringLiteral("Row %1").arg(i), rows, QRect(16, 60 + 50 * i, 200, 40));
+        list->setWidget(rows);
+        list->show();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        const int bottom = screen->height();
+        QWidget* right = button(QStringLiteral("Right"), screen, QRect(200, bottom - 100, 100, 40));
+        QWidget* left = button(QStringLiteral("Left"), screen, QRect(16, bottom - 100, 100, 40));
+        expected.prepend(button(QStringLiteral("Back"), screen, QRect(16, 5, 80, 40)));
+        expected << left << right;
+        auto* note = new QLabel(QStringLiteral("Note"), screen);
+        note->setFocusPolicy(Qt::ClickFocus);
+        note->setGeometry(16, bottom - 55, 100, 10);
+        note->show();
+        QCoreApplication::processEvents();
+        expected << button(QStringLiteral("Banner"), screen, QRect(0, bottom - 40, screen->width(), 40));
+
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const qsizetype count = expected.size();
+        QCOMPARE(f.tabRound(int(count) + 1), expected + QList<QWidget*>{expected.first()});
+        for (QWidget* stop : expected) {
+            stop->setFocus(Qt::OtherFocusReason);
+            f.tab();
+            auto* now = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            QVERIFY(now);
+            QVERIFY2(!now->visibleRegion().isEmpty(), qPrintable(now->text()));
+        }
+        // From the first stop back round to it.
+        expected.first()->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(f.tabRound(int(count), false), QList<QWidget*>(expected.crbegin(), expected.crend()));
+
+        note->setFocus(Qt::MouseFocusReason);
+        f.tab();
+        QCOMPARE(QApplication::focusWidget(), expected.last());
+        note->setFocus(Qt::MouseFocusReason);
+        f.press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), right);
     }
 
     // A modal card, hidden by close(): the focus goes back at once, before the card is deleted.
