@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +82,12 @@ public:
 
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(text()) + 2 * kDismissPadding, kDismissHeight};
+        // Asked on every step of the overlay's motion; the title is measured once.
+        if (m_measured != text()) {
+            m_measured = text();
+            m_textWidth = fontMetrics().horizontalAdvance(text());
+        }
+        return {m_textWidth + 2 * kDismissPadding, kDismissHeight};
     }
 
 protected:
@@ -97,9 +103,20 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.setPen(dark);
+        // Laid out once: the button stands over the blurred backdrop and is repainted with it.
+        if (m_title.text() != text()) {
+            m_title.setText(text());
+            m_title.prepare(QTransform(), font());
+        }
         p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        const QSizeF title = m_title.size();
+        p.drawStaticText(QPointF((width() - title.width()) / 2, (height() - title.height()) / 2), m_title);
     }
+
+private:
+    QStaticText m_title;
+    mutable QString m_measured;
+    mutable int m_textWidth = 0;
 };
 
 // The thin line from the close mark down to the ad.
@@ -129,7 +146,7 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
     a11y::setHidden(this, true);
     a11y::setModalEngaged(this, false);
     a11y::makeModal(this);
-    m_tick = new ads::RepeatingTick(milliseconds(kTickMilliseconds), [this] { onTimerTick(); }, this);
+    m_tick = ads::RepeatingTick::whileOnScreen(this, milliseconds(kTickMilliseconds), [this] { onTimerTick(); });
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     m_context.configuration.watch(this, [this] { refresh(); });
     view::followAppearance(this, [this] { refresh(); });

@@ -54,7 +54,10 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
     m_age->setFont(systemFont(8));
     m_exports = new ExportRow(copyVM, this);
 
-    m_tick = new ads::RepeatingTick(std::chrono::milliseconds(kTickMilliseconds), [this] { refreshAge(); }, this);
+    // The age is kept up to date while the card is on screen.
+    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds),
+                                               [this] { refreshAge(); });
+    m_tick->start();
     refreshColors();
     view::followAppearance(this, [this] {
         refreshColors();
@@ -178,13 +181,6 @@ void MessageCardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refreshTime();
-    m_tick->start();
-}
-
-void MessageCardView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_tick->stop();
 }
 
 void MessageCardView::paintEvent(QPaintEvent*)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -138,6 +139,16 @@ QPixmap symbol(const QString& name, const QColor& color, QSize size, qreal dpr)
         reportMissing("symbol", name);
         return {};
     }
+    // Kept once drawn: a glyph on a button is drawn again on every repaint of the button.
+    const QString key = QStringLiteral("ferrow-symbol:%1:%2:%3x%4@%5")
+                            .arg(name)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QSvgRenderer* r = renderer(symbolPath(name));
     if (!r || size.isEmpty())
         return {};
@@ -152,7 +163,9 @@ QPixmap symbol(const QString& name, const QColor& color, QSize size, qreal dpr)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
     }
-    return QPixmap::fromImage(img);
+    QPixmap drawn = QPixmap::fromImage(img);
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 QIcon symbolIcon(const QString& name, const QColor& color)
