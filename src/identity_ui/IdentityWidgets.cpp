@@ -2,7 +2,6 @@
 
 #include "ui/ProgressView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
@@ -20,6 +19,7 @@
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/SoftShadow.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void GradientButton::setDrawOpacity(qreal opacity)
 void GradientButton::refresh()
 {
     if (m_shadowColor) {
-        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
+        if (DropShadow* shadow = DropShadow::of(this))
             shadow->setColor(withOpacity(m_shadowColor->resolved(), m_shadowOpacity));
     }
     update();

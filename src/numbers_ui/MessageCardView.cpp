@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ads/AdViewSupport.h"
+#include "ui/SoftShadow.h"
 #include "core/Fonts.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
@@ -61,7 +62,6 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
     refreshColors();
     view::followAppearance(this, [this] {
         refreshColors();
-        m_shadow.clear();
         update();
     });
 }
@@ -189,10 +189,7 @@ void MessageCardView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect bubble = bubbleRect(width());
     const QPainterPath shape = RoundedCorner{double(kBubbleRadius), kBubbleCorners}.path(QRectF(bubble));
-    const qreal dpr = view::pixelRatio(p);
-    const softshadow::Shadow& shadow = m_shadow.get(bubble.size(), dpr, [&] {
-        return softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
-    });
-    p.drawImage(shadow.origin, shadow.image);
+    constexpr qreal r = kBubbleRadius;
+    softshadow::paint(p, QRectF(bubble), {r, r, r, 0}, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4));
     p.fillPath(shape, themeColors().cardColor.resolved());
 }

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "numbers/Records.h"
-#include "ui/SoftShadow.h"
 
 class CopyViewModel;
 class ExportRow;
@@ -76,5 +75,4 @@ private:
     ads::RepeatingTick* m_tick = nullptr;
     mutable int m_bubbleFor = -1;  // the width the bubble was last measured for
     mutable QRect m_bubble;
-    softshadow::Cached m_shadow;
 };

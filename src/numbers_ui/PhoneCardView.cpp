@@ -1,5 +1,7 @@
 #include "numbers_ui/PhoneCardView.h"
 
+#include "ui/SoftShadow.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -125,13 +127,8 @@ void PhoneCardView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
 
-    const qreal dpr = view::pixelRatio(p);
-    const softshadow::Shadow& shadow = m_shadow.get(card.size(), dpr, [&] {
-        QPainterPath local;
-        local.addRoundedRect(QRectF(QPointF(0, 0), card.size()), kCornerRadius, kCornerRadius);
-        return softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
-    });
-    p.drawImage(card.topLeft() + shadow.origin, shadow.image);
+    softshadow::paint(p, card, softshadow::CornerRadii::all(kCornerRadius), QColor(0, 0, 0, int(0.2 * 255)), 4,
+                      QPointF(0, 4));
     p.fillPath(shape, QColor(255, 255, 255, int(0.12 * 255)));
     p.setPen(QPen(QColor(255, 255, 255, int(0.2 * 255)), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);

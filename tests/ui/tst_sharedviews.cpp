@@ -3,7 +3,6 @@
 // its parent.
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include "ads/ConsentSdk.h"
 #include "ui/prompts/SystemPrompts.h"
 #include "ui/Buttons.h"
+#include "ui/SoftShadow.h"
 #include "ui/Extensions.h"
 #include "ui/ModalCardView.h"
 #include "ui/PhoneWindow.h"
@@ -373,7 +373,7 @@ private slots:
         GradientCapsuleButton button(QStringLiteral("Watch"));
         QVERIFY(!button.hasSoftShadow());
         button.setSoftShadow(6, QPointF(0, 6), 0.3);
-        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(button.graphicsEffect());
+        DropShadow* shadow = DropShadow::of(&button);
         QVERIFY(shadow);
         QCOMPARE(shadow->offset(), QPointF(0, 6));
         QCOMPARE(shadow->color().rgb(), themeColors().mainDarkColor.light.rgb());
