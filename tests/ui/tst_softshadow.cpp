@@ -3,6 +3,7 @@
 // light/dark switch; and the shadow a view is given, which follows the view and looks as the
 // graphics effect it replaces did.
 #include "core/Theme.h"
+#include "support/Pixels.h"
 #include "support/Screenshot.h"
 #include "ui/Extensions.h"
 #include "ui/SoftShadow.h"
@@ -18,20 +19,6 @@
 using softshadow::CornerRadii;
 
 namespace {
-
-// The largest difference of any channel (alpha included) between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
 
 QImage canvas(QSize size, qreal dpr)
 {
@@ -104,7 +91,7 @@ private slots:
                 softshadow::make(softshadow::roundedRect(QRectF(QPointF(0, 0), size), corners), kShadow, radius, offset, dpr);
             p.drawImage(shape.topLeft() + one.origin, one.image);
         }
-        QVERIFY2(largestDifference(pieces, whole) <= 1, qPrintable(QString::number(largestDifference(pieces, whole))));
+        QVERIFY2(pixels::largestDifference(pieces, whole) <= 1, qPrintable(QString::number(pixels::largestDifference(pieces, whole))));
         QVERIFY(qAlpha(pieces.pixel(QPoint(int((shape.center().x()) * dpr), int((shape.center().y() + 4) * dpr)))) > 100);
     }
 
@@ -172,7 +159,7 @@ private slots:
         const auto picture = [](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
         const QImage before = picture(scene(true, radius).get());
         const std::unique_ptr<QWidget> now = scene(false, radius);
-        const int difference = largestDifference(before, picture(now.get()));
+        const int difference = pixels::largestDifference(before, picture(now.get()));
         QVERIFY2(difference <= 12, qPrintable(QString::number(difference)));
         screenshot::save(now.get(), QStringLiteral("view-shadow-%1").arg(QLatin1String(QTest::currentDataTag())));
     }

@@ -24,6 +24,7 @@
 
 #include "platform/AppLifecycle.h"
 #include "support/ConsoleCapture.h"
+#include "support/Pixels.h"
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
 #include "core/Fonts.h"
@@ -190,20 +191,6 @@ protected:
 private:
     QColor m_color = Qt::yellow;
 };
-
-// The largest difference of any channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
 
 // Progress samples of a player, every few milliseconds for `seconds` or until it stops.
 QList<double> sampleProgress(LottieAnimationView* player, double seconds)
@@ -738,8 +725,8 @@ private slots:
                  qPrintable(middle.name()));
 
         pane->refresh();  // everything taken again
-        QVERIFY2(largestDifference(snapshot(pane), changed) <= 1,
-                 qPrintable(QString::number(largestDifference(snapshot(pane), changed))));
+        QVERIFY2(pixels::largestDifference(snapshot(pane), changed) <= 1,
+                 qPrintable(QString::number(pixels::largestDifference(snapshot(pane), changed))));
         screenshot::save(host.get(), QStringLiteral("blur-took-a-change"));
     }
 
