@@ -301,7 +301,7 @@ void VisualEffectView::drawBehind(QPainter* before, QPainter* after, const QWidg
             return;
         const QPoint at = origin + part.topLeft();
         // A parent the pane keeps opaque skips its own background, which is what lies behind.
-        if (!withChildren && w->autoFillBackground() && w->testAttribute(Qt::WA_OpaquePaintEvent) && covers(w))
+        if (!withChildren && w->autoFillBackground() && madeOpaque(w))
             p->fillRect(QRect(at, part.size()), w->palette().brush(w->backgroundRole()));
         const QWidget::RenderFlags flags = backgroundOf(w, top) | (withChildren ? QWidget::DrawChildren : QWidget::RenderFlags());
         w->render(p, at, QRegion(part), flags);
@@ -663,8 +663,12 @@ void VisualEffectView::updateCover()
         return;
     uncover();
     for (QWidget* w : chain) {
-        w->setAttribute(Qt::WA_OpaquePaintEvent);
         m_cover.append(w);
+        // One that paints every pixel of its own already stays so after.
+        if (!w->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            w->setAttribute(Qt::WA_OpaquePaintEvent);
+            m_madeOpaque.append(w);
+        }
     }
 }
 
@@ -673,16 +677,23 @@ bool VisualEffectView::covers(const QWidget* widget) const
     return std::any_of(m_cover.cbegin(), m_cover.cend(), [widget](const QPointer<QWidget>& w) { return w == widget; });
 }
 
+bool VisualEffectView::madeOpaque(const QWidget* widget) const
+{
+    return std::any_of(m_madeOpaque.cbegin(), m_madeOpaque.cend(),
+                       [widget](const QPointer<QWidget>& w) { return w == widget; });
+}
+
 void VisualEffectView::uncover()
 {
     if (m_cover.isEmpty())
         return;
     QWidget* outermost = m_cover.constLast();
-    for (const QPointer<QWidget>& w : std::as_const(m_cover)) {
+    for (const QPointer<QWidget>& w : std::as_const(m_madeOpaque)) {
         if (w)
             w->setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
     m_cover.clear();
+    m_madeOpaque.clear();
     // What lay under the cover was not painted while it stood.
     if (outermost && outermost->parentWidget())
         outermost->parentWidget()->update(outermost->geometry());

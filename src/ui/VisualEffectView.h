@@ -143,6 +143,7 @@ private:
     void updateCover();
     void uncover();
     bool covers(const QWidget* widget) const;
+    bool madeOpaque(const QWidget* widget) const;
     // The pane's rectangle in its window.
     QRect windowRect() const;
     // `rect` (window coordinates) in whole backdrop pixels.
@@ -168,6 +169,7 @@ private:
     QElapsedTimer m_sinceFrame;
     QPointer<QWidget> m_watchedWindow;
 
-    QList<QPointer<QWidget>> m_cover;  // made opaque by the pane, the pane first
+    QList<QPointer<QWidget>> m_cover;       // opaque while the pane stands, the pane first
+    QList<QPointer<QWidget>> m_madeOpaque;  // of those, the ones the pane made so
     QList<QPointer<QWidget>> m_watchedParents;
 };

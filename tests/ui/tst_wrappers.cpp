@@ -657,6 +657,16 @@ private slots:
         pane->refresh();
         middle = snapshot(pane).pixelColor(60, 60);
         QVERIFY2(middle.blue() > middle.red() + 60, qPrintable(middle.name()));
+
+        // The pane covers the bar whole and keeps it from painting on screen; what the bar fills
+        // its background with is still what lies behind the pane.
+        QTRY_VERIFY(pane->isOpaqueCover());
+        filled.setColor(QPalette::Window, Qt::green);
+        bar->setPalette(filled);
+        bar->setAutoFillBackground(true);
+        pane->refresh();
+        middle = snapshot(pane).pixelColor(60, 60);
+        QVERIFY2(middle.green() > middle.red() + 60 && middle.green() > middle.blue() + 60, qPrintable(middle.name()));
     }
 
     // A pane shown for a while follows what changes behind it at its next round.
