@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStaticText>
 
 #include <algorithm>
@@ -37,6 +38,28 @@ constexpr int kDismissTop = 10;
 constexpr int kDismissHeight = 30 + 2 * 4;
 constexpr int kDismissPadding = 16;
 
+// The faint dark disc under the close mark, drawn once per size, pressed state and pixel ratio:
+// the mark is repainted on every step of its spring.
+QPixmap closeMarkDisc(int side, bool down, qreal dpr)
+{
+    const QString key = QLatin1String("ferrow-close-disc:") + QString::number(side) + QLatin1Char(down ? 'd' : 'u') +
+                        QString::number(qRound(dpr * 100));
+    QPixmap disc;
+    if (QPixmapCache::find(key, &disc))
+        return disc;
+    disc = QPixmap(QSize(side, side) * dpr);
+    disc.setDevicePixelRatio(dpr);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, down ? 110 : 61));  // black at 0.3, then at 0.8 of that
+    p.drawEllipse(QRectF(0, 0, side, side));
+    p.end();
+    QPixmapCache::insert(key, disc);
+    return disc;
+}
+
 // The round close mark: a thin white cross on a faint dark disc.
 class CloseMark : public QAbstractButton {
 public:
@@ -54,9 +77,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, isDown() ? 110 : 61));  // black at 0.3, then at 0.8 of that
-        p.drawEllipse(QRectF(rect()));
+        p.drawPixmap(QPointF(0, 0), closeMarkDisc(width(), isDown(), view::pixelRatio(p)));
         const QPixmap glyph = assets::symbol(QStringLiteral("xmark"), Qt::white, QSize(kGlyphSide, kGlyphSide),
                                              view::pixelRatio(p));
         p.drawPixmap(QPointF(kGlyphPadding, kGlyphPadding), glyph);

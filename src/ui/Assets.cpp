@@ -135,20 +135,18 @@ bool hasSymbol(const QString& name)
 
 QPixmap symbol(const QString& name, const QColor& color, QSize size, qreal dpr)
 {
+    // Kept once drawn: a glyph on a button is drawn again on every repaint of the button.
+    const QString key = QLatin1String("ferrow-symbol:") + name + QLatin1Char(':') +
+                        QString::number(color.rgba(), 16) + QLatin1Char(':') + QString::number(size.width()) +
+                        QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('@') +
+                        QString::number(qRound(dpr * 100));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     if (!hasSymbol(name)) {
         reportMissing("symbol", name);
         return {};
     }
-    // Kept once drawn: a glyph on a button is drawn again on every repaint of the button.
-    const QString key = QStringLiteral("ferrow-symbol:%1:%2:%3x%4@%5")
-                            .arg(name)
-                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(dpr);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
     QSvgRenderer* r = renderer(symbolPath(name));
     if (!r || size.isEmpty())
         return {};
