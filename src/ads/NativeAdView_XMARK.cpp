@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QStaticText>
 
 #include <algorithm>
 #include <chrono>
@@ -114,7 +113,29 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // Drawn once per look and copied after: the button stands over the blurred backdrop and is
+        // repainted whenever what lies behind it moves.
         QPainter p(this);
+        const qreal dpr = view::pixelRatio(p);
+        const QString look = text() + QLatin1Char(':') + QString::number(width()) + QLatin1Char('x') +
+                             QString::number(height()) + QLatin1Char('@') + QString::number(qRound(dpr * 100)) +
+                             (isDown() ? QLatin1Char('d') : QLatin1Char('u')) + (hasFocus() ? QLatin1Char('f') : QLatin1Char('n')) +
+                             QString::number(themeColors().mainDarkColor.resolved().rgba(), 16) +
+                             QString::number(themeColors().accentColor.resolved().rgba(), 16);
+        if (look != m_look) {
+            m_picture = QPixmap(size() * dpr);
+            m_picture.setDevicePixelRatio(dpr);
+            m_picture.fill(Qt::transparent);
+            QPainter picture(&m_picture);
+            drawLook(picture);
+            m_look = look;
+        }
+        p.drawPixmap(QPointF(0, 0), m_picture);
+    }
+
+private:
+    void drawLook(QPainter& p)
+    {
         p.setRenderHint(QPainter::Antialiasing);
         const QColor dark = themeColors().mainDarkColor.resolved();
         const QColor outline = withOpacity(dark, 0.5);
@@ -124,18 +145,12 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         p.setPen(dark);
-        // Laid out once: the button stands over the blurred backdrop and is repainted with it.
-        if (m_title.text() != text()) {
-            m_title.setText(text());
-            m_title.prepare(QTransform(), font());
-        }
         p.setFont(font());
-        const QSizeF title = m_title.size();
-        p.drawStaticText(QPointF((width() - title.width()) / 2, (height() - title.height()) / 2), m_title);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 
-private:
-    QStaticText m_title;
+    QPixmap m_picture;
+    QString m_look;  // what m_picture was drawn for
     mutable QString m_measured;
     mutable int m_textWidth = 0;
 };
