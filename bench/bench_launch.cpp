@@ -16,7 +16,10 @@
 // (a number chosen, tracking answered) against an in-process sandbox, so the configuration
 // arrives, ads may load and the tab bar stands with the full-screen ad over it, which reveals
 // itself within those 10 s; "tabs_with_ads_settled" measures the same app over the 10 s that
-// follow its first 10 s (`--report-cpu-settle=10000`), when everything has come to rest.
+// follow its first 10 s (`--report-cpu-settle=10000`), when everything has come to rest. Its
+// stored number names no website, so the hub reads the second one, which does not list it: the
+// Messages tab stays on its loader under the full-screen ad. "tabs_with_messages_settled" is the
+// same settled window for a number of the first website that has messages: the list shows.
 
 #include "Sandbox.h"
 #include "core/DefaultsKeys.h"
@@ -146,8 +149,9 @@ QByteArray stored(const QJsonObject& record)
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
-// A returning user against a sandbox of its own: the sandbox lives as long as the program.
-Setup returningUserWithSandbox()
+// A returning user against a sandbox of its own: the sandbox lives as long as the program. With
+// `withMessages`, the stored number is one of the first website's that has messages.
+Setup returningUserWithSandbox(bool withMessages)
 {
     static sandbox::Sandbox* server = [] {
         auto* s = new sandbox::Sandbox;
@@ -162,7 +166,7 @@ Setup returningUserWithSandbox()
     setup.environment.insert(environmentName(Remote::FirstSite), server->urlFor(QStringLiteral("/site1")));
     setup.environment.insert(environmentName(Remote::SecondSite), server->urlFor(QStringLiteral("/site2")));
     setup.environment.insert(environmentName(Remote::ConnectivityProbe), server->urlFor(QStringLiteral("/probe")));
-    setup.defaults = [](platform::UserDefaults& store) {
+    setup.defaults = [withMessages](platform::UserDefaults& store) {
         store.setData(defaults_key::chosenCountry,
                       stored(QJsonObject{{QStringLiteral("name"), QStringLiteral("United States")},
                                          {QStringLiteral("domain"), QStringLiteral("/en/countries/united-states")},
@@ -170,9 +174,11 @@ Setup returningUserWithSandbox()
                                          {QStringLiteral("continent"), QStringLiteral("North America")},
                                          {QStringLiteral("icon"), QStringLiteral("🇺🇸")},
                                          {QStringLiteral("format"), QStringLiteral("+X XXX XXX XXXX")}}));
-        store.setData(defaults_key::chosenPhoneNumber,
-                      stored(QJsonObject{{QStringLiteral("id"), QStringLiteral("6f1c1f3e-8a53-4bb4-9f2e-1b2d0a7c9e11")},
-                                         {QStringLiteral("number"), QStringLiteral("+1 555 010 0001")}}));
+        QJsonObject number{{QStringLiteral("id"), QStringLiteral("6f1c1f3e-8a53-4bb4-9f2e-1b2d0a7c9e11")},
+                           {QStringLiteral("number"), QStringLiteral("+1 555 010 0001")}};
+        if (withMessages)
+            number.insert(QStringLiteral("website"), QStringLiteral("SMS24"));
+        store.setData(defaults_key::chosenPhoneNumber, stored(number));
         store.setString(platform::TrackingPermission::kStatusKey,
                         platform::TrackingPermission::statusName(platform::TrackingPermission::Status::Authorized));
     };
@@ -183,14 +189,18 @@ void BM_IdleCpu(benchmark::State& state)
 {
     constexpr int kIdleMs = 10'000;
     const bool withAds = state.range(0) >= 1;
-    const bool settled = state.range(0) == 2;
-    state.SetLabel(settled ? "tabs_with_ads_settled" : withAds ? "tabs_with_ads" : "first_run");
+    const bool settled = state.range(0) >= 2;
+    const bool withMessages = state.range(0) == 3;
+    state.SetLabel(withMessages ? "tabs_with_messages_settled"
+                   : settled    ? "tabs_with_ads_settled"
+                   : withAds    ? "tabs_with_ads"
+                                : "first_run");
     QStringList arguments{QStringLiteral("--report-cpu-after=%1").arg(kIdleMs)};
     if (settled)
         arguments << QStringLiteral("--report-cpu-settle=%1").arg(kIdleMs);
     double cpuMs = 0;
     for (auto _ : state) {
-        const Run run = launch(arguments, "cpu-ms", withAds ? returningUserWithSandbox() : Setup{});
+        const Run run = launch(arguments, "cpu-ms", withAds ? returningUserWithSandbox(withMessages) : Setup{});
         if (!run.value) {
             state.SkipWithError("the app did not report its processor time");
             return;
@@ -200,7 +210,7 @@ void BM_IdleCpu(benchmark::State& state)
     state.counters["cpu_percent"] =
         benchmark::Counter(cpuMs / kIdleMs * 100.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

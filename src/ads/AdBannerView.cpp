@@ -40,7 +40,10 @@ AdBannerView::AdBannerView(AdSize size, QWidget* parent) : QWidget(parent), m_si
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Advertisement"));
     // Drawn in the colours of the appearance in force.
-    view::followAppearance(this, [this] { update(); });
+    view::followAppearance(this, [this] {
+        m_picture = QPixmap();
+        update();
+    });
 }
 
 AdBannerView::~AdBannerView() = default;
@@ -66,6 +69,7 @@ void AdBannerView::display(const HouseAd& ad, std::optional<std::chrono::millise
 {
     m_ad = ad;
     m_icon = QPixmap();
+    m_picture = QPixmap();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Advertisement: ") + ad.headline);
@@ -108,6 +112,22 @@ void AdBannerView::paintEvent(QPaintEvent*)
     if (!m_ad)
         return;  // an empty banner is clear
     QPainter p(this);
+    // Drawn once for its size, pixel ratio and look, and copied on every repaint after (a banner
+    // over something that moves is repainted often).
+    const qreal dpr = view::pixelRatio(p);
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != dpr || m_picture.deviceIndependentSize() != QSizeF(size())) {
+        m_picture = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        drawBanner(picture, dpr);
+    }
+    p.drawPixmap(QPointF(0, 0), m_picture);
+    a11y::paintFocusRing(p, this, QRectF(rect()), 0, themeColors().accentColor.resolved());
+}
+
+void AdBannerView::drawBanner(QPainter& p, qreal dpr)
+{
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     const ThemeColors& colors = themeColors();
     p.fillRect(rect(), colors.cardColor.resolved());
@@ -115,7 +135,6 @@ void AdBannerView::paintEvent(QPaintEvent*)
 
     // Icon, then the headline over the mark and the advertiser, then the call to action.
     const int iconSide = std::clamp(height() - 16, 0, 56);
-    const qreal dpr = view::pixelRatio(p);
     if (m_icon.isNull() || m_icon.devicePixelRatio() != dpr || m_icon.deviceIndependentSize().toSize() != QSize(iconSide, iconSide))
         m_icon = houseAdIcon(m_ad->icon, iconSide, iconSide / 4.0, dpr);
     p.drawPixmap(QPointF(kMargin, (height() - iconSide) / 2.0), m_icon);
@@ -153,8 +172,6 @@ void AdBannerView::paintEvent(QPaintEvent*)
     p.drawText(QRectF(advertiserLeft, badge.top() - 1, advertiserWidth, lineHeight),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetrics(smallFont).elidedText(m_ad->advertiser, Qt::ElideRight, static_cast<int>(advertiserWidth)));
-
-    a11y::paintFocusRing(p, this, QRectF(rect()), 0, colors.accentColor.resolved());
 }
 
 }  // namespace ads

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 // The banner format of the house-ad SDK (see AdSdk.h): a strip with the ad's icon, headline,
 // advertiser and call to action, loaded with a request for a unit id. Loads follow the SDK's
 // script (fill, no fill, error, click); their outcome and every click arrive later on the main
@@ -64,12 +66,14 @@ protected:
 
 private:
     void display(const HouseAd& ad, std::optional<std::chrono::milliseconds> clickAfter);
+    void drawBanner(QPainter& p, qreal dpr);
 
     QString m_unitId;
     AdSize m_size;
     QPointer<QWidget> m_root;
     std::optional<HouseAd> m_ad;
-    QPixmap m_icon;  // drawn once per size and pixel ratio
+    QPixmap m_icon;     // drawn once per size and pixel ratio
+    QPixmap m_picture;  // the whole banner but its focus ring, drawn once per size, ratio and look
 };
 
 }  // namespace ads

@@ -4,6 +4,7 @@
 
 #include "platform/Dispatch.h"
 #include "ui/Extensions.h"
+#include "ui/OnScreen.h"
 #include "ui/PhoneWindow.h"
 
 #include <QGraphicsOpacityEffect>
@@ -50,11 +51,13 @@ void Fader::setOpacity(qreal opacity)
         m_effect->setOpacity(opacity);
     }
     if (first || wasTransparent != isTransparent()) {
-        // Clicks pass through a clear view; disabled, it and its controls leave the focus chain.
+        // Clicks pass through a clear view; disabled, it and its controls leave the focus chain;
+        // nothing in it is on screen, so what plays in it rests.
         m_view->setAttribute(Qt::WA_TransparentForMouseEvents, isTransparent());
         m_view->setEnabled(!isTransparent());
         if (!first)
             emit transparencyChanged(isTransparent());
+        OnScreen::setClear(m_view, isTransparent());
     }
 }
 
@@ -65,21 +68,38 @@ RepeatingTick::RepeatingTick(std::chrono::milliseconds interval, std::function<v
 {
 }
 
+RepeatingTick* RepeatingTick::whileOnScreen(QWidget* view, std::chrono::milliseconds interval,
+                                            std::function<void()> step)
+{
+    auto* tick = new RepeatingTick(interval, std::move(step), view);
+    OnScreen::follow(view, tick, [tick](bool onScreen) {
+        tick->m_onScreen = onScreen;
+        tick->apply();
+    });
+    return tick;
+}
+
 void RepeatingTick::start()
 {
-    if (m_running)
-        return;
-    m_running = true;
-    ++m_run;
-    schedule();
+    m_started = true;
+    apply();
 }
 
 void RepeatingTick::stop()
 {
-    if (!m_running)
+    m_started = false;
+    apply();
+}
+
+void RepeatingTick::apply()
+{
+    const bool run = m_started && m_onScreen;
+    if (run == m_running)
         return;
-    m_running = false;
+    m_running = run;
     ++m_run;
+    if (run)
+        schedule();
 }
 
 void RepeatingTick::schedule()

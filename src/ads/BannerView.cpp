@@ -147,7 +147,7 @@ BannerView::BannerView(AdContext context, bool enableSpacer, bool isAnchored, QW
       m_isAnchored(isAnchored)
 {
     setObjectName(QStringLiteral("bannerSlot"));
-    m_tick = new ads::RepeatingTick(std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); }, this);
+    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); });
     refresh();
 }
 

@@ -20,7 +20,7 @@ NativeAdCardView::NativeAdCardView(AdContext context, NativeModel item, Qt::Alig
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("nativeAdFrame"));
     m_fader = new ads::Fader(m_frame, 0);
-    m_tick = new ads::RepeatingTick(std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); }, this);
+    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); });
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     placeFrame();
     refresh();

@@ -77,7 +77,8 @@ protected:
 };
 
 // Plays an ad's video once, silently, filling the view, and tells the ad's video controller how
-// far it got.
+// far it got. Like every video it plays only while it is on screen: the controller's playing
+// stands while the view is hidden, and the video goes on when it shows again.
 class VideoSurface : public LoopingPlayerView {
 public:
     VideoSurface(const QString& resource, VideoController* controller, QWidget* parent)
@@ -87,20 +88,19 @@ public:
         if (!player() || !controller)
             return;
         connect(player(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia && m_controller)
+            if (status != QMediaPlayer::EndOfMedia)
+                return;
+            setWantsToPlay(false);
+            if (m_controller)
                 m_controller->reportEnded();
         });
         connect(controller, &VideoController::playingChanged, this, [this](bool playing) {
-            if (!playing) {
-                player()->pause();
-                return;
-            }
-            if (player()->mediaStatus() == QMediaPlayer::EndOfMedia)
+            if (playing && player()->mediaStatus() == QMediaPlayer::EndOfMedia)
                 player()->setPosition(0);
-            player()->play();
+            setWantsToPlay(playing);
         });
         controller->reportStarted();
-        player()->play();
+        setWantsToPlay(true);
     }
 
 private:

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,28 @@ constexpr int kGlyphPadding = 6;
 constexpr int kDismissTop = 10;
 constexpr int kDismissHeight = 30 + 2 * 4;
 constexpr int kDismissPadding = 16;
+
+// The faint dark disc under the close mark, drawn once per size, pressed state and pixel ratio:
+// the mark is repainted on every step of its spring.
+QPixmap closeMarkDisc(int side, bool down, qreal dpr)
+{
+    const QString key = QLatin1String("ferrow-close-disc:") + QString::number(side) + QLatin1Char(down ? 'd' : 'u') +
+                        QString::number(qRound(dpr * 100));
+    QPixmap disc;
+    if (QPixmapCache::find(key, &disc))
+        return disc;
+    disc = QPixmap(QSize(side, side) * dpr);
+    disc.setDevicePixelRatio(dpr);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, down ? 110 : 61));  // black at 0.3, then at 0.8 of that
+    p.drawEllipse(QRectF(0, 0, side, side));
+    p.end();
+    QPixmapCache::insert(key, disc);
+    return disc;
+}
 
 // The round close mark: a thin white cross on a faint dark disc.
 class CloseMark : public QAbstractButton {
@@ -53,9 +76,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, isDown() ? 110 : 61));  // black at 0.3, then at 0.8 of that
-        p.drawEllipse(QRectF(rect()));
+        p.drawPixmap(QPointF(0, 0), closeMarkDisc(width(), isDown(), view::pixelRatio(p)));
         const QPixmap glyph = assets::symbol(QStringLiteral("xmark"), Qt::white, QSize(kGlyphSide, kGlyphSide),
                                              view::pixelRatio(p));
         p.drawPixmap(QPointF(kGlyphPadding, kGlyphPadding), glyph);
@@ -81,13 +102,40 @@ public:
 
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(text()) + 2 * kDismissPadding, kDismissHeight};
+        // Asked on every step of the overlay's motion; the title is measured once.
+        if (m_measured != text()) {
+            m_measured = text();
+            m_textWidth = fontMetrics().horizontalAdvance(text());
+        }
+        return {m_textWidth + 2 * kDismissPadding, kDismissHeight};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // Drawn once per look and copied after: the button stands over the blurred backdrop and is
+        // repainted whenever what lies behind it moves.
         QPainter p(this);
+        const qreal dpr = view::pixelRatio(p);
+        const QString look = text() + QLatin1Char(':') + QString::number(width()) + QLatin1Char('x') +
+                             QString::number(height()) + QLatin1Char('@') + QString::number(qRound(dpr * 100)) +
+                             (isDown() ? QLatin1Char('d') : QLatin1Char('u')) + (hasFocus() ? QLatin1Char('f') : QLatin1Char('n')) +
+                             QString::number(themeColors().mainDarkColor.resolved().rgba(), 16) +
+                             QString::number(themeColors().accentColor.resolved().rgba(), 16);
+        if (look != m_look) {
+            m_picture = QPixmap(size() * dpr);
+            m_picture.setDevicePixelRatio(dpr);
+            m_picture.fill(Qt::transparent);
+            QPainter picture(&m_picture);
+            drawLook(picture);
+            m_look = look;
+        }
+        p.drawPixmap(QPointF(0, 0), m_picture);
+    }
+
+private:
+    void drawLook(QPainter& p)
+    {
         p.setRenderHint(QPainter::Antialiasing);
         const QColor dark = themeColors().mainDarkColor.resolved();
         const QColor outline = withOpacity(dark, 0.5);
@@ -101,6 +149,11 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
+
+    QPixmap m_picture;
+    QString m_look;  // what m_picture was drawn for
+    mutable QString m_measured;
+    mutable int m_textWidth = 0;
 };
 
 // The thin line from the close mark down to the ad.
@@ -131,7 +184,7 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
     a11y::setHidden(this, true);
     a11y::setModalEngaged(this, false);
     a11y::makeModal(this);
-    m_tick = new ads::RepeatingTick(milliseconds(kTickMilliseconds), [this] { onTimerTick(); }, this);
+    m_tick = ads::RepeatingTick::whileOnScreen(this, milliseconds(kTickMilliseconds), [this] { onTimerTick(); });
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     m_context.configuration.watch(this, [this] { refresh(); });
     view::followAppearance(this, [this] { refresh(); });

@@ -319,7 +319,7 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     if (m_env.internetVM)
         connect(m_env.internetVM, &InternetViewModel::isConnectedChanged, this, &FakeGeneratorView::refresh);
 
-    m_nativeTick = new ads::RepeatingTick(kNativeTick, [this] { refreshNativeAdState(); }, this);
+    m_nativeTick = ads::RepeatingTick::whileOnScreen(this, kNativeTick, [this] { refreshNativeAdState(); });
     if (m_env.ads)
         m_nativeTick->start();
 

@@ -2,7 +2,6 @@
 
 #include "ui/ProgressView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +14,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/SoftShadow.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void GradientButton::setDrawOpacity(qreal opacity)
 void GradientButton::refresh()
 {
     if (m_shadowColor) {
-        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
+        if (DropShadow* shadow = DropShadow::of(this))
             shadow->setColor(withOpacity(m_shadowColor->resolved(), m_shadowOpacity));
     }
     update();

@@ -1,6 +1,5 @@
 #include "identity_ui/SSNIsValidAlertView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include "ui/Animation.h"
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
+#include "ui/SoftShadow.h"
 #include "ui/LottieView.h"
 #include "ui/PlainLabel.h"
 
@@ -154,7 +154,7 @@ void SSNIsValidAlertView::refresh()
         view::setTextColor(l, withOpacity(label, 0.7));
     for (PlainLabel* v : std::as_const(m_values))
         view::setTextColor(v, label);
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
+    if (DropShadow* shadow = DropShadow::of(this))
         shadow->setColor(withOpacity(identity_ui::systemBackground().resolved(), 0.4));
     m_done->refresh();
     show();

@@ -1,7 +1,6 @@
 #include "mail_ui/EmailBuilderCardView.h"
 
 #include <QFocusEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +28,7 @@
 #include "ui/Buttons.h"
 #include "ui/Extensions.h"
 #include "ui/Motion.h"
+#include "ui/SoftShadow.h"
 #include "ui/PlainLabel.h"
 
 namespace builder_detail {
@@ -307,7 +307,7 @@ public:
 
     void refresh()
     {
-        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
+        if (DropShadow* shadow = DropShadow::of(this))
             shadow->setColor(withOpacity(themeColors().mainDarkColor.resolved(), 0.5 * m_opacity));
         update();
     }

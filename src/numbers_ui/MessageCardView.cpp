@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ads/AdViewSupport.h"
+#include "ui/SoftShadow.h"
 #include "core/Fonts.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
@@ -57,11 +58,13 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
     m_age->setFont(systemFont(8));
     m_exports = new ExportRow(copyVM, this);
 
-    m_tick = new ads::RepeatingTick(std::chrono::milliseconds(kTickMilliseconds), [this] { refreshAge(); }, this);
+    // The age is kept up to date while the card is on screen.
+    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds),
+                                               [this] { refreshAge(); });
+    m_tick->start();
     refreshColors();
     view::followAppearance(this, [this] {
         refreshColors();
-        m_shadow.clear();
         update();
     });
 }
@@ -181,13 +184,6 @@ void MessageCardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refreshTime();
-    m_tick->start();
-}
-
-void MessageCardView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_tick->stop();
 }
 
 void MessageCardView::paintEvent(QPaintEvent*)
@@ -196,10 +192,7 @@ void MessageCardView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect bubble = bubbleRect(width());
     const QPainterPath shape = RoundedCorner{double(kBubbleRadius), kBubbleCorners}.path(QRectF(bubble));
-    const qreal dpr = view::pixelRatio(p);
-    const softshadow::Shadow& shadow = m_shadow.get(bubble.size(), dpr, [&] {
-        return softshadow::make(shape, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4), dpr);
-    });
-    p.drawImage(shadow.origin, shadow.image);
+    constexpr qreal r = kBubbleRadius;
+    softshadow::paint(p, QRectF(bubble), {r, r, r, 0}, QColor(0, 0, 0, int(0.05 * 255)), 4, QPointF(0, 4));
     p.fillPath(shape, themeColors().cardColor.resolved());
 }

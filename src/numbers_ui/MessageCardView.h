@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "numbers/Records.h"
-#include "ui/SoftShadow.h"
 
 class CopyViewModel;
 class ExportRow;
@@ -60,7 +59,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void refreshTime();
@@ -79,5 +77,4 @@ private:
     ads::RepeatingTick* m_tick = nullptr;
     mutable int m_bubbleFor = -1;  // the width the bubble was last measured for
     mutable QRect m_bubble;
-    softshadow::Cached m_shadow;
 };

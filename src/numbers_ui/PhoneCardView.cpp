@@ -1,5 +1,7 @@
 #include "numbers_ui/PhoneCardView.h"
 
+#include "ui/SoftShadow.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -117,14 +119,8 @@ void PhoneCardView::paintShadow(QPainter& painter, QPointF cardOrigin)
 {
     if (!m_country || !isVisible())
         return;
-    const QSizeF size = cardRect().size();
-    const qreal dpr = view::pixelRatio(painter);
-    const softshadow::Shadow& shadow = m_shadow.get(size, dpr, [&] {
-        QPainterPath local;
-        local.addRoundedRect(QRectF(QPointF(0, 0), size), kCornerRadius, kCornerRadius);
-        return softshadow::make(local, QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4), dpr);
-    });
-    painter.drawImage(cardOrigin + shadow.origin, shadow.image);
+    softshadow::paint(painter, QRectF(cardOrigin, cardRect().size()), softshadow::CornerRadii::all(kCornerRadius),
+                      QColor(0, 0, 0, int(0.2 * 255)), 4, QPointF(0, 4));
 }
 
 void PhoneCardView::paintEvent(QPaintEvent*)

@@ -5,7 +5,6 @@
 #include "numbers/RequestViewModel.h"
 #include "ui/CopyViewModel.h"
 #include "ui/CardButton.h"
-#include "ui/SoftShadow.h"
 
 #include <optional>
 
@@ -57,5 +56,4 @@ private:
     std::optional<Country> m_country;
     QString m_masked;
     QRCodeGeneratorView* m_qr = nullptr;
-    softshadow::Cached m_shadow;
 };

@@ -1,5 +1,7 @@
 #include "numbers_ui/SenderAvatarView.h"
 
+#include "ui/SoftShadow.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -154,11 +156,8 @@ void SenderAvatarView::paintEvent(QPaintEvent*)
     const QPainterPath shape = outline(box, m_style.cornerRadius);
 
     if (m_style.ringAndShadow) {
-        const qreal dpr = view::pixelRatio(p);
-        const softshadow::Shadow& shadow = m_shadow.get(box.size(), dpr, [&] {
-            return softshadow::make(shape, QColor(0, 0, 0, int(0.12 * 255)), kShadowRadius, kShadowOffset, dpr);
-        });
-        p.drawImage(shadow.origin, shadow.image);
+        softshadow::paint(p, box, softshadow::CornerRadii::all(m_style.cornerRadius), QColor(0, 0, 0, int(0.12 * 255)),
+                          kShadowRadius, kShadowOffset);
     }
 
     const Kind shown = kind();

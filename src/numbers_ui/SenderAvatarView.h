@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "numbers/Records.h"
-#include "ui/SoftShadow.h"
 
 // A sender's avatar: the sender's icon picture from the configuration server when it has one,
 // else its initials in white on its two-colour gradient (top to bottom; "--" without initials),
@@ -64,5 +63,4 @@ private:
     std::optional<QColor> m_dark;
     std::optional<QString> m_iconText;
     QImage m_picture;
-    softshadow::Cached m_shadow;
 };

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -201,6 +202,14 @@ bool hasSymbol(const QString& name)
 
 QPixmap symbol(const QString& name, const QColor& color, QSize size, qreal dpr)
 {
+    // Kept once drawn: a glyph on a button is drawn again on every repaint of the button.
+    const QString key = QLatin1String("ferrow-symbol:") + name + QLatin1Char(':') +
+                        QString::number(color.rgba(), 16) + QLatin1Char(':') + QString::number(size.width()) +
+                        QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('@') +
+                        QString::number(qRound(dpr * 100));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     if (!hasSymbol(name)) {
         reportMissing("symbol", name);
         return {};
@@ -219,7 +228,9 @@ QPixmap symbol(const QString& name, const QColor& color, QSize size, qreal dpr)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
     }
-    return QPixmap::fromImage(img);
+    QPixmap drawn = QPixmap::fromImage(img);
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 QIcon symbolIcon(const QString& name, const QColor& color)

@@ -2,7 +2,6 @@
 
 #include "ui/Accessibility.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +10,7 @@
 #include <cmath>
 
 #include "ui/Extensions.h"
+#include "ui/SoftShadow.h"
 #include "core/Fonts.h"
 
 GradientCapsuleButton::GradientCapsuleButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
@@ -42,9 +42,8 @@ void GradientCapsuleButton::setSoftShadow(qreal radius, QPointF offset, qreal al
 void GradientCapsuleButton::refresh()
 {
     if (m_shadowAlpha) {
-        if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+        if (DropShadow* shadow = DropShadow::of(this))
             shadow->setColor(withOpacity(themeColors().mainDarkColor.resolved(), *m_shadowAlpha));
-        }
     }
     update();
 }

@@ -86,14 +86,6 @@ QRect CopiedView::toastRect() const
     return {(width() - s.width()) / 2, m_topInset, s.width(), s.height()};
 }
 
-const softshadow::Shadow& CopiedView::toastShadow(qreal dpr)
-{
-    const QSize s = toastSize();
-    return m_shadow.get(QSizeF(s), dpr, [&] {
-        return softshadow::make(toastShape(s), QColor(0, 0, 0, qRound(0.12 * 255)), 6, QPointF(0, 12), dpr);
-    });
-}
-
 void CopiedView::paintEvent(QPaintEvent*)
 {
     const qreal opacity = std::clamp<qreal>(m_presence, 0, 1);
@@ -109,8 +101,8 @@ void CopiedView::paintEvent(QPaintEvent*)
     const QSizeF size(toast.size());
 
     const qreal dpr = view::pixelRatio(p);
-    const softshadow::Shadow& shadow = toastShadow(dpr);
-    p.drawImage(shadow.origin, shadow.image);
+    softshadow::paint(p, QRectF(QPointF(0, 0), size), softshadow::CornerRadii::all(kCornerRadius),
+                      QColor(0, 0, 0, qRound(0.12 * 255)), 6, QPointF(0, 12));
 
     // Teal at the bottom-leading corner to a soft green at the top-trailing corner.
     QLinearGradient gradient(QPointF(0, size.height()), QPointF(size.width(), 0));

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/SoftShadow.h"
 
 class CopyViewModel;
 
@@ -44,11 +43,9 @@ protected:
 
 private:
     QSize toastSize() const;
-    const softshadow::Shadow& toastShadow(qreal dpr);
 
     QPointer<CopyViewModel> m_model;
     bool m_shown = false;
     qreal m_presence = 0;
     int m_topInset = kDefaultTopInset;
-    softshadow::Cached m_shadow;  // kept between frames of the spring
 };

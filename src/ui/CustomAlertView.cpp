@@ -3,7 +3,6 @@
 #include "ui/Accessibility.h"
 
 #include <QAbstractButton>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +21,7 @@
 #include "ui/CustomBackgroundView.h"
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
+#include "ui/SoftShadow.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 
@@ -238,7 +238,7 @@ void CustomAlertView::applyColors()
             b->update();
     }
 
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_icon->graphicsEffect())) {
+    if (DropShadow* shadow = DropShadow::of(m_icon)) {
         const QColor color = m_item.image ? themeColors().amberColor : themeColors().mainDarkColor.resolved();
         shadow->setColor(withOpacity(color, 0.5));
     }

@@ -1,8 +1,9 @@
 #include "ui/Extensions.h"
 
+#include "ui/SoftShadow.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -214,17 +215,16 @@ void fillParent(QWidget* view)
     new ParentFiller(view);
 }
 
-void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity, double cornerRadius)
+DropShadow* dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity,
+                       double cornerRadius)
 {
     if (!view)
-        return;
-    auto* shadow = new QGraphicsDropShadowEffect(view);
-    shadow->setColor(withOpacity(color, opacity));
-    // A blur radius reads about twice as soft as the same shadow radius on a phone.
-    shadow->setBlurRadius(radius * 2);
-    shadow->setOffset(offset.width(), offset.height());
-    view->setGraphicsEffect(shadow);  // replaces (and deletes) any earlier effect
+        return nullptr;
+    DropShadow* shadow = makeDropShadow(view);
+    // A phone's shadow radius is twice the standard deviation of its blur.
+    shadow->set(withOpacity(color, opacity), radius / 2, QPointF(offset.width(), offset.height()), cornerRadius);
     view->setProperty("cornerRadius", cornerRadius);
+    return shadow;
 }
 
 GradientLayer* applyGradient(QWidget* view, const QList<QColor>& colors, const std::optional<QList<double>>& locations,

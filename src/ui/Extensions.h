@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class DropShadow;
 class PhoneWindow;
 class QScrollArea;
 
@@ -97,10 +98,13 @@ QRectF aspectFillSource(QSizeF frame, QSizeF area);
 // caller to cut off). Empty when either size is.
 QRectF aspectFillRect(QSizeF source, QSizeF target);
 
-// Gives `view` a soft shadow drawn outside its bounds: `color` at `opacity`, blurred by `radius`,
-// moved by `offset`. `cornerRadius` is recorded on the view (property "cornerRadius") for views
-// that paint their own rounded background.
-void dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity, double cornerRadius);
+// Gives `view` a soft shadow drawn outside its bounds: the view's rectangle rounded by `cornerRadius`,
+// in `color` at `opacity`, blurred by `radius` (a phone's shadow radius) and moved by `offset`.
+// Called again, it changes the shadow the view has. Returns the shadow (DropShadow::of(view) finds
+// it again), a widget under the view in the view's parent that follows it. `cornerRadius` is also
+// recorded on the view (property "cornerRadius") for views that paint their own rounded background.
+DropShadow* dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity,
+                       double cornerRadius);
 
 // Puts a gradient under all of `view`'s content: `width` wide and as high as the view is now (it is
 // not resized later), with rounded corners of `cornerRadius`. Returns the layer, owned by `view`,

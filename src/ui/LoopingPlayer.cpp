@@ -1,6 +1,8 @@
 #include "ui/LoopingPlayer.h"
 
 #include "ui/Extensions.h"
+#include "ui/OnScreen.h"
+#include "ui/VisualEffectView.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,26 @@ LoopingPlayerView::LoopingPlayerView(const QString& resource, QWidget* parent)
     m_player = std::make_unique<QMediaPlayer>();
     m_player->setVideoSink(m_sink.get());  // no audio output: the player stays silent
     m_player->setSource(QUrl::fromLocalFile(m_file->fileName()));
+    OnScreen::follow(this, this, [this](bool onScreen) {
+        m_onScreen = onScreen;
+        applyPlaying();
+    });
+}
+
+void LoopingPlayerView::setWantsToPlay(bool play)
+{
+    m_wantsToPlay = play;
+    applyPlaying();
+}
+
+void LoopingPlayerView::applyPlaying()
+{
+    if (!m_player)
+        return;
+    if (m_wantsToPlay && m_onScreen)
+        m_player->play();  // also after the player stopped at the end
+    else if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
 }
 
 LoopingPlayerView::~LoopingPlayerView()
@@ -73,7 +95,7 @@ void LoopingPlayerView::showFrame(const QVideoFrame& frame)
     if (image.isNull())
         return;
     m_frame = std::move(image);
-    update();
+    VisualEffectView::contentChanged(this, rect());
 }
 
 void LoopingPlayerView::paintEvent(QPaintEvent*)
@@ -81,8 +103,17 @@ void LoopingPlayerView::paintEvent(QPaintEvent*)
     if (m_frame.isNull() || rect().isEmpty())
         return;
     QPainter painter(this);
+    drawContent(painter);
+}
+
+void LoopingPlayerView::drawContent(QPainter& painter)
+{
+    if (m_frame.isNull() || rect().isEmpty())
+        return;
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(rect()), m_frame, view::aspectFillSource(m_frame.size(), size()));
+    painter.restore();
 }
 
 QueuePlayerUIView::QueuePlayerUIView(QWidget* parent) : QueuePlayerUIView(kDefaultVideo, parent) {}
@@ -93,7 +124,7 @@ QueuePlayerUIView::QueuePlayerUIView(const QString& resource, QWidget* parent)
     if (!player())
         return;
     player()->setLoops(QMediaPlayer::Infinite);
-    player()->play();
+    setWantsToPlay(true);
 }
 
 PlayerUIView::PlayerUIView(QWidget* parent) : PlayerUIView(kDefaultVideo, parent) {}
@@ -107,7 +138,7 @@ PlayerUIView::PlayerUIView(const QString& resource, QWidget* parent) : LoopingPl
         if (status == QMediaPlayer::EndOfMedia)
             rewindVideo();
     });
-    player()->play();
+    setWantsToPlay(true);
 }
 
 void PlayerUIView::rewindVideo()
@@ -115,5 +146,5 @@ void PlayerUIView::rewindVideo()
     if (!player())
         return;
     player()->setPosition(0);
-    player()->play();
+    setWantsToPlay(true);
 }

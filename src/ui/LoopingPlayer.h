@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "ui/VisualEffectView.h"
+
 class QMediaPlayer;
 class QTemporaryFile;
 class QVideoFrame;
@@ -16,7 +18,10 @@ class QVideoSink;
 // proportions, is centred and cut to the view. When there is no such resource, or it can't be
 // copied out for the player, the view stays empty and nothing is reported. The two views below
 // differ only in how they start the clip again.
-class LoopingPlayerView : public QWidget {
+//
+// The video plays only while the view is on screen (OnScreen): off screen the player pauses where
+// it stands, and it goes on from there when the view shows again.
+class LoopingPlayerView : public QWidget, public SelfDrawnView {
     Q_OBJECT
 
 public:
@@ -24,14 +29,23 @@ public:
 
     // The player, or null when the view has no video to play.
     QMediaPlayer* player() const { return m_player.get(); }
+    // Whether the video is meant to be playing (it plays while the view is on screen too).
+    bool wantsToPlay() const { return m_wantsToPlay; }
+
+    void drawContent(QPainter& painter) override;
 
 protected:
     LoopingPlayerView(const QString& resource, QWidget* parent);
+
+    // Plays (from where the player stands) or pauses the video; while the view is off screen the
+    // player stays paused until it shows.
+    void setWantsToPlay(bool play);
 
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showFrame(const QVideoFrame& frame);
+    void applyPlaying();
 
     // The player reads a file, so the resource is copied out first; the copy lives as long as the
     // view. Declared in the order they are made: the player goes first, the file last.
@@ -39,6 +53,8 @@ private:
     std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QMediaPlayer> m_player;
     QImage m_frame;  // the latest picture; kept when the player stops
+    bool m_wantsToPlay = false;
+    bool m_onScreen = false;
 };
 
 // Loops the clip without a pause: the player itself starts it again at the end.

@@ -10,6 +10,8 @@
 
 #include "platform/AppLifecycle.h"
 #include "ui/Assets.h"
+#include "ui/OnScreen.h"
+#include "ui/VisualEffectView.h"
 
 LottieAnimationCache& LottieAnimationCache::shared()
 {
@@ -56,6 +58,8 @@ LottieAnimationView::LottieAnimationView(QWidget* parent) : QWidget(parent)
     auto& lifecycle = platform::AppLifecycle::instance();
     connect(&lifecycle, &platform::AppLifecycle::didEnterBackground, this, &LottieAnimationView::enterBackground);
     connect(&lifecycle, &platform::AppLifecycle::willEnterForeground, this, &LottieAnimationView::enterForeground);
+    // The timeline runs only while the view is on screen; off screen it holds where it stands.
+    OnScreen::follow(this, this, [this](bool) { updateTimer(); });
 }
 
 LottieAnimationView::~LottieAnimationView() = default;
@@ -142,14 +146,17 @@ void LottieAnimationView::setPlaying(bool playing)
 
 void LottieAnimationView::updateTimer()
 {
-    const bool run = m_playing && m_animation && isVisible() && m_speed > 0 && m_animation->frameRate > 0;
+    const bool run = m_playing && m_animation && OnScreen::of(this)->isOnScreen() && m_speed > 0 &&
+                     m_animation->frameRate > 0;
     if (!run) {
         m_timer.stop();
         return;
     }
     // One tick per frame at the current speed, but no faster than the screen refreshes.
     const double framesPerSecond = m_animation->frameRate * m_speed;
-    m_timer.setInterval(std::max(16, static_cast<int>(std::lround(1000.0 / framesPerSecond))));
+    // Seen only through a blurred pane, it needs no more frames than the pane takes.
+    const int fastest = m_seenThroughPaneOnly ? VisualEffectView::kFrameInterval : 16;
+    m_timer.setInterval(std::max(fastest, static_cast<int>(std::lround(1000.0 / framesPerSecond))));
     if (!m_timer.isActive()) {
         m_clock.start();
         m_timer.start();
@@ -187,8 +194,13 @@ void LottieAnimationView::advance(double seconds)
         break;
     }
     }
-    if (currentFrame() != before)
-        update();
+    if (currentFrame() != before) {
+        const bool seenThroughPaneOnly = !VisualEffectView::contentChanged(this, rect());
+        if (seenThroughPaneOnly != m_seenThroughPaneOnly) {
+            m_seenThroughPaneOnly = seenThroughPaneOnly;
+            updateTimer();
+        }
+    }
     if (done) {
         setPlaying(false);
         emit finished();
@@ -251,24 +263,24 @@ void LottieAnimationView::paintEvent(QPaintEvent*)
     if (!m_renderer || width() <= 0 || height() <= 0)
         return;
     QPainter p(this);
-    // Drawn at the pixel density of where it lands: the screen, or a sharper picture of it.
-    const qreal dpr = p.device()->devicePixelRatioF();
-    const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    drawContent(p);
+}
+
+void LottieAnimationView::drawContent(QPainter& p)
+{
+    if (!m_renderer || width() <= 0 || height() <= 0)
+        return;
+    // Drawn at the pixel density of where it lands: the screen, a sharper picture of it, or a
+    // smaller one (what a blurred pane takes of what lies behind it).
+    const QTransform toDevice = p.deviceTransform();
+    const qreal density = std::clamp<qreal>(std::hypot(toDevice.m11(), toDevice.m12()), 0.25, 8.0);
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * density))),
+                       std::max(1, static_cast<int>(std::ceil(height() * density))));
     const QImage& img = frameImage(pixels);
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(rect()), img);
-}
-
-void LottieAnimationView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateTimer();
-}
-
-void LottieAnimationView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    updateTimer();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void LottieAnimationView::enterBackground()

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/VisualEffectView.h"
+
 #include <memory>
 #include <string>
 
@@ -65,8 +67,8 @@ struct LottieLoopMode {
 
 // The player view. It draws the current frame of its animation into its own rectangle and runs
 // the timeline with a timer at the animation's frame rate times the speed, only while it is
-// visible and playing.
-class LottieAnimationView : public QWidget {
+// on screen (OnScreen) and playing. A new frame repaints the view's rectangle alone.
+class LottieAnimationView : public QWidget, public SelfDrawnView {
     Q_OBJECT
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
 
@@ -110,6 +112,7 @@ public:
     int currentFrame() const;
 
     QSize sizeHint() const override;
+    void drawContent(QPainter& painter) override;
 
 signals:
     void playingChanged(bool playing);
@@ -118,8 +121,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void setPlaying(bool playing);
@@ -142,6 +143,7 @@ private:
     double m_played = 0;
     bool m_playing = false;
     bool m_pausedByBackground = false;
+    bool m_seenThroughPaneOnly = false;  // under an opaque blurred pane, which takes its frames
 
     QTimer m_timer;
     QElapsedTimer m_clock;

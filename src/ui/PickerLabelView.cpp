@@ -1,6 +1,5 @@
 #include "ui/PickerLabelView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,11 +62,7 @@ PickerLabelView::PickerLabelView(QString title, QString selection, QWidget* pare
     layout->setSpacing(8);
 
     m_box = new ChoiceBox(this);
-    auto* shadow = new QGraphicsDropShadowEffect(m_box);
-    shadow->setColor(QColor(0, 0, 0, qRound(0.1 * 255)));
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 6);
-    m_box->setGraphicsEffect(shadow);
+    view::dropShadow(m_box, Qt::black, 4, QSizeF(0, 6), 0.1f, identityControlCornerRadius);
     layout->addWidget(m_box);
 
     m_titleLabel = new PlainLabel(this);

@@ -8,7 +8,9 @@
 #include "core/Theme.h"
 #include "ui/Accessibility.h"
 #include "ui/Extensions.h"
+#include "ui/OnScreen.h"
 #include "ui/PlainLabel.h"
+#include "ui/VisualEffectView.h"
 
 namespace {
 
@@ -26,9 +28,15 @@ ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent)
     m_timer->setInterval(kStepMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_step = (m_step + 1) % kSpokes;
-        update();
+        VisualEffectView::contentChanged(this, rect());
     });
     view::followAppearance(this, [this] { update(); });
+    OnScreen::follow(this, this, [this](bool onScreen) {
+        if (onScreen)
+            m_timer->start();
+        else
+            m_timer->stop();
+    });
 }
 
 void ActivityIndicator::setColor(std::optional<QColor> color)
@@ -44,21 +52,15 @@ bool ActivityIndicator::isSpinning() const
     return m_timer->isActive();
 }
 
-void ActivityIndicator::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_timer->start();
-}
-
-void ActivityIndicator::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
-}
-
 void ActivityIndicator::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    drawContent(p);
+}
+
+void ActivityIndicator::drawContent(QPainter& p)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = m_color.value_or(systemColors().secondaryLabel.resolved());
     const qreal side = std::min(width(), height());
@@ -77,6 +79,7 @@ void ActivityIndicator::paintEvent(QPaintEvent*)
         p.drawLine(QPointF(0, -inner), QPointF(0, -outer + thickness / 2));
         p.restore();
     }
+    p.restore();
 }
 
 ProgressView::ProgressView(const QString& label, QWidget* parent) : QWidget(parent)

@@ -7,14 +7,15 @@
 #include <optional>
 
 #include "core/Fonts.h"
+#include "ui/VisualEffectView.h"
 
 class QLabel;
 class QTimer;
 
 // The spinning activity indicator of a phone: eight spokes around a centre, the brightest one
-// stepping round once a second, in the secondary label colour. It turns only while it is shown.
+// stepping round once a second, in the secondary label colour. It turns only while it is on screen.
 // Readers meet it as a busy indicator named by its owner (a11y::name), "Loading" otherwise.
-class ActivityIndicator : public QWidget {
+class ActivityIndicator : public QWidget, public SelfDrawnView {
     Q_OBJECT
 public:
     static constexpr int kSide = 20;
@@ -31,11 +32,10 @@ public:
     void setColor(std::optional<QColor> color);
 
     QSize sizeHint() const override { return {kSide, kSide}; }
+    void drawContent(QPainter& painter) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QTimer* m_timer = nullptr;

@@ -8,7 +8,9 @@
 
 #include "ui/Accessibility.h"
 #include "ui/Extensions.h"
+#include "ui/OnScreen.h"
 #include "ui/ProgressView.h"
+#include "ui/VisualEffectView.h"
 
 WebImageView::WebImageView(std::optional<QUrl> address, QWidget* parent)
     : QWidget(parent), m_placeholder{systemColors().fill}
@@ -24,6 +26,13 @@ WebImageView::WebImageView(std::optional<QUrl> address, QWidget* parent)
     // A picture to readers; its owner names it.
     a11y::setRole(this, QAccessible::Graphic);
     view::followAppearance(this, [this] { update(); });
+    // An animated picture plays only while the view is on screen, and goes on where it stood.
+    OnScreen::follow(this, this, [this](bool onScreen) {
+        if (!onScreen)
+            m_frameTimer->stop();
+        else if (m_frames.isAnimated() && !m_frameTimer->isActive())
+            m_frameTimer->start(m_frames.durations.value(m_frame, platform::WebImage::kFrameFallbackMs));
+    });
     setAddress(std::move(address));
 }
 
@@ -99,7 +108,7 @@ void WebImageView::showFrames(const platform::WebImage::Frames& frames)
     m_frame = 0;
     updateGeometry();
     update();
-    if (m_frames.isAnimated() && isVisible())
+    if (m_frames.isAnimated() && OnScreen::of(this)->isOnScreen())
         m_frameTimer->start(m_frames.durations.value(0, platform::WebImage::kFrameFallbackMs));
     emit imageChanged();
 }
@@ -109,7 +118,7 @@ void WebImageView::playNextFrame()
     if (!m_frames.isAnimated())
         return;
     m_frame = (m_frame + 1) % static_cast<int>(m_frames.images.size());
-    update();
+    VisualEffectView::contentChanged(this, rect());
     m_frameTimer->start(m_frames.durations.value(m_frame, platform::WebImage::kFrameFallbackMs));
 }
 
@@ -143,19 +152,6 @@ void WebImageView::resizeEvent(QResizeEvent* event)
     placeIndicator();
 }
 
-void WebImageView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_frames.isAnimated() && !m_frameTimer->isActive())
-        m_frameTimer->start(m_frames.durations.value(m_frame, platform::WebImage::kFrameFallbackMs));
-}
-
-void WebImageView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_frameTimer->stop();
-}
-
 void WebImageView::placeIndicator()
 {
     m_indicator->move((width() - m_indicator->width()) / 2, (height() - m_indicator->height()) / 2);
@@ -164,6 +160,11 @@ void WebImageView::placeIndicator()
 void WebImageView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    drawContent(p);
+}
+
+void WebImageView::drawContent(QPainter& p)
+{
     const QImage shown = image();
     if (shown.isNull()) {
         p.fillRect(rect(), m_placeholder.resolved());
@@ -171,7 +172,9 @@ void WebImageView::paintEvent(QPaintEvent*)
     }
     // Scaled to fill: the picture covers the whole frame, centred, and what overflows is cut off.
     const QRectF target = view::aspectFillRect(shown.deviceIndependentSize(), QSizeF(size()));
-    p.setClipRect(rect());
+    p.save();
+    p.setClipRect(rect(), Qt::IntersectClip);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, shown);
+    p.restore();
 }

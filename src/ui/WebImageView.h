@@ -9,6 +9,7 @@
 
 #include "core/Theme.h"
 #include "platform/WebImage.h"
+#include "ui/VisualEffectView.h"
 
 class ActivityIndicator;
 class QTimer;
@@ -20,7 +21,7 @@ class QTimer;
 //
 // Laid out in a column, the view is as high as the picture is for the column's width (the
 // picture's own proportions), or placeholderHeight() while there is no picture. GUI thread only.
-class WebImageView : public QWidget {
+class WebImageView : public QWidget, public SelfDrawnView {
     Q_OBJECT
 public:
     static constexpr int kDefaultPlaceholderHeight = 200;
@@ -49,6 +50,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    void drawContent(QPainter& painter) override;
 
 signals:
     void imageChanged();
@@ -57,8 +59,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void setLoading(bool loading);

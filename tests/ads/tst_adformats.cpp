@@ -5,12 +5,18 @@
 #include "AdViewFixture.h"
 
 #include "ads/AdBannerView.h"
+#include "ads/AdViewSupport.h"
 #include "ads/NativeAdSdk.h"
+#include "ui/LoopingPlayer.h"
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
 
+#include <QMediaPlayer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace adtest;
 using ads::LoadOutcome;
@@ -281,6 +287,7 @@ private slots:
         ads::MediaView view;
         view.resize(290, 180);
         view.setMediaContent(media);
+        view.show();
         QVERIFY(view.videoView());
         QVERIFY(video->isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
@@ -288,6 +295,67 @@ private slots:
         video->play();
         QVERIFY(video->isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 10000);
+    }
+
+    // A video whose ad is not on screen (the full-screen overlay faded out, a tab not selected, its
+    // card hidden) rests where it stands; its ad still counts it as playing, and it goes on from
+    // there when it shows again.
+    void videoRestsWhileNotOnScreen_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("overlay faded out") << 0;
+        QTest::newRow("tab not selected") << 1;
+        QTest::newRow("card hidden") << 2;
+    }
+    void videoRestsWhileNotOnScreen()
+    {
+        QFETCH(int, way);
+        ads::HouseAd content = sampleNativeAd();
+        content.media = ads::HouseAdMedia{ads::HouseAdMedia::Kind::Video, QStringLiteral("campfire")};
+        ads::NativeAd ad(kUnit, content);
+        ads::VideoController* video = ad.mediaContent()->videoController();
+
+        QStackedWidget tabs;
+        tabs.resize(390, 400);
+        auto* tab = new QWidget;
+        auto* overlay = new QWidget(tab);
+        overlay->resize(tabs.size());
+        auto* fader = new ads::Fader(overlay, 1.0);
+        auto* view = new ads::MediaView(overlay);
+        view->setGeometry(50, 100, 290, 180);
+        view->setMediaContent(ad.mediaContent());
+        tabs.addWidget(tab);
+        tabs.addWidget(new QWidget);
+        tabs.show();
+        auto* surface = qobject_cast<LoopingPlayerView*>(view->videoView());
+        QVERIFY(surface && surface->player());
+        QMediaPlayer* player = surface->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 300, 5000);
+
+        const std::function<void(bool)> shown = [&](bool on) {
+            switch (way) {
+            case 0:
+                fader->setOpacity(on ? 1.0 : 0.0);
+                break;
+            case 1:
+                tabs.setCurrentIndex(on ? 0 : 1);
+                break;
+            default:
+                view->setVisible(on);
+                break;
+            }
+        };
+        shown(false);
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(video->isPlaying());
+        QTest::qWait(100);
+        const qint64 held = player->position();
+        QTest::qWait(600);
+        QCOMPARE(player->position(), held);
+
+        shown(true);
+        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > held + 200, 3000);
     }
 };
 

@@ -90,6 +90,8 @@ void generateAndSettle(TabFixture& f, platform::dispatch::ManualClock& clock)
 {
     f.generate();
     clock.advance(FakeGeneratorView::kEnableDelay);
+    // The new identity's longer lines are laid out on the next turn of the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace

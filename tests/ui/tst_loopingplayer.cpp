@@ -88,6 +88,8 @@ private slots:
     void staysEmptyWithoutAVideo_data();
     void staysEmptyWithoutAVideo();
     void rewindGoesBackToTheStart();
+    void pausesWhileOffScreen_data();
+    void pausesWhileOffScreen();
     void deletingAPlayingViewIsClean_data();
     void deletingAPlayingViewIsClean();
 };
@@ -106,6 +108,7 @@ void TestLoopingPlayer::playsTheClipAndKeepsLooping()
     QFETCH(QSize, size);
     std::unique_ptr<LoopingPlayerView> view(make(QStringLiteral("campfire.mp4")));
     view->resize(size);
+    view->show();
     QVERIFY(view->player());
     WrapWatch watch(view->player());
 
@@ -135,6 +138,7 @@ void TestLoopingPlayer::fillsTheViewKeepingProportions()
     QFETCH(bool, tall);
     PlayerUIView view;
     view.resize(size);
+    view.show();
     QTRY_VERIFY_WITH_TIMEOUT(!isBlank(grabbed(&view)), 5000);
     const QImage image = grabbed(&view);
 
@@ -171,6 +175,7 @@ void TestLoopingPlayer::staysEmptyWithoutAVideo()
     QFETCH(QString, resource);
     std::unique_ptr<LoopingPlayerView> view(make(resource));
     view->resize(200, 150);
+    view->show();
     if (auto* player = qobject_cast<PlayerUIView*>(view.get()))
         player->rewindVideo();
     QTest::qWait(1000);
@@ -181,12 +186,48 @@ void TestLoopingPlayer::rewindGoesBackToTheStart()
 {
     PlayerUIView view;
     view.resize(200, 150);
+    view.show();
     QVERIFY(view.player());
     QTRY_VERIFY_WITH_TIMEOUT(view.player()->position() > 1200, 5000);
     view.rewindVideo();
     QTRY_VERIFY_WITH_TIMEOUT(view.player()->position() < 800, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(view.player()->position() > 900, 3000);
     QCOMPARE(view.player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
+void TestLoopingPlayer::pausesWhileOffScreen_data()
+{
+    QTest::addColumn<ViewFactory>("make");
+    QTest::newRow("QueuePlayerUIView") << ViewFactory(makeQueueView);
+    QTest::newRow("PlayerUIView") << ViewFactory(makePlayerView);
+}
+
+// Off screen the player pauses where it stands; back on screen it goes on from there.
+void TestLoopingPlayer::pausesWhileOffScreen()
+{
+    QFETCH(ViewFactory, make);
+    QWidget window;
+    window.resize(200, 150);
+    auto* holder = new QWidget(&window);
+    holder->resize(window.size());
+    LoopingPlayerView* view = make(QStringLiteral("campfire.mp4"));
+    view->setParent(holder);
+    view->resize(window.size());
+    window.show();
+    QMediaPlayer* player = view->player();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 600, 5000);
+
+    holder->hide();
+    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+    QTest::qWait(100);
+    const qint64 held = player->position();
+    QTest::qWait(700);
+    QCOMPARE(player->position(), held);
+
+    holder->show();
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > held + 200 || player->position() < held, 3000);
 }
 
 void TestLoopingPlayer::deletingAPlayingViewIsClean_data()

@@ -3,7 +3,6 @@
 // its parent, and the one tint of every control that keeps the default.
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "ui/CustomNavigationView.h"
 #include "ui/MailView.h"
 #include "ui/NavigationStack.h"
+#include "ui/SoftShadow.h"
 #include "ui/Extensions.h"
 #include "ui/ModalCardView.h"
 #include "ui/PhoneWindow.h"
@@ -414,7 +414,7 @@ private slots:
         GradientCapsuleButton button(QStringLiteral("Watch"));
         QVERIFY(!button.hasSoftShadow());
         button.setSoftShadow(6, QPointF(0, 6), 0.3);
-        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(button.graphicsEffect());
+        DropShadow* shadow = DropShadow::of(&button);
         QVERIFY(shadow);
         QCOMPARE(shadow->offset(), QPointF(0, 6));
         QCOMPARE(shadow->color().rgb(), themeColors().mainDarkColor.light.rgb());

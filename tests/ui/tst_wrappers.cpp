@@ -2,6 +2,9 @@
 // frosted pane, the mail composer and the picture picker.
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QGraphicsOpacityEffect>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 
 #include "platform/AppLifecycle.h"
 #include "support/ConsoleCapture.h"
+#include "support/Pixels.h"
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
 #include "core/Fonts.h"
@@ -180,6 +184,34 @@ protected:
         for (int y = 60; y < height(); y += 120)
             p.drawText(QRect(0, y, width(), 40), Qt::AlignCenter, QStringLiteral("Behind the glass"));
     }
+};
+
+// A square of one colour that changes by itself, as an animation's frame does, and tells of it the
+// way animations do; it counts the times it is painted on screen (not into a picture).
+class ChangingSquare : public QWidget, public SelfDrawnView {
+public:
+    using QWidget::QWidget;
+    int paintedOnScreen = 0;
+    bool lastShown = false;
+
+    void setColor(QColor color)
+    {
+        m_color = color;
+        lastShown = VisualEffectView::contentChanged(this, rect());
+    }
+    void drawContent(QPainter& p) override { p.fillRect(rect(), m_color); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (window()->backingStore() && p.paintEngine()->paintDevice() == window()->backingStore()->paintDevice())
+            ++paintedOnScreen;
+        drawContent(p);
+    }
+
+private:
+    QColor m_color = Qt::yellow;
 };
 
 // Progress samples of a player, every few milliseconds for `seconds` or until it stops.
@@ -769,6 +801,16 @@ private slots:
         pane->refresh();
         middle = snapshot(pane).pixelColor(60, 60);
         QVERIFY2(middle.blue() > middle.red() + 60, qPrintable(middle.name()));
+
+        // The pane covers the bar whole and keeps it from painting on screen; what the bar fills
+        // its background with is still what lies behind the pane.
+        QTRY_VERIFY(pane->isOpaqueCover());
+        filled.setColor(QPalette::Window, Qt::green);
+        bar->setPalette(filled);
+        bar->setAutoFillBackground(true);
+        pane->refresh();
+        middle = snapshot(pane).pixelColor(60, 60);
+        QVERIFY2(middle.green() > middle.red() + 60 && middle.green() > middle.blue() + 60, qPrintable(middle.name()));
     }
 
     // A pane shown for a while follows what changes behind it at its next round.
@@ -787,6 +829,111 @@ private slots:
         QTest::qWait(600);  // a round or more with nothing new behind
         behind->setColor(Qt::blue);
         QTRY_VERIFY_WITH_TIMEOUT(middle().blue() > middle().red() + 60, 2000);
+    }
+
+    // A change of a view behind the pane is taken again and blurred again only around where it
+    // happened, at the pane's reduced resolution, and comes out as a take of everything would.
+    void blurTakesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<bool>("selfDrawn");
+        QTest::newRow("a view that reports its own frames") << true;
+        QTest::newRow("any other repaint behind") << false;
+    }
+    void blurTakesOnlyWhatChanged()
+    {
+        QFETCH(bool, selfDrawn);
+        std::unique_ptr<QWidget> host(phoneHost());
+        auto* scene = new Scene(host.get());
+        scene->setGeometry(host->rect());
+        auto* square = new ChangingSquare(host.get());
+        square->setGeometry(150, 400, 60, 40);
+        auto* plain = new Fill(Qt::yellow, host.get());
+        plain->setGeometry(150, 400, 60, 40);
+        plain->setVisible(!selfDrawn);
+        square->setVisible(selfDrawn);
+        auto* pane = new VisualEffectView(std::nullopt, host.get());
+        pane->setGeometry(host->rect());
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QTRY_VERIFY(pane->isOpaqueCover());
+        const QImage before = snapshot(pane);
+
+        if (selfDrawn)
+            square->setColor(Qt::darkBlue);
+        else
+            plain->setColor(Qt::darkBlue);
+        QTRY_VERIFY(snapshot(pane) != before);
+        // Around the square, as far as the blur spreads a change (and a cell more), no further.
+        const int reach = 3 * VisualEffectView::kBlurRadius / 2 + VisualEffectView::kCell;
+        const QRect around = QRect(150, 400, 60, 40).adjusted(-reach, -reach, reach, reach);
+        QVERIFY2(around.contains(pane->lastBlurred()),
+                 qPrintable(QStringLiteral("blurred %1,%2 %3x%4")
+                                .arg(pane->lastBlurred().x())
+                                .arg(pane->lastBlurred().y())
+                                .arg(pane->lastBlurred().width())
+                                .arg(pane->lastBlurred().height())));
+        const QImage changed = snapshot(pane);
+        QCOMPARE(changed.pixelColor(10, 10), before.pixelColor(10, 10));
+        const QColor middle = changed.pixelColor(180, 420);
+        QVERIFY2(middle.blue() > before.pixelColor(180, 420).blue() - 5 && middle != before.pixelColor(180, 420),
+                 qPrintable(middle.name()));
+
+        pane->refresh();  // everything taken again
+        QVERIFY2(pixels::largestDifference(snapshot(pane), changed) <= 1,
+                 qPrintable(QString::number(pixels::largestDifference(snapshot(pane), changed))));
+        screenshot::save(host.get(), QStringLiteral("blur-took-a-change"));
+    }
+
+    // A square pane over an opaque backdrop keeps what lies under it from being painted on screen;
+    // what changes there by itself shows only through the pane. A pane that lets something show
+    // through (rounded, in a fading parent, hidden) does not.
+    void blurPaneCoversWhatLiesUnder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("opaque");  // the pane itself
+        QTest::addColumn<bool>("covers");  // what lies under its parent
+        QTest::newRow("square") << 0 << true << true;
+        QTest::newRow("rounded") << 1 << false << false;
+        QTest::newRow("in a fading parent") << 2 << true << false;
+        QTest::newRow("hidden") << 3 << false << false;
+    }
+    void blurPaneCoversWhatLiesUnder()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, opaque);
+        QFETCH(bool, covers);
+        QWidget host;
+        host.resize(300, 300);
+        (new Stripes(Qt::red, Qt::blue, 6, &host))->setGeometry(host.rect());
+        auto* square = new ChangingSquare(&host);
+        square->setGeometry(100, 100, 50, 50);
+        auto* overlay = new QWidget(&host);
+        overlay->setGeometry(host.rect());
+        auto* pane = new VisualEffectView(BlurStyle::Light, overlay);
+        pane->setGeometry(overlay->rect());
+        if (kind == 1)
+            pane->setCornerRadius(12);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(!pane->lastBlurred().isEmpty() || pane->isOpaqueCover());
+        if (kind == 2) {
+            auto* fade = new QGraphicsOpacityEffect(overlay);
+            fade->setOpacity(0.5);
+            overlay->setGraphicsEffect(fade);
+        }
+        if (kind == 3)
+            pane->hide();
+        QTest::qWait(50);
+        QCOMPARE(pane->isOpaqueCover(), opaque);
+        // A covered parent that is all pane is opaque too, so the square's parent paints nothing
+        // under it either.
+        QCOMPARE(overlay->testAttribute(Qt::WA_OpaquePaintEvent), covers);
+
+        const int painted = square->paintedOnScreen;
+        square->setColor(Qt::green);
+        QCOMPARE(square->lastShown, !covers);
+        QTest::qWait(150);
+        QCOMPARE(square->paintedOnScreen > painted, !covers);
     }
 
     // ---- Mail -----------------------------------------------------------------------------------
