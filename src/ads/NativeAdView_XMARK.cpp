@@ -119,7 +119,7 @@ protected:
         const qreal dpr = view::pixelRatio(p);
         const QString look = text() + QLatin1Char(':') + QString::number(width()) + QLatin1Char('x') +
                              QString::number(height()) + QLatin1Char('@') + QString::number(qRound(dpr * 100)) +
-                             (isDown() ? QLatin1Char('d') : QLatin1Char('u')) + (hasFocus() ? QLatin1Char('f') : QLatin1Char('n')) +
+                             (isDown() ? QLatin1Char('d') : QLatin1Char('u')) + (a11y::showsFocusRing(this) ? QLatin1Char('f') : QLatin1Char('n')) +
                              QString::number(themeColors().mainDarkColor.resolved().rgba(), 16) +
                              QString::number(themeColors().accentColor.resolved().rgba(), 16);
         if (look != m_look) {
@@ -466,24 +466,11 @@ bool NativeAdView_XMARK::focusNextPrevChild(bool next)
 {
     if (!isTakingInput())
         return QWidget::focusNextPrevChild(next);
-    // Tab goes round the overlay's own controls.
-    QList<QWidget*> chain;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            chain.append(w);
-    }
-    if (chain.isEmpty())
+    // Tab goes round the overlay's own controls, in the order they stand on screen.
+    QWidget* to = view::nextTabStop(this, QApplication::focusWidget(), next);
+    if (!to)
         return false;
-    // In the order they stand on screen, top to bottom.
-    std::stable_sort(chain.begin(), chain.end(), [this](QWidget* a, QWidget* b) {
-        const QPoint pa = a->mapTo(this, QPoint(0, 0));
-        const QPoint pb = b->mapTo(this, QPoint(0, 0));
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype count = chain.size();
-    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
-    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/Animation.h"
 
+#include "ui/OnScreen.h"
+
 #include <QColor>
 #include <QMetaObject>
 #include <QPoint>
@@ -407,10 +409,7 @@ void setEnabled(bool on)
 
 bool onScreen(const QWidget* widget)
 {
-    if (!widget || !widget->isVisible())
-        return false;
-    const QWidget* window = widget->window();
-    return !(window->windowState() & Qt::WindowMinimized);
+    return OnScreen::check(widget);
 }
 
 QWidget* widgetOf(QObject* object)

@@ -128,8 +128,9 @@ namespace animation {
 bool enabled();
 void setEnabled(bool on);
 
-// Whether `widget` is on screen: shown, in a shown window that is not minimized. What is not on
-// screen animates nothing: its changes land at once and no timer runs for them.
+// Whether `widget` is on screen, as OnScreen tells it (shown, in a shown window that is not
+// minimised, in no view drawn clear). What is not on screen animates nothing: its changes land at
+// once and no timer runs for them.
 bool onScreen(const QWidget* widget);
 // The widget an object belongs to: itself, or its nearest widget ancestor (null for none).
 QWidget* widgetOf(QObject* object);
