@@ -91,8 +91,16 @@ bool OnScreen::eventFilter(QObject* watched, QEvent* event)
     // Showing or hiding any view the watched one lies in reaches it as its own show or hide; a
     // new parent may bring a new window; the window tells of being minimised and restored.
     switch (event->type()) {
-    case QEvent::Show:
     case QEvent::Hide:
+        // A window hides itself from inside ~QWidget too, when whatever derives from QWidget is
+        // gone already and must not be called. A view that is its own window hears of its hiding
+        // on the next turn of the loop: if it was destroyed, so was its watcher, and nothing comes.
+        if (watched == m_view && m_view->isWindow()) {
+            QMetaObject::invokeMethod(this, [this] { reevaluate(); }, Qt::QueuedConnection);
+            break;
+        }
+        [[fallthrough]];
+    case QEvent::Show:
     case QEvent::ParentChange:
     case QEvent::WindowStateChange:
         if (watched == m_view || watched == m_window)

@@ -67,6 +67,7 @@ private slots:
     void animationRestsOffScreen();
     void pollRestsOffScreen();
     void newFrameRepaintsOnlyItsRectangle();
+    void windowDestroyedWhileShownCallsNoFollower();
 };
 
 // Each way off screen, and the way back.
@@ -237,6 +238,44 @@ void TestOnScreen::newFrameRepaintsOnlyItsRectangle()
                             .arg(background->painted.boundingRect().y())
                             .arg(background->painted.boundingRect().width())
                             .arg(background->painted.boundingRect().height())));
+}
+
+namespace {
+
+// A window that follows itself, as a player or an indicator does, and notes what it is told.
+class SelfFollowing : public QWidget {
+public:
+    explicit SelfFollowing(QList<bool>& told) : m_told(told)
+    {
+        OnScreen::follow(this, this, [this](bool onScreen) { m_told.append(onScreen && m_alive); });
+    }
+    ~SelfFollowing() override { m_alive = false; }
+
+private:
+    QList<bool>& m_told;
+    bool m_alive = true;
+};
+
+}  // namespace
+
+// A shown window hides itself while QWidget's destructor runs; what derives from it is gone by
+// then and hears nothing more. Hidden otherwise, it hears of it.
+void TestOnScreen::windowDestroyedWhileShownCallsNoFollower()
+{
+    QList<bool> told;
+    auto window = std::make_unique<SelfFollowing>(told);
+    window->resize(100, 100);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(told, (QList<bool>{false, true}));
+    window->hide();
+    QTRY_COMPARE(told, (QList<bool>{false, true, false}));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(told, (QList<bool>{false, true, false, true}));
+    window.reset();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(told, (QList<bool>{false, true, false, true}));
 }
 
 QTEST_MAIN(TestOnScreen)
