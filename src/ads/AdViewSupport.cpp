@@ -6,6 +6,7 @@
 #include "ui/Extensions.h"
 #include "ui/OnScreen.h"
 #include "ui/PhoneWindow.h"
+#include "ui/VisualEffectView.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPolygonF>
@@ -42,11 +43,13 @@ void Fader::setOpacity(qreal opacity)
         if (m_effect) {
             m_view->setGraphicsEffect(nullptr);  // deletes the effect
             m_effect = nullptr;
+            VisualEffectView::effectChanged(m_view);
         }
     } else {
         if (!m_effect) {
             m_effect = new QGraphicsOpacityEffect(m_view);
             m_view->setGraphicsEffect(m_effect);
+            VisualEffectView::effectChanged(m_view);
         }
         m_effect->setOpacity(opacity);
     }

@@ -672,6 +672,17 @@ void VisualEffectView::updateCover()
     }
 }
 
+void VisualEffectView::effectChanged(QWidget* view)
+{
+    if (!view)
+        return;
+    const QList<VisualEffectView*> panes = view->findChildren<VisualEffectView*>();
+    for (VisualEffectView* pane : panes)
+        pane->updateCover();
+    if (auto* pane = qobject_cast<VisualEffectView*>(view))
+        pane->updateCover();
+}
+
 bool VisualEffectView::covers(const QWidget* widget) const
 {
     return std::any_of(m_cover.cbegin(), m_cover.cend(), [widget](const QPointer<QWidget>& w) { return w == widget; });

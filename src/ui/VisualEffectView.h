@@ -73,6 +73,11 @@ public:
     // are seen only through the pane's backdrop, which takes no more than one every kFrameInterval.
     static bool contentChanged(QWidget* view, const QRect& rect);
 
+    // `view` has just been given a graphics effect, or lost one: every pane in it works out again,
+    // now, whether it may be painted as opaque. (Panes also find out on their own, on the next turn
+    // of the loop; code that fades a view calls this so that no paint comes in between.)
+    static void effectChanged(QWidget* view);
+
     // The tint laid over the blur for `style` in the current appearance.
     static QColor tint(BlurStyle style);
     // How far the blur reaches, in points.

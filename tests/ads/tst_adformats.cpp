@@ -10,6 +10,7 @@
 #include "ui/LoopingPlayer.h"
 #include "support/Screenshot.h"
 #include "ui/Assets.h"
+#include "ui/VisualEffectView.h"
 
 #include <QMediaPlayer>
 #include <QSignalSpy>
@@ -356,6 +357,37 @@ private slots:
         shown(true);
         QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > held + 200, 3000);
+    }
+
+    // A blurred overlay that starts to fade lets what lies under it show at once: the pane inside
+    // stops covering it before the next paint, even with no turn of the loop in between.
+    void fadingOverlayLetsWhatLiesUnderShow()
+    {
+        QWidget window;
+        window.resize(300, 300);
+        auto* under = new QWidget(&window);
+        under->setGeometry(window.rect());
+        under->setAutoFillBackground(true);
+        QPalette red = under->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        under->setPalette(red);
+        auto* overlay = new QWidget(&window);
+        overlay->setGeometry(window.rect());
+        auto* content = new QWidget(overlay);
+        content->setGeometry(overlay->rect());
+        auto* fader = new ads::Fader(content, 1.0);
+        auto* pane = new VisualEffectView(BlurStyle::Light, content);
+        pane->setGeometry(content->rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(pane->isOpaqueCover());
+
+        fader->setOpacity(0.0);
+        QVERIFY(!overlay->testAttribute(Qt::WA_OpaquePaintEvent));
+        QImage shown(window.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        window.render(&shown);
+        QCOMPARE(shown.pixelColor(150, 150), QColor(Qt::red));
     }
 };
 
