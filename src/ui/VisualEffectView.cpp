@@ -362,10 +362,15 @@ QImage VisualEffectView::takeBehind(const QRect& area) const
 
 void VisualEffectView::refresh()
 {
+    // Hidden, nothing is taken: showing it takes everything anew.
+    if (!isVisible()) {
+        m_behind = QImage();
+        return;
+    }
     takeAll(false);
 }
 
-void VisualEffectView::takeAll(bool changedOnly)
+void VisualEffectView::takeAll(bool changedOnly, bool repaint)
 {
     m_checkTimer.stop();
     if (g_grabbing > 0 || size().isEmpty()) {
@@ -380,7 +385,8 @@ void VisualEffectView::takeAll(bool changedOnly)
         m_lastBlurred = QRect();
         m_layers.clear();
         updateCover();
-        update();
+        if (repaint)
+            update();
         return;
     }
     const QSize cells((area.width() + kCell - 1) / kCell, (area.height() + kCell - 1) / kCell);
@@ -401,7 +407,8 @@ void VisualEffectView::takeAll(bool changedOnly)
     const QRect blurred = blurCells(QRect(QPoint(0, 0), cells));
     m_lastBlurred = blurred.isEmpty() ? QRect() : QRect(m_area.topLeft() + blurred.topLeft() * kCell, blurred.size() * kCell);
     updateCover();
-    repaintWindowRect(m_lastBlurred);
+    if (repaint)
+        repaintWindowRect(m_lastBlurred);
 }
 
 void VisualEffectView::takeSuspect()
@@ -751,6 +758,10 @@ void VisualEffectView::refreshSoon()
 
 void VisualEffectView::paintEvent(QPaintEvent* event)
 {
+    // Just shown, moved or resized, and painted before the take that follows came round: what lies
+    // behind is taken now, so no picture of where the pane stood before shows even once.
+    if (m_behind.isNull() && m_checkTimer.isActive() && g_grabbing == 0 && isVisible())
+        takeAll(false, false);
     QPainter p(this);
     // Repainted on screen for anything but its own change: something behind may have changed there.
     QBackingStore* store = window()->backingStore();

@@ -120,8 +120,9 @@ private:
     void scheduleFrame();
     void takeReportedChanges();
     // Takes everything behind again; with `changedOnly`, only where something may have changed
-    // (takeSuspect), unless the pane moved or changed its look.
-    void takeAll(bool changedOnly);
+    // (takeSuspect), unless the pane moved or changed its look. `repaint`: shows what changed now
+    // (from inside a paint, the paint going on shows it).
+    void takeAll(bool changedOnly, bool repaint = true);
     void takeSuspect();
     // Puts a new picture of what lies behind into `cells` (backdrop pixels) and blurs again what
     // differs; returns the part of the backdrop blurred again.

@@ -759,6 +759,36 @@ private slots:
         QCOMPARE(pane->style(), style.value_or(BlurStyle::Regular));
     }
 
+    // A page that waits beside the screen (asked to refresh while hidden there) and then comes
+    // into place blurs what lies behind it where it now stands from its first paint, before the
+    // take that follows a move comes round.
+    void blurFirstPaintShowsWhereThePaneStands()
+    {
+        QWidget host;
+        host.resize(300, 300);
+        (new Fill(Qt::red, &host))->setGeometry(host.rect());
+        auto* page = new QWidget(&host);
+        page->setGeometry(300, 0, 300, 300);
+        (new Fill(Qt::green, page))->setGeometry(page->rect());
+        auto* pane = new VisualEffectView(BlurStyle::Regular, page);
+        pane->setGeometry(0, 0, 300, 60);
+        page->hide();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        pane->refresh();
+        page->show();
+        QCoreApplication::sendPostedEvents();
+        page->move(0, 0);
+        QCoreApplication::sendPostedEvents();
+
+        QImage shown(host.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        host.render(&shown);
+        const QColor middle = shown.pixelColor(150, 30);
+        QVERIFY2(middle.green() > middle.red() + 60,
+                 qPrintable(QStringLiteral("%1,%2,%3").arg(middle.red()).arg(middle.green()).arg(middle.blue())));
+    }
+
     void blurDefaultIsRegular()
     {
         QWidget host;
