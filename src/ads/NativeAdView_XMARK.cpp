@@ -12,10 +12,12 @@
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/ModalLayer.h"
 #include "ui/VisualEffectView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -460,6 +462,15 @@ void NativeAdView_XMARK::mousePressEvent(QMouseEvent* event)
     // Only reached while the ad is shown: the backdrop takes the click and ends text editing.
     dismissKeyboard();
     event->accept();
+}
+
+void NativeAdView_XMARK::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog's keys while the ad shows: Return and Enter press the focused control, Escape
+    // "Dismiss" once it shows.
+    QAbstractButton* cancel = m_dismiss && m_dismiss->isVisible() ? m_dismiss : nullptr;
+    if (!isTakingInput() || !modal::pressDialogKey(this, event, nullptr, cancel))
+        QWidget::keyPressEvent(event);
 }
 
 bool NativeAdView_XMARK::focusNextPrevChild(bool next)

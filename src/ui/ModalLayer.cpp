@@ -24,24 +24,31 @@ void ModalLayer::setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* 
 void ModalLayer::keyPressEvent(QKeyEvent* event)
 {
     // The keys a button of the layer leaves alone come here.
-    const int key = m_answersKeys ? event->key() : 0;
+    if (!m_answersKeys || !modal::pressDialogKey(this, event, m_defaultButton, m_cancelButton))
+        QWidget::keyPressEvent(event);
+}
+
+bool modal::pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton,
+                           QAbstractButton* cancelButton)
+{
+    const int key = event->key();
     QAbstractButton* target = nullptr;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        target = m_defaultButton;
+        target = defaultButton;
         if (!target) {
-            auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-            target = focused && isAncestorOf(focused) ? focused : nullptr;
+            auto* focused = qobject_cast<QAbstractButton*>(dialog->focusWidget());
+            target = focused && dialog->isAncestorOf(focused) ? focused : nullptr;
         }
-    } else if (key == Qt::Key_Escape && m_cancelButton) {
-        target = m_cancelButton;
+    } else if (key == Qt::Key_Escape && cancelButton) {
+        target = cancelButton;
     } else {
-        QWidget::keyPressEvent(event);
-        return;
+        return false;
     }
     // One press per key press: a key held down does not press again.
     if (target && !event->isAutoRepeat() && target->isEnabled() && target->isVisible())
         target->click();
     event->accept();
+    return true;
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent* event)

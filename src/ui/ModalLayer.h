@@ -4,6 +4,16 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QKeyEvent;
+
+namespace modal {
+// A dialog's keys, for `dialog`'s key press `event` wherever the focus stands inside it: Return and
+// Enter press `defaultButton` (none: the focused button inside the dialog), Escape presses
+// `cancelButton`. A button that is disabled or hidden is not pressed, and a key held down presses
+// once. Returns whether the key was one of these (Escape without a cancel button is not): the
+// event is then taken.
+bool pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton, QAbstractButton* cancelButton);
+}  // namespace modal
 
 // A layer over the whole of its parent (view::fillParent) that takes every click, press and wheel
 // turn reaching it, so nothing under it is reached, and that is modal for readers and the keyboard

@@ -323,6 +323,34 @@ private slots:
         QVERIFY(!field->hasFocus());
     }
 
+    // While it shows its ad it answers a dialog's keys: Return and Enter press the focused control,
+    // Escape "Dismiss".
+    void theRevealedOverlayAnswersTheKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("onDismiss");  // the focus on "Dismiss", or on the close mark
+        QTest::newRow("Return on Dismiss") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on Dismiss") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Return on the close mark") << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    }
+    void theRevealedOverlayAnswersTheKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, onDismiss);
+        ViewFixture f(nativePath());
+        Stage stage(f);
+        queueHomeAd(0ms);
+        NativeAdView_XMARK* overlay = stage.makeOverlay();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.advance(1000ms + 3000ms + 4000ms);
+        QVERIFY(overlay->dismissButton()->isVisible());
+        (onDismiss ? overlay->dismissButton() : overlay->closeMark())->setFocus(Qt::TabFocusReason);
+        QVERIFY(!overlay->hideNativeAd());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(overlay->hideNativeAd());
+    }
+
     // Placed over its host only while the published configuration switches native ads on.
     void theHostPlacesItWhileNativeAdsAreOn()
     {
