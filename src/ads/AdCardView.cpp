@@ -4,11 +4,13 @@
 #include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/ModalLayer.h"
 #include "ui/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -380,6 +382,15 @@ void AdCardView::showRun()
     case AdKind::AppOpen:
         break;
     }
+}
+
+void AdCardView::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog's keys: Return and Enter press the focused control; Escape closes the ad where a
+    // tap could ("Continue", or the close mark once it shows).
+    QAbstractButton* cancel = m_continue ? static_cast<QAbstractButton*>(m_continue) : m_close;
+    if (!modal::pressDialogKey(this, event, nullptr, cancel))
+        QWidget::keyPressEvent(event);
 }
 
 void AdCardView::paintEvent(QPaintEvent*)

@@ -254,6 +254,49 @@ private slots:
         QCOMPARE(f.card(), nullptr);
     }
 
+    // The card answers a dialog's keys: Escape closes it where a tap could (the close mark once it
+    // shows, "Continue"), Return presses the focused control.
+    void cardsAnswerTheKeys_data()
+    {
+        QTest::addColumn<bool>("appOpen");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("interstitial, Escape in the countdown") << false << 2000 << int(Qt::Key_Escape) << false;
+        QTest::newRow("interstitial, Escape once closable") << false << 5000 << int(Qt::Key_Escape) << true;
+        QTest::newRow("interstitial, Return on the close mark") << false << 5000 << int(Qt::Key_Return) << true;
+        QTest::newRow("app-open, Escape") << true << 0 << int(Qt::Key_Escape) << true;
+        QTest::newRow("app-open, Enter on Continue") << true << 0 << int(Qt::Key_Enter) << true;
+    }
+    void cardsAnswerTheKeys()
+    {
+        QFETCH(bool, appOpen);
+        QFETCH(int, afterMs);
+        QFETCH(int, key);
+        QFETCH(bool, closed);
+        Fixture f;
+        ads::script::queueLoad(kUnit, LoadOutcome{LoadOutcome::Kind::Fill, {}, ads::kLoadDelay, sampleAd()});
+        std::shared_ptr<void> ad;  // held while the card shows
+        if (appOpen) {
+            auto openAd = loadNow<ads::AppOpenAd>(f);
+            openAd->present(&f.window);
+            ad = openAd;
+        } else {
+            auto interstitial = loadNow<ads::RewardedInterstitialAd>(f);
+            interstitial->present(&f.window, [] {});
+            ad = interstitial;
+        }
+        ads::AdCardView* card = f.card();
+        QVERIFY(card);
+        f.advance(std::chrono::milliseconds(afterMs));
+        QWidget* focused = appOpen ? static_cast<QWidget*>(card->continueButton()) : card->closeButton();
+        if (focused->isVisible())
+            focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused->isVisible() ? focused : card, Qt::Key(key));
+        f.flush();
+        QCOMPARE(f.card() == nullptr, closed);
+    }
+
     void callToActionOpensOnlyWebLinks_data()
     {
         QTest::addColumn<QString>("link");
