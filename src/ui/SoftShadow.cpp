@@ -336,6 +336,9 @@ bool DropShadow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+        // Shown or hidden while its parent is not shown: no Show or Hide comes then.
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
         case QEvent::ParentChange:
         case QEvent::ZOrderChange:
             follow();

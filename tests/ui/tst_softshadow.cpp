@@ -206,6 +206,27 @@ private slots:
         delete card;
         QTRY_VERIFY(box->findChildren<DropShadow*>().isEmpty());
     }
+
+    // A view hidden or shown before its parent ever shows takes its shadow along: nothing stands
+    // where a hidden button would be.
+    void shadowOfAViewHiddenBeforeItsParentShows()
+    {
+        QWidget host;
+        host.resize(390, 400);
+        auto* hidden = new Card(&host);
+        hidden->setGeometry(40, 40, 40, 40);
+        auto* shown = new Card(&host);
+        shown->setGeometry(140, 40, 40, 40);
+        shown->hide();
+        view::dropShadow(hidden, Qt::black, 4, QSizeF(0, 4), 0.4f, 20);
+        view::dropShadow(shown, Qt::black, 4, QSizeF(0, 4), 0.4f, 20);
+        hidden->hide();
+        shown->show();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!DropShadow::of(hidden)->isVisible());
+        QVERIFY(DropShadow::of(shown)->isVisible());
+    }
 };
 
 QTEST_MAIN(TestSoftShadow)
