@@ -781,10 +781,7 @@ private slots:
         page->move(0, 0);
         QCoreApplication::sendPostedEvents();
 
-        QImage shown(host.size(), QImage::Format_ARGB32_Premultiplied);
-        shown.fill(Qt::transparent);
-        host.render(&shown);
-        const QColor middle = shown.pixelColor(150, 30);
+        const QColor middle = snapshot(&host).pixelColor(150, 30);
         QVERIFY2(middle.green() > middle.red() + 60,
                  qPrintable(QStringLiteral("%1,%2,%3").arg(middle.red()).arg(middle.green()).arg(middle.blue())));
     }
