@@ -45,6 +45,12 @@ const std::vector<Case>& cases()
         {"a 2 MB body", [] { return mailbodies::largeBody(2 * 1024 * 1024); }, false},
         {"a newsletter of 12 stories", [] { return mailbodies::newsletter(12); }, false},
         {"a short mail", [] { return QStringLiteral("<h2>Welcome aboard</h2><p>Your code is <b>482913</b>.</p>"); }, false},
+        {"tables 16 deep in style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InStyle, 16); }, false},
+        {"tables 18 deep in style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InStyle, 18); }, false},
+        {"tables 4000 deep in style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InStyle, 4000); }, true},
+        {"tables 16 deep in an SVG's style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InSvgStyle, 16); }, false},
+        {"tables 16 deep in style text below 70 divs", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::StyleBelowDepth, 16); }, false},
+        {"9.6 kB of paragraphs in 7 tables", [] { return mailbodies::paragraphsInSevenTables(); }, false},
     };
     return all;
 }
@@ -143,8 +149,8 @@ void BM_MailBodyUnbounded(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MailBody)->DenseRange(0, 7)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MailBodyUnbounded)->DenseRange(0, 7)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailBody)->DenseRange(0, 13)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailBodyUnbounded)->DenseRange(0, 13)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,11 @@
 // - tables nested deeper than the page can afford laid flat: the deeper tables, rows and cells
 //   become plain blocks one under the other, their text and colours kept;
 // - elements nested deeper than `maxDepth` written without their tags, their content kept;
-// - no scripts and no comments.
+// - no scripts and no comments;
+// - style sheets only as text with no markup in it (any '<' leaves the sheet out), and only where
+//   the element would be kept: nothing in a sheet is read for markup, so nothing in one may be;
+// - colours the view cannot read (a keyword such as "inherit" or "currentColor", which it would
+//   draw as black) left out of style sheets, style attributes and colour attributes.
 // What a page can afford is a budget of layout work, counted per cell and per run of text, each
 // doubled for every table around it; a page that does not fit even with every table laid flat, or
 // that is larger than `maxBytes`, is shown as its text.
