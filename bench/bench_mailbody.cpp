@@ -11,6 +11,7 @@
 //                                               which take minutes or crash, are left out)
 
 #include "BenchSupport.h"
+#include "platform/HtmlRichText.h"
 #include "support/MailBodies.h"
 #include "ui/HTMLWebView.h"
 
@@ -122,6 +123,7 @@ void BM_MailBody(benchmark::State& state)
             state.SkipWithError("the page was not ready within a minute");
     }
     state.counters["ready_ms"] = readyMs;
+    state.counters["work"] = platform::html::boundForRichText(body).layoutWork;
 }
 
 void BM_MailBodyUnbounded(benchmark::State& state)

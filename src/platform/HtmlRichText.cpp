@@ -380,6 +380,13 @@ void appendFlatBlock(std::string& out, const Node* node)
     out += '>';
 }
 
+// Units of layout work, each about 10 µs of the main thread's time to lay out and draw a
+// phone-sized page (measured with bench_mailbody against the text layout itself: a table around a
+// text doubles its cost, a cell costs little beside the text in it).
+constexpr double kRunWork = 0.8;          // a run of text
+constexpr double kWorkPer100Bytes = 9.0;  // and every 100 bytes of it
+constexpr double kCellWork = 0.7;         // a cell of a table
+
 // The layout work of a page by the nesting of tables: cells and runs of text at each depth.
 struct Work {
     std::vector<double> cells;  // per table depth
@@ -418,15 +425,15 @@ Work measure(const Node* root)
             if (tag == MyHTML_TAG__TEXT) {
                 const std::string_view text = textOf(node);
                 if (!isBlank(text))
-                    work.add(work.text, tables, 0.4 + static_cast<double>(text.size()) / 100.0);
+                    work.add(work.text, tables, kRunWork + kWorkPer100Bytes * static_cast<double>(text.size()) / 100.0);
                 return false;
             }
-            if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD)
-                return false;
+            if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD || tag == MyHTML_TAG_STYLE)
+                return false;  // style sheets are read, not laid out
             if (tag == MyHTML_TAG_TABLE)
                 ++tables;
             else if (tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
-                work.add(work.cells, tables, 1.0);
+                work.add(work.cells, tables, kCellWork);
             return !isVoid(tag);
         },
         [&](const Node* node) {
@@ -775,6 +782,7 @@ RichText boundForRichText(const QString& html, const RichTextLimits& limits)
     result.flattened = writer.flattened();
     const int deepest = static_cast<int>(std::max(work.cells.size(), work.text.size())) - 1;
     result.tableDepth = std::min(kept, std::max(0, deepest));
+    result.layoutWork = work.cost(kept);
     return result;
 }
 

@@ -25,10 +25,10 @@ struct RichTextLimits {
     qsizetype maxBytes = 512 * 1024;  // UTF-8 bytes of a page shown as HTML
     int maxTableDepth = 8;            // tables inside tables, at most
     int maxDepth = 64;                // elements inside elements (the parts of a table not counted)
-    // Units of layout work: 1 for a cell, 0.4 for a run of text and 1 more for every 100 bytes of
-    // it, each counted twice over for every table around it. A unit is about 10 µs of a
-    // phone-sized layout's work on the main thread: the budget keeps it well under 100 ms.
-    double layoutBudget = 3000;
+    // Units of layout work: 0.7 for a cell, 0.8 for a run of text and 9 more for every 100 bytes
+    // of it, each counted twice over for every table around it. A unit is about 10 µs of the main
+    // thread's time to lay out and draw a phone-sized page: the budget keeps a page under 100 ms.
+    double layoutBudget = 6000;
     qsizetype maxTextChars = 100000;  // of a page shown as text; the rest is left out
 };
 
@@ -38,6 +38,7 @@ struct RichText {
     QString content;          // the page to show, or its text
     int tableDepth = 0;       // the deepest nesting of tables kept (HTML)
     bool flattened = false;   // tables or elements were laid flat (HTML)
+    double layoutWork = 0;    // units of layout work of the page as written (HTML)
     bool textCut = false;     // the text was longer than maxTextChars (text)
 };
 

@@ -125,6 +125,9 @@ private slots:
         QTest::newRow("bold text nested 4000 deep") << mailbodies::nested(QStringLiteral("b"), 4000) << true << false;
         QTest::newRow("lists nested 3000 deep") << mailbodies::nested(QStringLiteral("ul"), 3000) << true << false;
         QTest::newRow("quotes nested 100 deep") << mailbodies::nested(QStringLiteral("blockquote"), 100) << true << false;
+        // Within every other bound, but laid out whole it costs the main thread twice what a page
+        // may take: its deeper tables are laid flat.
+        QTest::newRow("9.6 kB of paragraphs in seven tables") << mailbodies::paragraphsInSevenTables() << true << false;
     }
     void deepBodiesAreLaidFlatWithAllTheirText()
     {
@@ -140,6 +143,7 @@ private slots:
         }
         QCOMPARE(result.kind, RichText::Kind::Html);
         QCOMPARE(result.flattened, flattened);
+        QVERIFY2(result.layoutWork <= limits.layoutBudget, qPrintable(QString::number(result.layoutWork)));
         const Nesting nesting = nestingOf(result.content);
         QVERIFY2(nesting.tables <= limits.maxTableDepth, qPrintable(QString::number(nesting.tables)));
         // Elements: the bound, plus the parts of the kept tables (a body, a row and a cell each).
