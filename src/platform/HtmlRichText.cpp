@@ -189,21 +189,25 @@ bool isColourAttribute(std::string_view name)
     return std::any_of(std::begin(kNames), std::end(kNames), [name](std::string_view n) { return equalsIgnoringCase(name, n); });
 }
 
-// Whether a word of a shorthand (background, border) is one the view reads as the page means it:
-// a colour, a keyword of the shorthand's own, a length, or a picture's address.
-bool isKnownShorthandWord(std::string_view word)
+// The shorthands that set a colour among other things, and the words of each the view reads as
+// the page means them besides colours, lengths and a picture's address. The view draws a
+// shorthand with any other word as black (for a background: "repeat", "fixed" and "scroll" too).
+constexpr std::string_view kBackgroundWords[] = {"none", "repeat-x", "repeat-y", "no-repeat", "left", "right",
+                                                 "top", "bottom", "center", "auto"};
+constexpr std::string_view kBorderWords[] = {"none", "hidden", "dotted", "dashed", "solid", "double", "groove",
+                                             "ridge", "inset", "outset", "thin", "medium", "thick"};
+
+bool isKnownShorthandWord(std::string_view word, bool background)
 {
-    static constexpr std::string_view kKeywords[] = {
-        "none", "repeat", "repeat-x", "repeat-y", "no-repeat", "scroll", "fixed", "left", "right", "top",
-        "bottom", "center", "hidden", "dotted", "dashed", "solid", "double", "groove", "ridge", "inset",
-        "outset", "thin", "medium", "thick", "auto"};
     if (word.empty() || isKnownColour(word))
         return true;
     if (const char c = word.front(); (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')
         return true;
     if (const size_t open = word.find('('); open != std::string_view::npos)
         return equalsIgnoringCase(trimmed(word.substr(0, open)), "url");
-    return std::any_of(std::begin(kKeywords), std::end(kKeywords), [word](std::string_view k) { return equalsIgnoringCase(word, k); });
+    const auto is = [word](std::string_view known) { return equalsIgnoringCase(word, known); };
+    return background ? std::any_of(std::begin(kBackgroundWords), std::end(kBackgroundWords), is)
+                      : std::any_of(std::begin(kBorderWords), std::end(kBorderWords), is);
 }
 
 // Whether a declaration ("property: value") sets a colour to a value the view would draw black.
@@ -218,9 +222,12 @@ bool setsUnknownColour(std::string_view declaration)
         value = trimmed(value.substr(0, bang));  // "!important"
     if (endsWithIgnoringCase(property, "color"))
         return !isKnownColour(value);
-    if (!equalsIgnoringCase(property, "background") && !(property.size() >= 6 && equalsIgnoringCase(property.substr(0, 6), "border")))
+    const bool background = equalsIgnoringCase(property, "background");
+    const auto is = [property](std::string_view name) { return equalsIgnoringCase(property, name); };
+    if (!background && !is("border") && !is("border-top") && !is("border-right") && !is("border-bottom") &&
+        !is("border-left"))
         return false;
-    // The words of a shorthand, a function's arguments kept with its name.
+    // The words of the shorthand, a function's arguments kept with its name.
     size_t start = 0;
     int parentheses = 0;
     for (size_t i = 0; i <= value.size(); ++i) {
@@ -230,7 +237,7 @@ bool setsUnknownColour(std::string_view declaration)
         else if (c == ')')
             parentheses = std::max(0, parentheses - 1);
         else if (parentheses == 0 && (isSpace(c) || c == ',')) {
-            if (!isKnownShorthandWord(value.substr(start, i - start)))
+            if (!isKnownShorthandWord(value.substr(start, i - start), background))
                 return true;
             start = i + 1;
         }

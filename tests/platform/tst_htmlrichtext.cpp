@@ -222,11 +222,17 @@ private slots:
         QTest::newRow("known colours")
             << "<style>/* a; b */ a > b { color: Red !important; background: #fff url(https://e.example/a.png) repeat-x }</style>"
                "<p style=\"color:rgba(1, 2, 3, 0.5);background-color:hsl(120,50%,50%);border-color:transparent\">bar</p>"
-               "<table bgcolor=\"#f2f2f2\"><tr><td>bar</td></tr></table>"
+               "<table bgcolor=\"#f2f2f2\" style=\"border-collapse:collapse; border-radius:4px; border: 1px solid #ccc\"><tr><td>bar</td></tr></table>"
             << QStringList{"a > b { color: Red !important; background: #fff url(https://e.example/a.png) repeat-x }",
                            "color:rgba(1, 2, 3, 0.5);background-color:hsl(120,50%,50%);border-color:transparent",
-                           "bgcolor=\"#f2f2f2\""}
+                           "bgcolor=\"#f2f2f2\"", "border-collapse:collapse; border-radius:4px; border: 1px solid #ccc"}
             << QStringList{"a; b"};
+        // A background shorthand the view reads in part draws black: "repeat", "fixed" and "scroll".
+        QTest::newRow("background words the view cannot read")
+            << "<p style=\"background:#2a6df4 repeat\">a</p><p style=\"background: #2a6df4 fixed\">b</p>"
+               "<p style=\"background:scroll #2a6df4;font-size:20px\">c</p><p style=\"background:#2a6df4 no-repeat\">d</p>"
+            << QStringList{"<p style=\"font-size:20px\">c</p>", "<p style=\"background:#2a6df4 no-repeat\">d</p>"}
+            << QStringList{"#2a6df4 repeat\"", "fixed", "scroll"};
         QTest::newRow("a laid-flat table's colour")
             << mailbodies::nestedTables(12).replace(QStringLiteral("<td>L11 "), QStringLiteral("<td bgcolor=\"inherit\" style=\"color:unset;padding:2px\">L11 "))
             << QStringList{"style=\"padding:2px\""} << QStringList{"inherit", "unset"};
