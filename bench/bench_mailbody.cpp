@@ -1,13 +1,15 @@
 // What a mail body costs the main thread: the body handed to the mail's HTML view until it is on
-// show and laid out to its end, for bodies built to hold up or crash a text layout and for an
-// ordinary newsletter. The time is the main thread's own CPU time (the body is read on the global
-// queue meanwhile, and waiting for it costs the main thread nothing); "ready_ms" is the wall time
-// until the page was on show.
+// show and laid out to its end, for bodies built to hold up or crash a text layout (tables nested
+// deep, in the open or hidden in style text), for a body that fits every bound with all its tables
+// kept, and for an ordinary newsletter. The time is the main thread's own CPU time (the body is
+// read on the global queue meanwhile, and waiting for it costs the main thread nothing);
+// "ready_ms" is the wall time until the page was on show, "work" the units of layout work the
+// bound counted for the page as shown (platform/HtmlRichText.h: about 10 µs each).
 //
 //   bench_mailbody                              the view as it is
 //   bench_mailbody --benchmark_filter=Unbounded  the same bodies given to a text browser as they
 //                                               come, on the main thread (what the view did before;
-//                                               tables 20 and more deep and the 4,000-deep body,
+//                                               tables 20 and more deep and the 4,000-deep bodies,
 //                                               which take minutes or crash, are left out)
 
 #include "BenchSupport.h"
