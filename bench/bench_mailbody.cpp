@@ -1,16 +1,19 @@
 // What a mail body costs the main thread: the body handed to the mail's HTML view until it is on
-// show and laid out to its end, for bodies built to hold up or crash a text layout and for an
-// ordinary newsletter. The time is the main thread's own CPU time (the body is read on the global
-// queue meanwhile, and waiting for it costs the main thread nothing); "ready_ms" is the wall time
-// until the page was on show.
+// show and laid out to its end, for bodies built to hold up or crash a text layout (tables nested
+// deep, in the open or hidden in style text), for a body that fits every bound with all its tables
+// kept, and for an ordinary newsletter. The time is the main thread's own CPU time (the body is
+// read on the global queue meanwhile, and waiting for it costs the main thread nothing);
+// "ready_ms" is the wall time until the page was on show, "work" the units of layout work the
+// bound counted for the page as shown (platform/HtmlRichText.h: about 10 µs each).
 //
 //   bench_mailbody                              the view as it is
 //   bench_mailbody --benchmark_filter=Unbounded  the same bodies given to a text browser as they
 //                                               come, on the main thread (what the view did before;
-//                                               tables 20 and more deep and the 4,000-deep body,
+//                                               tables 20 and more deep and the 4,000-deep bodies,
 //                                               which take minutes or crash, are left out)
 
 #include "BenchSupport.h"
+#include "platform/HtmlRichText.h"
 #include "support/MailBodies.h"
 #include "ui/HTMLWebView.h"
 
@@ -45,6 +48,12 @@ const std::vector<Case>& cases()
         {"a 2 MB body", [] { return mailbodies::largeBody(2 * 1024 * 1024); }, false},
         {"a newsletter of 12 stories", [] { return mailbodies::newsletter(12); }, false},
         {"a short mail", [] { return QStringLiteral("<h2>Welcome aboard</h2><p>Your code is <b>482913</b>.</p>"); }, false},
+        {"tables 16 deep in style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InStyle, 16); }, false},
+        {"tables 18 deep in style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InStyle, 18); }, false},
+        {"tables 4000 deep in style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InStyle, 4000); }, true},
+        {"tables 16 deep in an SVG's style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InSvgStyle, 16); }, false},
+        {"tables 16 deep in style text below 70 divs", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::StyleBelowDepth, 16); }, false},
+        {"9.6 kB of paragraphs in 7 tables", [] { return mailbodies::paragraphsInSevenTables(); }, false},
     };
     return all;
 }
@@ -116,6 +125,7 @@ void BM_MailBody(benchmark::State& state)
             state.SkipWithError("the page was not ready within a minute");
     }
     state.counters["ready_ms"] = readyMs;
+    state.counters["work"] = platform::html::boundForRichText(body).layoutWork;
 }
 
 void BM_MailBodyUnbounded(benchmark::State& state)
@@ -143,8 +153,8 @@ void BM_MailBodyUnbounded(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MailBody)->DenseRange(0, 7)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MailBodyUnbounded)->DenseRange(0, 7)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailBody)->DenseRange(0, 13)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailBodyUnbounded)->DenseRange(0, 13)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -10,6 +10,8 @@
 
 #include <myhtml/myhtml.h>
 
+#include <QColor>
+
 #include "platform/HtmlTree.h"
 
 namespace platform::html {
@@ -130,6 +132,171 @@ bool isPlainName(std::string_view name)
     });
 }
 
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && equalsIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A colour a rich-text view reads as the page means it: a name, a hexadecimal colour, or rgb(),
+// hsl() and hsv() of numbers. The view draws any other value of a colour (a keyword such as
+// "inherit" or "currentColor", a variable, a misspelt name) as black: text black, backgrounds a
+// solid black bar over their text.
+bool isKnownColour(std::string_view value)
+{
+    value = trimmed(value);
+    if (const size_t open = value.find('('); open != std::string_view::npos) {
+        const std::string_view function = trimmed(value.substr(0, open));
+        static constexpr std::string_view kFunctions[] = {"rgb", "rgba", "hsl", "hsla", "hsv", "hsva"};
+        if (std::none_of(std::begin(kFunctions), std::end(kFunctions),
+                         [function](std::string_view f) { return equalsIgnoringCase(function, f); }))
+            return false;
+        if (value.back() != ')')
+            return false;
+        const std::string_view arguments = value.substr(open + 1, value.size() - open - 2);
+        return arguments.find(',') != std::string_view::npos &&
+               std::all_of(arguments.begin(), arguments.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '%' || c == '-' || isSpace(c);
+               });
+    }
+    return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+    }) && QColor::isValidColor(QLatin1String(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+// The HTML attributes that name a colour.
+bool isColourAttribute(std::string_view name)
+{
+    static constexpr std::string_view kNames[] = {"bgcolor", "color", "text", "link", "vlink", "alink", "bordercolor"};
+    return std::any_of(std::begin(kNames), std::end(kNames), [name](std::string_view n) { return equalsIgnoringCase(name, n); });
+}
+
+// The shorthands that set a colour among other things, and the words of each the view reads as
+// the page means them besides colours, lengths and a picture's address. The view draws a
+// shorthand with any other word as black (for a background: "repeat", "fixed" and "scroll" too).
+constexpr std::string_view kBackgroundWords[] = {"none", "repeat-x", "repeat-y", "no-repeat", "left", "right",
+                                                 "top", "bottom", "center", "auto"};
+constexpr std::string_view kBorderWords[] = {"none", "hidden", "dotted", "dashed", "solid", "double", "groove",
+                                             "ridge", "inset", "outset", "thin", "medium", "thick"};
+
+bool isKnownShorthandWord(std::string_view word, bool background)
+{
+    if (word.empty() || isKnownColour(word))
+        return true;
+    if (const char c = word.front(); (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')
+        return true;
+    if (const size_t open = word.find('('); open != std::string_view::npos)
+        return equalsIgnoringCase(trimmed(word.substr(0, open)), "url");
+    const auto is = [word](std::string_view known) { return equalsIgnoringCase(word, known); };
+    return background ? std::any_of(std::begin(kBackgroundWords), std::end(kBackgroundWords), is)
+                      : std::any_of(std::begin(kBorderWords), std::end(kBorderWords), is);
+}
+
+// Whether a declaration ("property: value") sets a colour to a value the view would draw black.
+bool setsUnknownColour(std::string_view declaration)
+{
+    const size_t colon = declaration.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    const std::string_view property = trimmed(declaration.substr(0, colon));
+    std::string_view value = trimmed(declaration.substr(colon + 1));
+    if (const size_t bang = value.find('!'); bang != std::string_view::npos)
+        value = trimmed(value.substr(0, bang));  // "!important"
+    if (endsWithIgnoringCase(property, "color"))
+        return !isKnownColour(value);
+    const bool background = equalsIgnoringCase(property, "background");
+    const auto is = [property](std::string_view name) { return equalsIgnoringCase(property, name); };
+    if (!background && !is("border") && !is("border-top") && !is("border-right") && !is("border-bottom") &&
+        !is("border-left"))
+        return false;
+    // The words of the shorthand, a function's arguments kept with its name.
+    size_t start = 0;
+    int parentheses = 0;
+    for (size_t i = 0; i <= value.size(); ++i) {
+        const char c = i < value.size() ? value[i] : ' ';
+        if (c == '(')
+            ++parentheses;
+        else if (c == ')')
+            parentheses = std::max(0, parentheses - 1);
+        else if (parentheses == 0 && (isSpace(c) || c == ',')) {
+            if (!isKnownShorthandWord(value.substr(start, i - start), background))
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+// Style text (a style sheet, or the declarations of a style attribute) without its comments and
+// without the declarations that set a colour to a value the view would draw black.
+std::string withKnownColours(std::string_view css)
+{
+    std::string plain;  // without comments
+    plain.reserve(css.size());
+    char quote = 0;
+    for (size_t i = 0; i < css.size(); ++i) {
+        const char c = css[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const size_t end = css.find("*/", i + 2);
+            i = end == std::string_view::npos ? css.size() : end + 1;
+            plain += ' ';
+            continue;
+        }
+        plain += c;
+    }
+    std::string out;
+    out.reserve(plain.size());
+    size_t start = 0;
+    int parentheses = 0;
+    quote = 0;
+    for (size_t i = 0; i <= plain.size(); ++i) {
+        const char c = i < plain.size() ? plain[i] : ';';
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '(')
+            ++parentheses;
+        else if (c == ')')
+            parentheses = std::max(0, parentheses - 1);
+        if (parentheses > 0 || (c != ';' && c != '{' && c != '}'))
+            continue;
+        const std::string_view part = std::string_view(plain).substr(start, i - start);
+        // A selector goes before '{'; declarations go before ';' and '}'.
+        const bool dropped = c != '{' && setsUnknownColour(part);
+        if (!dropped)
+            out += part;
+        if (i < plain.size() && !(dropped && c == ';'))
+            out += c;
+        start = i + 1;
+    }
+    return out;
+}
+
 void appendEscaped(std::string& out, std::string_view text, bool attribute)
 {
     for (const char c : text) {
@@ -169,15 +336,21 @@ void appendStartTag(std::string& out, const Node* node)
     for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(mutableNode(node)); a; a = myhtml_attribute_next(a)) {
         size_t keyLength = 0;
         const char* key = myhtml_attribute_key(a, &keyLength);
-        if (!key || !isPlainName(std::string_view(key, keyLength)))
+        const std::string_view name(key ? key : "", keyLength);
+        if (!key || !isPlainName(name))
+            continue;
+        size_t valueLength = 0;
+        const char* valueText = myhtml_attribute_value(a, &valueLength);
+        const std::string_view value(valueText ? valueText : "", valueText ? valueLength : 0);
+        if (isColourAttribute(name) && !isKnownColour(value))
             continue;
         out += ' ';
-        out.append(key, keyLength);
-        size_t valueLength = 0;
-        const char* value = myhtml_attribute_value(a, &valueLength);
+        out += name;
         out += "=\"";
-        if (value)
-            appendEscaped(out, std::string_view(value, valueLength), true);
+        if (equalsIgnoringCase(name, "style"))
+            appendEscaped(out, withKnownColours(value), true);
+        else
+            appendEscaped(out, value, true);
         out += '"';
     }
     out += '>';
@@ -205,6 +378,7 @@ void appendFlatBlock(std::string& out, const Node* node)
     if (const std::string_view colour = attributeOf(node, "bgcolor"); !colour.empty())
         style.append("background-color:").append(colour).append(";");
     style.append(attributeOf(node, "style"));
+    style = withKnownColours(style);
     if (!style.empty()) {
         out += " style=\"";
         appendEscaped(out, style, true);
@@ -212,6 +386,13 @@ void appendFlatBlock(std::string& out, const Node* node)
     }
     out += '>';
 }
+
+// Units of layout work, each about 10 µs of the main thread's time to lay out and draw a
+// phone-sized page (measured with bench_mailbody against the text layout itself: a table around a
+// text doubles its cost, a cell costs little beside the text in it).
+constexpr double kRunWork = 0.8;          // a run of text
+constexpr double kWorkPer100Bytes = 9.0;  // and every 100 bytes of it
+constexpr double kCellWork = 0.7;         // a cell of a table
 
 // The layout work of a page by the nesting of tables: cells and runs of text at each depth.
 struct Work {
@@ -251,15 +432,15 @@ Work measure(const Node* root)
             if (tag == MyHTML_TAG__TEXT) {
                 const std::string_view text = textOf(node);
                 if (!isBlank(text))
-                    work.add(work.text, tables, 0.4 + static_cast<double>(text.size()) / 100.0);
+                    work.add(work.text, tables, kRunWork + kWorkPer100Bytes * static_cast<double>(text.size()) / 100.0);
                 return false;
             }
-            if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD)
-                return false;
+            if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD || tag == MyHTML_TAG_STYLE)
+                return false;  // style sheets are read, not laid out
             if (tag == MyHTML_TAG_TABLE)
                 ++tables;
             else if (tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
-                work.add(work.cells, tables, 1.0);
+                work.add(work.cells, tables, kCellWork);
             return !isVoid(tag);
         },
         [&](const Node* node) {
@@ -291,16 +472,16 @@ private:
         const myhtml_tag_id_t tag = tagOf(node);
         if (tag == MyHTML_TAG__TEXT) {
             const std::string_view text = textOf(node);
-            if (m_raw > 0) {
-                m_out += text;
-            } else {
-                appendEscaped(m_out, text, false);
-                m_lineOpen = m_lineOpen || !isBlank(text);
-            }
+            appendEscaped(m_out, text, false);
+            m_lineOpen = m_lineOpen || !isBlank(text);
             return false;
         }
         if (!isElement(node) || isHidden(tag))
             return false;  // comments, the doctype, scripts
+        if (tag == MyHTML_TAG_STYLE) {
+            writeStyleSheet(node);
+            return false;
+        }
         if (isVoid(tag)) {
             if (!(tag == MyHTML_TAG_COL && m_flatTables > 0))
                 appendStartTag(m_out, node);
@@ -319,9 +500,30 @@ private:
             endLine();  // what came before stays on a line of its own
         else if (startsLine(done, tag))
             m_lineOpen = false;
-        if (tag == MyHTML_TAG_STYLE)
-            ++m_raw;
         return true;
+    }
+
+    // A style sheet goes out as the text of the style element, which a rich-text parser reads
+    // without looking for markup in it up to the element's end tag. Any '<' in that text could end
+    // it early and start markup the bounds never saw (the text of a style element in an SVG
+    // picture even has its entities decoded), so a sheet with one is left out, as is a sheet
+    // nested deeper than elements are kept. A sheet is text only: elements in it are left out.
+    void writeStyleSheet(const Node* node)
+    {
+        if (m_depth >= m_maxDepth) {
+            m_flattened = true;
+            return;
+        }
+        std::string sheet;
+        for (const Node* child = myhtml_node_child(mutableNode(node)); child; child = myhtml_node_next(mutableNode(child))) {
+            if (tagOf(child) == MyHTML_TAG__TEXT)
+                sheet += textOf(child);
+        }
+        if (sheet.find('<') != std::string::npos)
+            return;
+        appendStartTag(m_out, node);
+        m_out += withKnownColours(sheet);
+        appendEndTag(m_out, node);
     }
 
     // Whether what was written for an element starts (or, left, ends) a line of its own.
@@ -385,8 +587,6 @@ private:
         const Done done = m_done.back();
         m_done.pop_back();
         const myhtml_tag_id_t tag = tagOf(node);
-        if (tag == MyHTML_TAG_STYLE)
-            --m_raw;
         if (tag == MyHTML_TAG_TABLE && done != Done::KeptTable)
             --m_flatTables;
         switch (done) {
@@ -421,7 +621,6 @@ private:
     int m_tables = 0;      // tables kept around the node
     int m_flatTables = 0;  // tables laid flat around it
     int m_depth = 0;       // elements written around it, the parts of kept tables not counted
-    int m_raw = 0;         // inside a style sheet
     bool m_lineOpen = false;  // text was written since the last break of a line
     bool m_flattened = false;
     std::vector<Done> m_done;
@@ -590,6 +789,7 @@ RichText boundForRichText(const QString& html, const RichTextLimits& limits)
     result.flattened = writer.flattened();
     const int deepest = static_cast<int>(std::max(work.cells.size(), work.text.size())) - 1;
     result.tableDepth = std::min(kept, std::max(0, deepest));
+    result.layoutWork = work.cost(kept);
     return result;
 }
 

@@ -11,7 +11,11 @@
 // - tables nested deeper than the page can afford laid flat: the deeper tables, rows and cells
 //   become plain blocks one under the other, their text and colours kept;
 // - elements nested deeper than `maxDepth` written without their tags, their content kept;
-// - no scripts and no comments.
+// - no scripts and no comments;
+// - style sheets only as text with no markup in it (any '<' leaves the sheet out), and only where
+//   the element would be kept: nothing in a sheet is read for markup, so nothing in one may be;
+// - colours the view cannot read (a keyword such as "inherit" or "currentColor", which it would
+//   draw as black) left out of style sheets, style attributes and colour attributes.
 // What a page can afford is a budget of layout work, counted per cell and per run of text, each
 // doubled for every table around it; a page that does not fit even with every table laid flat, or
 // that is larger than `maxBytes`, is shown as its text.
@@ -21,10 +25,10 @@ struct RichTextLimits {
     qsizetype maxBytes = 512 * 1024;  // UTF-8 bytes of a page shown as HTML
     int maxTableDepth = 8;            // tables inside tables, at most
     int maxDepth = 64;                // elements inside elements (the parts of a table not counted)
-    // Units of layout work: 1 for a cell, 0.4 for a run of text and 1 more for every 100 bytes of
-    // it, each counted twice over for every table around it. A unit is about 10 µs of a
-    // phone-sized layout's work on the main thread: the budget keeps it well under 100 ms.
-    double layoutBudget = 3000;
+    // Units of layout work: 0.7 for a cell, 0.8 for a run of text and 9 more for every 100 bytes
+    // of it, each counted twice over for every table around it. A unit is about 10 µs of the main
+    // thread's time to lay out and draw a phone-sized page: the budget keeps a page under 100 ms.
+    double layoutBudget = 6000;
     qsizetype maxTextChars = 100000;  // of a page shown as text; the rest is left out
 };
 
@@ -34,6 +38,7 @@ struct RichText {
     QString content;          // the page to show, or its text
     int tableDepth = 0;       // the deepest nesting of tables kept (HTML)
     bool flattened = false;   // tables or elements were laid flat (HTML)
+    double layoutWork = 0;    // units of layout work of the page as written (HTML)
     bool textCut = false;     // the text was longer than maxTextChars (text)
 };
 

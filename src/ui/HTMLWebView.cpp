@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -72,63 +74,120 @@ private:
 // The colour a browser gives text that names none, whatever the app's appearance.
 const QColor kWebDefaultText(0, 0, 0);
 
+// The least contrast text keeps against what is drawn under it (the ratio of the lighter
+// colour's relative luminance to the darker's, each plus 0.05). Low enough that the colours mails
+// choose for a light page keep theirs (a light grey, a bright green on white), high enough that
+// text the page meant for a background it no longer has (black on the dark appearance's screen,
+// dark text on a picture never loaded) reads.
+constexpr double kMinimumContrast = 2.0;
+
+// Whether a background is drawn as a colour: a background picture never loads (it stays blank),
+// whatever brush the page's reader made of it.
 bool paints(const QBrush& background)
 {
-    return background.style() != Qt::NoBrush && background.color().alpha() > 0;
+    return background.style() == Qt::SolidPattern && background.color().alpha() > 0;
 }
 
-// The runs of text that name no colour of their own and lie on a background the page paints
-// (its own, a table's or a cell's, a block's, or the run's), in `frame`.
-void collectTextOnPageBackgrounds(QTextFrame* frame, bool onBackground, QList<std::pair<int, int>>& runs)
+// `top` drawn over the opaque colour `under`.
+QColor over(const QColor& top, const QColor& under)
 {
-    onBackground = onBackground || paints(frame->frameFormat().background());
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)), float(top.greenF() * a + under.greenF() * (1 - a)),
+                            float(top.blueF() * a + under.blueF() * (1 - a)));
+}
+
+QColor over(const QBrush& top, const QColor& under)
+{
+    return paints(top) ? over(top.color(), under) : under;
+}
+
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the view draws text in and what lies under it: the colours of the appearance in force.
+struct Surroundings {
+    QColor behind;  // the screen's background, seen where the page paints none
+    QColor label;   // text that names no colour, where the page paints no background
+};
+
+// A run of text and the colour it is drawn in.
+struct Run {
+    int start = 0;
+    int end = 0;
+    QColor colour;
+};
+
+// The runs of `frame` whose text colour changes, for text to read on what is drawn under it:
+// - text that names no colour, on a background the page paints (its own, a table's or a cell's,
+//   a block's, or the run's), takes a browser's default dark text colour, which the page chose its
+//   background for; elsewhere it keeps the view's own colour, which follows the appearance;
+// - text whose colour has too little contrast with what is drawn under it (the page's colours,
+//   or the screen where the page paints none: a background picture is never loaded) takes black
+//   or white, whichever reads better there.
+// `under` is the colour drawn under the frame; `onPage` whether the page painted any of it.
+void collectRecolouredRuns(QTextFrame* frame, QColor under, bool onPage, const Surroundings& around, QList<Run>& runs)
+{
+    onPage = onPage || paints(frame->frameFormat().background());
+    under = over(frame->frameFormat().background(), under);
     auto* const table = qobject_cast<QTextTable*>(frame);
-    const auto cellPaints = [table](int position) {
-        return table && paints(table->cellAt(position).format().background());
+    const auto cellBackground = [table](int position) {
+        return table ? table->cellAt(position).format().background() : QBrush();
     };
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            collectTextOnPageBackgrounds(child, onBackground || cellPaints(child->firstPosition()), runs);
+            const QBrush cell = cellBackground(child->firstPosition());
+            collectRecolouredRuns(child, over(cell, under), onPage || paints(cell), around, runs);
             continue;
         }
         const QTextBlock block = it.currentBlock();
-        const bool blockOnBackground =
-            onBackground || paints(block.blockFormat().background()) || cellPaints(block.position());
+        const QBrush cell = cellBackground(block.position());
+        const QColor blockUnder = over(block.blockFormat().background(), over(cell, under));
+        const bool blockOnPage = onPage || paints(cell) || paints(block.blockFormat().background());
         for (QTextBlock::iterator part = block.begin(); !part.atEnd(); ++part) {
             const QTextFragment fragment = part.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.hasProperty(QTextFormat::ForegroundBrush))
-                continue;
-            if (!blockOnBackground && !paints(format.background()))
-                continue;
+            const QColor runUnder = over(format.background(), blockUnder);
+            const bool named = format.hasProperty(QTextFormat::ForegroundBrush);
+            QColor colour = named ? over(format.foreground().color(), runUnder)
+                                  : (blockOnPage || paints(format.background()) ? kWebDefaultText : around.label);
+            if (contrast(colour, runUnder) < kMinimumContrast)
+                colour = contrast(Qt::black, runUnder) >= contrast(Qt::white, runUnder) ? QColor(Qt::black) : QColor(Qt::white);
+            else if (named || colour == around.label)
+                continue;  // reads as it is
             const int end = fragment.position() + fragment.length();
-            if (!runs.isEmpty() && runs.last().second == fragment.position())
-                runs.last().second = end;
+            if (!runs.isEmpty() && runs.last().end == fragment.position() && runs.last().colour == colour)
+                runs.last().end = end;
             else
-                runs.append({fragment.position(), end});
+                runs.append({fragment.position(), end, colour});
         }
     }
 }
 
-// A page that paints a background of its own chose its text colour for it: a browser draws
-// the text that names no colour in its default dark colour, and so does this view, where such
-// text lies on the page's background. Elsewhere text keeps the view's own colour, which follows
-// the appearance (and shows on the screen's background behind the page).
-void darkenTextOnPageBackgrounds(QTextDocument& document)
+void recolourText(QTextDocument& document, const Surroundings& around)
 {
-    QList<std::pair<int, int>> runs;
-    collectTextOnPageBackgrounds(document.rootFrame(), false, runs);
+    QList<Run> runs;
+    collectRecolouredRuns(document.rootFrame(), around.behind, false, around, runs);
     if (runs.isEmpty())
         return;
     document.setUndoRedoEnabled(false);
-    QTextCharFormat dark;
-    dark.setForeground(kWebDefaultText);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    for (const auto& [start, end] : std::as_const(runs)) {
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(dark);
+    for (const Run& run : std::as_const(runs)) {
+        QTextCharFormat format;
+        format.setForeground(run.colour);
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
 }
@@ -215,10 +274,11 @@ void HTMLWebView::refresh()
     // style sheet gives them the tint of the appearance instead. A link's own colour still wins.
     const QString styleSheet = QStringLiteral("a { color: %1; }").arg(systemColors().blue.resolved().name());
     const QFont font = systemFont(16);
+    const Surroundings around{themeColors().background.resolved(), systemColors().label.resolved()};
     QThread* const mainThread = thread();
     platform::dispatch::async(
         this,
-        [html = m_html, styleSheet, font, mainThread] {
+        [html = m_html, styleSheet, font, around, mainThread] {
             const platform::html::RichText bounded = platform::html::boundForRichText(html);
             auto page = std::make_shared<Page>();
             page->document.reset(new SealedDocument);
@@ -226,7 +286,7 @@ void HTMLWebView::refresh()
             page->document->setDefaultStyleSheet(styleSheet);
             if (bounded.kind == platform::html::RichText::Kind::Html) {
                 page->document->setHtml(bounded.content);
-                darkenTextOnPageBackgrounds(*page->document);
+                recolourText(*page->document, around);
             } else {
                 page->document->setPlainText(bounded.content);
             }

@@ -12,7 +12,9 @@ class QTextBrowser;
 // loaded with no base address, so relative links and resources resolve to nothing. Text that names
 // no colour takes the label colour of the appearance, except where it lies on a background the
 // page paints itself: there it takes a browser's default dark text colour, which the page chose
-// its background for (a white newsletter stays readable in the dark appearance).
+// its background for (a white newsletter stays readable in the dark appearance). Text of any
+// colour that would hardly show on what is drawn under it (black on the dark appearance's screen,
+// dark text meant for a background picture, which never loads) is drawn black or white instead.
 //
 // The HTML comes from outside (the body of a received mail), so the page is sealed: it runs no
 // scripts, and it loads no resource at all, neither from the network nor from local files or the

@@ -331,6 +331,22 @@ private Q_SLOTS:
             deep = QStringLiteral("<table width=\"100%\"><tr><td style=\"padding:2px\">") + deep + QStringLiteral("</td></tr></table>");
         QTest::newRow("a deep newsletter") << deep << QStringLiteral("Your week in review")
                                            << QStringLiteral("Example Inc., 1 Main Street, Springfield");
+        // Markup hidden in style text, behind each way into it.
+        using mailbodies::StyleRoute;
+        for (const auto& [route, name] : {std::pair{StyleRoute::InStyle, "style text"}, std::pair{StyleRoute::InSvgStyle, "an SVG's style text"},
+                                          std::pair{StyleRoute::StyleBelowDepth, "style text below 70 divs"}})
+            QTest::newRow(qPrintable(QStringLiteral("tables 4000 deep in %1").arg(QLatin1String(name))))
+                << mailbodies::styleSmuggledTables(route, 4000) << QStringLiteral("Hello") << QStringLiteral("Hello");
+        // Colours written for a browser: keywords the view cannot read, black text, a background
+        // picture never loaded.
+        const QString colours = QStringLiteral(
+            "<p style=\"color:#000000\">Dear Sam, black on any page.</p>"
+            "<h1 style=\"background-color:inherit; color:currentColor\">Your week in review</h1>"
+            "<table width=\"100%\"><tr><td background=\"https://cdn.example.com/hero.jpg\" style=\"color:#1a1a1a; padding:20px\">"
+            "Text meant for a light picture.</td></tr></table>"
+            "<table width=\"100%\" bgcolor=\"#ffffff\"><tr><td style=\"padding:20px\">On a white card, as the page meant.</td></tr></table>"
+            "<p style=\"color:#888888\">Example Inc., 1 Main Street, Springfield</p>");
+        QTest::newRow("colours for a browser") << colours << QStringLiteral("Dear Sam") << QStringLiteral("Example Inc., 1 Main Street, Springfield");
     }
     void hostileBodiesShowWithTheirText()
     {
@@ -365,7 +381,9 @@ private Q_SLOTS:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QHash<QString, QString> shots{{QStringLiteral("a newsletter"), QStringLiteral("newsletter")},
                                             {QStringLiteral("a deep newsletter"), QStringLiteral("deep-newsletter")},
-                                            {QStringLiteral("tables nested 24 deep"), QStringLiteral("deep-tables")}};
+                                            {QStringLiteral("tables nested 24 deep"), QStringLiteral("deep-tables")},
+                                            {QStringLiteral("tables 4000 deep in style text"), QStringLiteral("style-tables")},
+                                            {QStringLiteral("colours for a browser"), QStringLiteral("browser-colours")}};
         if (shots.contains(tag)) {
             const QString name = QStringLiteral("tmail-details-") + shots.value(tag);
             details.scrollArea()->verticalScrollBar()->setValue(details.body()->y() - 120);

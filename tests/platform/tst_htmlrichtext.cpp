@@ -5,10 +5,16 @@
 
 #include "support/MailBodies.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
+#include <functional>
 
 using platform::html::RichText;
 using platform::html::RichTextLimits;
@@ -56,6 +62,43 @@ QStringList markedWords(const QString& text)
     return words;
 }
 
+// How deep a rich-text document nests its tables.
+int tableDepthOf(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, tableDepthOf(child));
+    return deepest + (qobject_cast<QTextTable*>(frame) ? 1 : 0);
+}
+
+// Whether any run of text, block or table cell of a rich-text document has a background of the
+// colour `colour` or a text colour of it.
+bool drawsInColour(const QTextDocument& document, const QColor& colour)
+{
+    const auto is = [&colour](const QBrush& brush) { return brush.style() != Qt::NoBrush && brush.color() == colour; };
+    std::function<bool(QTextFrame*)> inFrames = [&](QTextFrame* frame) {
+        if (is(frame->frameFormat().background()))
+            return true;
+        const QList<QTextFrame*> children = frame->childFrames();
+        return std::any_of(children.begin(), children.end(), inFrames);
+    };
+    if (inFrames(document.rootFrame()))
+        return true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (is(block.blockFormat().background()))
+            return true;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (is(format.background()) || (format.hasProperty(QTextFormat::ForegroundBrush) && is(format.foreground())))
+                return true;
+        }
+        if (auto* table = qobject_cast<QTextTable*>(document.frameAt(block.position())))
+            if (is(table->cellAt(block.position()).format().background()))
+                return true;
+    }
+    return false;
+}
+
 QString withoutTags(QString page)
 {
     return page.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
@@ -82,6 +125,9 @@ private slots:
         QTest::newRow("bold text nested 4000 deep") << mailbodies::nested(QStringLiteral("b"), 4000) << true << false;
         QTest::newRow("lists nested 3000 deep") << mailbodies::nested(QStringLiteral("ul"), 3000) << true << false;
         QTest::newRow("quotes nested 100 deep") << mailbodies::nested(QStringLiteral("blockquote"), 100) << true << false;
+        // Within every other bound, but laid out whole it costs the main thread twice what a page
+        // may take: its deeper tables are laid flat.
+        QTest::newRow("9.6 kB of paragraphs in seven tables") << mailbodies::paragraphsInSevenTables() << true << false;
     }
     void deepBodiesAreLaidFlatWithAllTheirText()
     {
@@ -97,12 +143,115 @@ private slots:
         }
         QCOMPARE(result.kind, RichText::Kind::Html);
         QCOMPARE(result.flattened, flattened);
+        QVERIFY2(result.layoutWork <= limits.layoutBudget, qPrintable(QString::number(result.layoutWork)));
         const Nesting nesting = nestingOf(result.content);
         QVERIFY2(nesting.tables <= limits.maxTableDepth, qPrintable(QString::number(nesting.tables)));
         // Elements: the bound, plus the parts of the kept tables (a body, a row and a cell each).
         QVERIFY2(nesting.elements <= limits.maxDepth + 3 * limits.maxTableDepth + 2,
                  qPrintable(QString::number(nesting.elements)));
         QCOMPARE(markedWords(withoutTags(result.content)), markedWords(html));
+    }
+
+    // Text of a style sheet is never read for markup by the bound: whatever hides in it (tables
+    // nested without end) reaches the rich-text view only as checked style text, or not at all. As
+    // the view reads the written page, it nests no table deeper than the bound kept, and lays out
+    // at once.
+    void markupInStyleTextStaysOut_data()
+    {
+        using mailbodies::StyleRoute;
+        QTest::addColumn<QString>("html");
+        const std::pair<StyleRoute, const char*> routes[] = {{StyleRoute::InStyle, "style text"},
+                                                           {StyleRoute::InSvgStyle, "an SVG's style text"},
+                                                           {StyleRoute::StyleBelowDepth, "style text below 70 divs"}};
+        for (const auto& [route, name] : routes)
+            for (const int depth : {16, 18, 4000})
+                QTest::newRow(qPrintable(QStringLiteral("tables %1 deep in %2").arg(depth).arg(QLatin1String(name))))
+                    << mailbodies::styleSmuggledTables(route, depth);
+        const QString tables = mailbodies::nestedTables(18);
+        QString escaped = tables;
+        escaped.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+        QTest::newRow("tables in a MathML style's text") << "<p>Hello</p><math><style>&lt;/style&gt;" + escaped + "</style></math>";
+        QTest::newRow("tables in an SVG style's character data")
+            << "<p>Hello</p><svg><style><![CDATA[</style>" + tables + "]]></style></svg>";
+        QTest::newRow("tables in an SVG style's element") << "<p>Hello</p><svg><style><g>&lt;/style&gt;" + escaped + "</g></style></svg>";
+        QTest::newRow("tables in a title") << "<title>Hello</title><p>Hello</p><title>" + tables + "</title>";
+        QTest::newRow("tables in a text area") << "<p>Hello</p><textarea>" + tables + "</textarea>";
+        QTest::newRow("tables in a style in a table") << "<table><tr><td>Hello<style><td>" + tables + "</style></td></tr></table>";
+    }
+    void markupInStyleTextStaysOut()
+    {
+        QFETCH(QString, html);
+        const RichTextLimits limits;
+        const RichText result = platform::html::boundForRichText(html, limits);
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        QTextDocument document;
+        document.setHtml(result.content);
+        const int depth = tableDepthOf(document.rootFrame());
+        QVERIFY2(depth <= result.tableDepth && depth <= limits.maxTableDepth,
+                 qPrintable(QStringLiteral("%1 tables deep, %2 kept").arg(depth).arg(result.tableDepth)));
+        QVERIFY2(nestingOf(result.content).tables <= result.tableDepth, qPrintable(result.content.left(300)));
+        QVERIFY2(document.toPlainText().contains(QStringLiteral("Hello")), qPrintable(document.toPlainText().left(200)));
+        document.setTextWidth(358);
+        QVERIFY(document.documentLayout()->documentSize().height() > 0);
+    }
+
+    // A style sheet with nothing hidden in it is kept, for the view to follow, as are style
+    // attributes; colours the view cannot read (it draws them black) are left out of both, the
+    // page's other colours and styles kept.
+    void stylesKeepOnlyColoursTheViewReads_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("leftOut");
+        for (const char* value : {"inherit", "initial", "unset", "revert", "currentColor", "CurrentColor", "var(--ink)",
+                                  "inherit !important", "rgb(1 2 3)", "palette(base)", "bluish"}) {
+            const QString v = QLatin1String(value);
+            QTest::newRow(qPrintable("attribute " + v))
+                << "<p style=\"background-color:" + v + "; color: " + v + ";font-weight:bold\">bar</p>"
+                << QStringList{"font-weight:bold"} << QStringList{v, "background-color"};
+            QTest::newRow(qPrintable("sheet " + v))
+                << "<style>p { color:#c00000; background-color:" + v + " } .a{color:" + v + "}</style><p class=\"a\">bar</p>"
+                << QStringList{"p { color:#c00000;", ".a{}</style>"} << QStringList{v, "background-color"};
+            QTest::newRow(qPrintable("shorthand " + v))
+                << "<div style=\"background:" + v + " url(https://e.example/a.png) no-repeat; border: 1px solid " + v + "\">bar</div>"
+                << QStringList{"\">bar</div>"} << QStringList{v};
+            QTest::newRow(qPrintable("attributes " + v))
+                << "<table bgcolor=\"" + v + "\"><tr><td bgcolor=\"" + v + "\"><font color=\"" + v + "\">bar</font></td></tr></table>"
+                << QStringList{"<font>"} << QStringList{v};
+        }
+        QTest::newRow("known colours")
+            << "<style>/* a; b */ a > b { color: Red !important; background: #fff url(https://e.example/a.png) repeat-x }</style>"
+               "<p style=\"color:rgba(1, 2, 3, 0.5);background-color:hsl(120,50%,50%);border-color:transparent\">bar</p>"
+               "<table bgcolor=\"#f2f2f2\" style=\"border-collapse:collapse; border-radius:4px; border: 1px solid #ccc\"><tr><td>bar</td></tr></table>"
+            << QStringList{"a > b { color: Red !important; background: #fff url(https://e.example/a.png) repeat-x }",
+                           "color:rgba(1, 2, 3, 0.5);background-color:hsl(120,50%,50%);border-color:transparent",
+                           "bgcolor=\"#f2f2f2\"", "border-collapse:collapse; border-radius:4px; border: 1px solid #ccc"}
+            << QStringList{"a; b"};
+        // A background shorthand the view reads in part draws black: "repeat", "fixed" and "scroll".
+        QTest::newRow("background words the view cannot read")
+            << "<p style=\"background:#2a6df4 repeat\">a</p><p style=\"background: #2a6df4 fixed\">b</p>"
+               "<p style=\"background:scroll #2a6df4;font-size:20px\">c</p><p style=\"background:#2a6df4 no-repeat\">d</p>"
+            << QStringList{"<p style=\"font-size:20px\">c</p>", "<p style=\"background:#2a6df4 no-repeat\">d</p>"}
+            << QStringList{"#2a6df4 repeat\"", "fixed", "scroll"};
+        QTest::newRow("a laid-flat table's colour")
+            << mailbodies::nestedTables(12).replace(QStringLiteral("<td>L11 "), QStringLiteral("<td bgcolor=\"inherit\" style=\"color:unset;padding:2px\">L11 "))
+            << QStringList{"style=\"padding:2px\""} << QStringList{"inherit", "unset"};
+    }
+    void stylesKeepOnlyColoursTheViewReads()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, leftOut);
+        const RichText result = platform::html::boundForRichText(html);
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        for (const QString& part : kept)
+            QVERIFY2(result.content.contains(part), qPrintable(part + QStringLiteral(" in ") + result.content));
+        for (const QString& part : leftOut)
+            QVERIFY2(!result.content.contains(part, Qt::CaseInsensitive), qPrintable(part + QStringLiteral(" in ") + result.content));
+        // As the view reads the page: no black bar, no black text.
+        QTextDocument document;
+        document.setHtml(result.content);
+        QVERIFY2(!drawsInColour(document, Qt::black), qPrintable(result.content));
     }
 
     // A newsletter as mail tools write it is written back table for table; only its comments go.
@@ -183,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHtmlRichText)
+QTEST_MAIN(TestHtmlRichText)
 #include "tst_htmlrichtext.moc"

@@ -19,6 +19,30 @@ inline QString nestedTables(int depth)
     return html;
 }
 
+// Ways a body hides markup in style text, each with tables `depth` deep behind it.
+enum class StyleRoute {
+    InStyle,          // raw text of a style element
+    InSvgStyle,       // a style element of an SVG picture, whose text has its entities decoded
+    StyleBelowDepth,  // a style element nested deeper than elements are kept
+};
+
+inline QString styleSmuggledTables(StyleRoute route, int depth)
+{
+    QString tables = nestedTables(depth);
+    switch (route) {
+    case StyleRoute::InStyle:
+        return QStringLiteral("<p>Hello</p><style><td>") + tables + QStringLiteral("</style>");
+    case StyleRoute::InSvgStyle:
+        return QStringLiteral("<p>Hello</p><svg><style>&lt;/style&gt;") +
+               tables.replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;")) +
+               QStringLiteral("</style></svg>");
+    case StyleRoute::StyleBelowDepth:
+        return QStringLiteral("<p>Hello</p>") + QStringLiteral("<div>").repeated(70) + QStringLiteral("<style>") + tables +
+               QStringLiteral("</style>") + QStringLiteral("</div>").repeated(70);
+    }
+    return {};
+}
+
 // `depth` elements of `tag` one inside the other, a word of text at every level.
 inline QString nested(const QString& tag, int depth)
 {
@@ -28,6 +52,24 @@ inline QString nested(const QString& tag, int depth)
     html += QStringLiteral("Deepest");
     for (int i = 0; i < depth; ++i)
         html += QStringLiteral("</%1>").arg(tag);
+    return html;
+}
+
+// About 9.6 kB of paragraphs in tables seven deep, most of them near the top: a body that fits
+// every bound of the rich-text view with all its tables kept.
+inline QString paragraphsInSevenTables()
+{
+    static constexpr int kParagraphs[] = {48, 20, 12, 8, 6, 5, 5};  // per level, the outermost first
+    QString html;
+    int level = 0;
+    for (const int paragraphs : kParagraphs) {
+        ++level;
+        html += QStringLiteral("<table width=\"100%\"><tr><td>");
+        for (int i = 0; i < paragraphs; ++i)
+            html += QStringLiteral("<p>Paragraph %1 at level %2: a few more words of a mail, a line or two of text to read.</p>").arg(i).arg(level);
+    }
+    for (int i = 0; i < level; ++i)
+        html += QStringLiteral("</td></tr></table>");
     return html;
 }
 

@@ -112,6 +112,38 @@ struct OpenedLinks {
     OpenedLinks& operator=(const OpenedLinks&) = delete;
 };
 
+// A page over the screen's background beside the same page with its text ("MMMM") blanked out:
+// the pixels that differ between the two are the text's, those of the blank page what is drawn
+// under it.
+struct PageAndBlank {
+    Fill host{Qt::gray};
+    Fill blankHost{Qt::gray};
+    HTMLWebView* view = nullptr;
+    HTMLWebView* blank = nullptr;
+
+    PageAndBlank(const QString& html, QSize size)
+    {
+        for (Fill* h : {&host, &blankHost})
+            h->resize(size);
+        view = new HTMLWebView(html, &host);
+        blank = new HTMLWebView(QString(html).replace(QStringLiteral("MMMM"), QStringLiteral("&#160;&#160;&#160;&#160;")),
+                                &blankHost);
+        view->setGeometry(host.rect());
+        blank->setGeometry(blankHost.rect());
+        host.show();
+        blankHost.show();
+    }
+
+    // Both pages in the appearance `a`, over its screen background, once they are on show.
+    bool showIn(Appearance a)
+    {
+        setAppearance(a);
+        for (Fill* h : {&host, &blankHost})
+            h->setColor(themeColors().background.resolved(a));
+        return settled(view) && settled(blank);
+    }
+};
+
 QImage snapshot(QWidget* w)
 {
     return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -372,30 +404,14 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QStringList, texts);
         const auto restore = qScopeGuard([] { setAppearance(Appearance::Light); });
-        // The page over the screen's background, and the same page with its text blanked out: the
-        // pixels that differ in colour between the two are the text's.
-        const QSize size(300, 90 * int(texts.size()));
-        Fill host(Qt::gray);
-        Fill blankHost(Qt::gray);
-        for (Fill* h : {&host, &blankHost})
-            h->resize(size);
-        auto* view = new HTMLWebView(html, &host);
-        auto* blank = new HTMLWebView(QString(html).replace(QStringLiteral("MMMM"), QStringLiteral("&#160;&#160;&#160;&#160;")),
-                                      &blankHost);
-        view->setGeometry(host.rect());
-        blank->setGeometry(blankHost.rect());
-        host.show();
-        blankHost.show();
+        // The pixels that differ in colour between the page and the blank one are the text's.
+        PageAndBlank pages(html, QSize(300, 90 * int(texts.size())));
         const QString name = QStringLiteral("html-own-background-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
-            setAppearance(a);
-            for (Fill* h : {&host, &blankHost})
-                h->setColor(themeColors().background.resolved(a));
-            QVERIFY(settled(view));
-            QVERIFY(settled(blank));
-            const QImage shot = snapshot(&host);
-            const QImage without = snapshot(&blankHost);
-            screenshot::save(&host, a == Appearance::Dark ? name + QStringLiteral("-dark") : name);
+            QVERIFY(pages.showIn(a));
+            const QImage shot = snapshot(&pages.host);
+            const QImage without = snapshot(&pages.blankHost);
+            screenshot::save(&pages.host, a == Appearance::Dark ? name + QStringLiteral("-dark") : name);
             const int bandHeight = shot.height() / int(texts.size());
             for (qsizetype line = 0; line < texts.size(); ++line) {
                 const QString& text = texts.at(line);
@@ -417,6 +433,80 @@ private slots:
                                                           .arg(textPixels)
                                                           .arg(expected.name())));
             }
+        }
+    }
+
+    // Every text of a page reads on what is drawn under it, in either appearance: colours the view
+    // cannot read draw no black bar and no black text; text the page coloured for a background it
+    // does not have here (the light page it assumed, a picture never loaded) is drawn to read on
+    // what is there. Colours that read as they are stay as they are.
+    void htmlTextReadsOnWhatIsDrawnUnderIt_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("colour");  // the text's own colour, kept; or empty: any that reads
+
+        const QString big = QStringLiteral("font-size:40px; font-weight:bold");
+        for (const char* value : {"inherit", "initial", "unset", "currentColor"}) {
+            const QString v = QLatin1String(value);
+            QTest::newRow(qPrintable("background-color " + v))
+                << "<p style=\"" + big + "; background-color:" + v + "\">MMMM</p>" << QString();
+            QTest::newRow(qPrintable("cell background " + v))
+                << "<table width=\"100%\"><tr><td style=\"background:" + v + "\"><p style=\"" + big + "\">MMMM</p></td></tr></table>"
+                << QString();
+            QTest::newRow(qPrintable("colour " + v)) << "<p style=\"" + big + "; color:" + v + "\">MMMM</p>" << QString();
+        }
+        QTest::newRow("bgcolor inherit")
+            << "<table width=\"100%\" bgcolor=\"inherit\"><tr><td><p style=\"" + big + "\">MMMM</p></td></tr></table>" << QString();
+        QTest::newRow("black text") << "<p style=\"" + big + "; color:#000000\">MMMM</p>" << QString();
+        QTest::newRow("black font") << "<p style=\"" + big + "\"><font color=\"black\">MMMM</font></p>" << QString();
+        QTest::newRow("dark text on a refused background picture")
+            << "<div style=\"background-image:url(https://e.example/bg.jpg); color:#111111\"><p style=\"" + big + "\">MMMM</p></div>"
+            << QString();
+        QTest::newRow("dark text in a cell with a refused background picture")
+            << "<table width=\"100%\"><tr><td background=\"https://e.example/bg.jpg\" style=\"color:#222\"><p style=\"" + big +
+                   "\">MMMM</p></td></tr></table>"
+            << QString();
+        QTest::newRow("white text on a refused background picture")
+            << "<table width=\"100%\"><tr><td style=\"background-image:url(https://e.example/bg.jpg)\"><p style=\"" + big +
+                   "; color:#ffffff\">MMMM</p></td></tr></table>"
+            << QString();
+        QTest::newRow("bright green") << "<p style=\"" + big + "; color:#00c000\">MMMM</p>" << QStringLiteral("#00c000");
+        QTest::newRow("grey") << "<p style=\"" + big + "; color:#888888\">MMMM</p>" << QStringLiteral("#888888");
+        QTest::newRow("white on blue") << "<p style=\"" + big + "; color:#ffffff; background-color:#2a6df4\">MMMM</p>"
+                                       << QStringLiteral("#ffffff");
+    }
+    void htmlTextReadsOnWhatIsDrawnUnderIt()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, colour);
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::Light); });
+        PageAndBlank pages(html, QSize(300, 90));
+        const QString name = QStringLiteral("html-reads-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const bool paintsItsOwn = html.contains(QStringLiteral("#2a6df4"));
+        for (const Appearance a : {Appearance::Light, Appearance::Dark}) {
+            QVERIFY(pages.showIn(a));
+            const QColor screen = themeColors().background.resolved(a);
+            const QImage shot = snapshot(&pages.host);
+            const QImage without = snapshot(&pages.blankHost);
+            screenshot::save(&pages.host, a == Appearance::Dark ? name + QStringLiteral("-dark") : name);
+            const char* const appearance = a == Appearance::Dark ? "dark" : "light";
+            if (!paintsItsOwn) {
+                // No bar, nor anything else: the page paints nothing of its own.
+                const int painted = countPixels(without, [&screen](QRgb c) { return QColor(c) != screen; });
+                QVERIFY2(painted == 0, qPrintable(QStringLiteral("%1: %2 pixels painted").arg(appearance).arg(painted)));
+            }
+            // The glyphs of "MMMM" cover well over 300 pixels, each drawn to read on what is under it.
+            int readable = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor text = shot.pixelColor(x, y);
+                    const QColor under = without.pixelColor(x, y);
+                    if (colour.isEmpty())
+                        readable += pixels::contrast(text, under) >= 2.0 ? 1 : 0;
+                    else
+                        readable += pixels::near(text, QColor(colour), 24) && !pixels::near(under, QColor(colour), 24) ? 1 : 0;
+                }
+            QVERIFY2(readable > 300, qPrintable(QStringLiteral("%1: %2 pixels of text").arg(appearance).arg(readable)));
         }
     }
 
