@@ -19,7 +19,8 @@
 //                         page's first frame painted (rows made near the end, placed, scrolled,
 //                         painted). The target is 30 ms.
 // BM_ArrivingSms          500 SMS arriving one by one (each a new message of a sender with a
-//                         picture) while the tab shows its senders: the process's anonymous
+//                         picture) while the tab shows its senders (arg 0) or the recent list
+//                         (arg 1): the process's anonymous
 //                         memory after the first screenful of them ("first_screenful_kb", 30 SMS)
 //                         and what each SMS after it adds ("kb_per_sms", up to the 500th), with
 //                         the widgets alive at the end ("widgets_added"). The target is flat:
@@ -300,7 +301,7 @@ void BM_ArrivingSms(benchmark::State& state)
     }
     constexpr int kArriving = 500;
     constexpr int kFirstScreenful = 30;
-    tab.home->selectStackType(MessageStackType::SENDERS);
+    tab.home->selectStackType(state.range(0) == 1 ? MessageStackType::RECENT : MessageStackType::SENDERS);
     drain();
     const QList<Message> base = tab.scraped();
     SMSSender pictured;
@@ -341,11 +342,12 @@ void BM_ArrivingSms(benchmark::State& state)
     state.counters["first_screenful_kb"] = double(firstScreenful);
     state.counters["kb_per_sms"] = perSms;
     state.counters["widgets_added"] = double(widgetsAdded);
+    tab.home->selectStackType(MessageStackType::SENDERS);
     tab.hub->groupMessages(base);
     tab.hub->setMessages(MessagesTab::published(base));
     drain();
 }
-BENCHMARK(BM_ArrivingSms)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ArrivingSms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_IdleTab(benchmark::State& state)
 {
