@@ -18,6 +18,13 @@
 // BM_OpenConversation     a sender of 300 messages opened: from the presentation flag to the
 //                         page's first frame painted (rows made near the end, placed, scrolled,
 //                         painted). The target is 30 ms.
+// BM_ArrivingSms          500 SMS arriving one by one (each a new message of a sender with a
+//                         picture) while the tab shows its senders (arg 0) or the recent list
+//                         (arg 1): the process's anonymous
+//                         memory after the first screenful of them ("first_screenful_kb", 30 SMS)
+//                         and what each SMS after it adds ("kb_per_sms", up to the 500th), with
+//                         the widgets alive at the end ("widgets_added"). The target is flat:
+//                         well under 1 kB per SMS.
 // BM_IdleTab              the tab left alone for 30 seconds with its 10-second timer reading the
 //                         unchanged number: the process's CPU time over the wall time
 //                         ("cpu_percent", the in-process sandbox's share included). The target
@@ -37,8 +44,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -269,6 +278,76 @@ void BM_OpenConversation(benchmark::State& state)
     state.counters["rows_made"] = rows;
 }
 BENCHMARK(BM_OpenConversation)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The process's anonymous resident memory, in kB, once the allocator has handed back what it can.
+qint64 anonymousKb()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void BM_ArrivingSms(benchmark::State& state)
+{
+    MessagesTab& tab = *g_tab;
+    if (!tab.error.isEmpty()) {
+        state.SkipWithError(qPrintable(tab.error));
+        return;
+    }
+    constexpr int kArriving = 500;
+    constexpr int kFirstScreenful = 30;
+    tab.home->selectStackType(state.range(0) == 1 ? MessageStackType::RECENT : MessageStackType::SENDERS);
+    drain();
+    const QList<Message> base = tab.scraped();
+    SMSSender pictured;
+    for (const Message& m : base)
+        if (m.sender.icon)
+            pictured = m.sender;
+    if (!pictured.icon) {
+        state.SkipWithError("no sender with a picture");
+        return;
+    }
+    double perSms = 0;
+    qint64 firstScreenful = 0;
+    qsizetype widgetsAdded = 0;
+    for (auto _ : state) {
+        const qsizetype widgetsBefore = QApplication::allWidgets().size();
+        QList<Message> list = base;
+        QDateTime at = QDateTime::currentDateTimeUtc();
+        qint64 afterFirst = 0;
+        for (int i = 1; i <= kArriving; ++i) {
+            Message m = message(pictured.name, QStringLiteral("%1: %2 is your code.").arg(pictured.name).arg(100000 + i),
+                                at.addSecs(i));
+            m.sender = pictured;
+            list.prepend(m);
+            tab.hub->groupMessages(list);
+            tab.hub->setMessages(MessagesTab::published(list));
+            drain();
+            if (i == 1)  // the picture, once, into the cache
+                spinUntil([] { return false; }, 300);
+            if (i == kFirstScreenful)
+                afterFirst = anonymousKb();
+        }
+        drain();
+        const qint64 atEnd = anonymousKb();
+        firstScreenful = afterFirst;
+        perSms = double(atEnd - afterFirst) / (kArriving - kFirstScreenful);
+        widgetsAdded = QApplication::allWidgets().size() - widgetsBefore;
+    }
+    state.counters["first_screenful_kb"] = double(firstScreenful);
+    state.counters["kb_per_sms"] = perSms;
+    state.counters["widgets_added"] = double(widgetsAdded);
+    tab.home->selectStackType(MessageStackType::SENDERS);
+    tab.hub->groupMessages(base);
+    tab.hub->setMessages(MessagesTab::published(base));
+    drain();
+}
+BENCHMARK(BM_ArrivingSms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_IdleTab(benchmark::State& state)
 {

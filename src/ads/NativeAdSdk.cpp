@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
+#include "platform/MediaFramework.h"
 #include "ui/Accessibility.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
@@ -230,9 +231,30 @@ QString NativeAdLoader::description() const
     return QStringLiteral("NativeAdLoader(%1)").arg(m_unitId);
 }
 
+namespace {
+
+// Whether the ad a load brings may be a video: the one it carries, else any of the catalogue.
+bool mayBringVideo(const LoadOutcome& outcome)
+{
+    const auto isVideo = [](const HouseAd& ad) { return ad.media.kind == HouseAdMedia::Kind::Video; };
+    if (outcome.kind != LoadOutcome::Kind::Fill)
+        return false;
+    if (outcome.ad)
+        return isVideo(*outcome.ad);
+    const QList<HouseAd>& catalogue = MobileAds::shared().catalogue();
+    return std::any_of(catalogue.cbegin(), catalogue.cend(), isVideo);
+}
+
+}  // namespace
+
 void NativeAdLoader::load(const AdRequest&)
 {
     const LoadOutcome outcome = script::takeLoad(m_unitId);
+    // The first player would have the media framework set itself up on the GUI thread (a
+    // noticeable freeze on a first run); it gets ready on the global queue while the ad loads,
+    // and only in a run that may show a video.
+    if (mayBringVideo(outcome))
+        platform::media::prepareInBackground();
     ++m_pending;
     deliverLoad(
         outcome, this,

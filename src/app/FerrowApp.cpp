@@ -13,7 +13,6 @@
 #include "app/WindowLifecycle.h"
 #include "platform/Bundle.h"
 #include "platform/Http.h"
-#include "platform/MediaFramework.h"
 #include "platform/StoreReview.h"
 #include "ui/prompts/SystemPrompts.h"
 #include "ui/Assets.h"
@@ -82,9 +81,6 @@ FerrowApp::FerrowApp(const QStringList& arguments, QObject* parent) : QObject(pa
 
     m_delegate = new AppDelegate(this);
     m_delegate->didFinishLaunching(std::nullopt);
-    // The ads may play a video within seconds of the start; the media framework gets ready first,
-    // away from the GUI thread.
-    platform::media::prepareInBackground();
 
     m_window = new PhoneWindow;
     m_window->setWindowTitle(platform::Bundle::main().displayName());

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <bit>
+
 #include "core/Fonts.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
@@ -429,9 +431,12 @@ SavedIdentitiesView::SavedIdentitiesView(RequestViewModel* requestVM, Binding<bo
 
 QString SavedIdentitiesView::keyOf(const IdentityHistory& entry)
 {
-    // The whole value: equal entries share a key and are told apart by their order.
+    // The whole value: equal entries share a key and are told apart by their order. The time goes
+    // in by its bits, exact and far cheaper than its shortest decimal form (every entry of a long
+    // list is keyed on each publish).
     return QStringLiteral("%1\u001f%2\u001f%3\u001f%4")
-        .arg(entry.name, QString::number(entry.time, 'g', 17), entry.identity.id, QString::number(qHash(entry.identity)));
+        .arg(entry.name, QString::number(std::bit_cast<quint64>(entry.time), 16), entry.identity.id,
+             QString::number(qHash(entry.identity)));
 }
 
 QAbstractButton* SavedIdentitiesView::okButton() const

@@ -100,13 +100,18 @@ void DesktopColorScheme::start()
         else
             listener->deleteLater();
     });
+    // QtDBus finds the listener's slot by its parameter types' names, and a type is known by
+    // name only once registered: until something else in the process has used a QDBusVariant,
+    // the subscription would be refused.
+    qRegisterMetaType<QDBusVariant>();
     dispatch::onGlobal([listener = m_listener] {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;  // no session bus: the app keeps its own appearance
         // Changes first, so that none made while the setting is read goes unheard.
-        bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), listener.get(),
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+        if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), listener.get(),
+                         SLOT(settingChanged(QString, QString, QDBusVariant))))
+            Console::print(QStringLiteral("Cannot follow the desktop's colour scheme: the session bus refused the subscription"));
         QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
         read << kNamespace << kKey;
         const QDBusMessage reply = bus.call(read, QDBus::Block, kReadTimeoutMs);

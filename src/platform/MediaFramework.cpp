@@ -37,4 +37,9 @@ void prepareInBackground()
     });
 }
 
+bool prepareRequested()
+{
+    return g_started.load();
+}
+
 }  // namespace platform::media

@@ -11,4 +11,7 @@ namespace platform::media {
 // is not there.
 void prepareInBackground();
 
+// Whether prepareInBackground() has been called in this process.
+bool prepareRequested();
+
 }  // namespace platform::media

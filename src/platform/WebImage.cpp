@@ -31,6 +31,9 @@ struct Decoded {
     Frames frames;
     QSize natural;
     bool reduced = false;
+    // The frames at the other pixel ratios asked for. Setting a picture's ratio copies its pixels,
+    // so each ratio is made once and then shared by every view that shows it.
+    QList<Frames> rescaled;
 };
 
 // Everything here lives on the main thread; the workers only download and decode.
@@ -64,19 +67,46 @@ Frames withScale(Frames frames, qreal scale)
     return frames;
 }
 
-Result<Frames> withScale(const Result<Frames>& frames, qreal scale)
-{
-    if (!frames)
-        return frames;
-    return withScale(frames.value(), scale);
-}
-
 qsizetype costOf(const Frames& frames)
 {
     qsizetype bytes = 0;
     for (const QImage& image : frames.images)
         bytes += image.sizeInBytes();
     return bytes;
+}
+
+qsizetype costOf(const Decoded& decoded)
+{
+    qsizetype bytes = costOf(decoded.frames);
+    for (const Frames& frames : decoded.rescaled)
+        bytes += costOf(frames);
+    return bytes;
+}
+
+// The frames of `decoded` at `scale`, sharing their pixels with it; a ratio not asked for before
+// is made and kept with it. True when `decoded` gained one.
+std::pair<Frames, bool> framesAt(Decoded& decoded, qreal scale)
+{
+    if (scale <= 0 || decoded.frames.first().devicePixelRatio() == scale)
+        return {decoded.frames, false};
+    for (const Frames& frames : std::as_const(decoded.rescaled)) {
+        if (frames.first().devicePixelRatio() == scale)
+            return {frames, false};
+    }
+    decoded.rescaled.append(withScale(decoded.frames, scale));
+    return {decoded.rescaled.constLast(), true};
+}
+
+// The cached frames of `key` at `scale`, shared with the cache entry `hit`.
+Frames cachedAt(const QString& key, Decoded* hit, qreal scale)
+{
+    auto [frames, added] = framesAt(*hit, scale);
+    // The new ratio's pixels count against the cache's bound.
+    if (added) {
+        auto* grown = new Decoded(std::move(*hit));  // `hit` goes with the insertion
+        state().cache.insert(key, grown, costOf(*grown));
+    }
+    return frames;
 }
 
 // Pictures up to this many pixels are decoded whole, whatever the size shown: cheap to keep, and
@@ -148,7 +178,7 @@ Result<Decoded> decodeUpTo(const QByteArray& bytes, QSize fill, int maxFrames)
         return Error{QStringLiteral("The data is not a picture")};
     const QSize first = frames.images.first().size();
     const bool reduced = natural.isValid() && first != natural;
-    return Decoded{std::move(frames), reduced ? natural : first, reduced};
+    return Decoded{std::move(frames), reduced ? natural : first, reduced, {}};
 }
 
 }  // namespace
@@ -186,11 +216,18 @@ void finish(const QString& key, const Result<Decoded>& decoded)
         if (!kept || kept->reduced)
             s.cache.insert(key, new Decoded(decoded.value()), costOf(decoded->frames));
     }
-    const Result<Frames> frames = decoded ? Result<Frames>(decoded->frames) : Result<Frames>(decoded.error());
+    // Waiters that asked for the same ratio share its pixels, kept or not.
+    Decoded delivered = decoded ? decoded.value() : Decoded{};
     for (const Waiter& waiter : waiters) {
         // An earlier completion may have destroyed a later waiter's context.
-        if (waiter.context)
-            waiter.done(withScale(frames, waiter.scale));
+        if (!waiter.context)
+            continue;
+        if (!decoded)
+            waiter.done(decoded.error());
+        else if (Decoded* entry = s.cache.object(key))
+            waiter.done(cachedAt(key, entry, waiter.scale));
+        else
+            waiter.done(framesAt(delivered, waiter.scale).first);
     }
 }
 
@@ -229,8 +266,8 @@ void loadFrames(const QUrl& url, QObject* context, FramesCompletion done, qreal 
     State& s = state();
     // One download per address: requests made meanwhile share it, whatever size they ask for.
     const QString key = keyFor(url);
-    if (const Decoded* hit = s.cache.object(key); hit && serves(*hit, fill)) {
-        dispatch::onMain(guard, [done = std::move(done), frames = withScale(hit->frames, scale)] { done(frames); });
+    if (Decoded* hit = s.cache.object(key); hit && serves(*hit, fill)) {
+        dispatch::onMain(guard, [done = std::move(done), frames = cachedAt(key, hit, scale)] { done(frames); });
         return;
     }
 
@@ -273,8 +310,9 @@ std::optional<Frames> cachedFrames(const QUrl& url, qreal scale)
     Q_ASSERT(dispatch::isMainThread());
     if (!canLoad(url) || !dispatch::isMainThread())
         return std::nullopt;
-    if (const Decoded* hit = state().cache.object(keyFor(url)))
-        return withScale(hit->frames, scale);
+    const QString key = keyFor(url);
+    if (Decoded* hit = state().cache.object(key))
+        return cachedAt(key, hit, scale);
     return std::nullopt;
 }
 

@@ -13,6 +13,9 @@ namespace {
 constexpr int kMinimumReach = 200;
 // The height assumed for rows not made yet while no row has been measured.
 constexpr int kFirstEstimate = 44;
+// Made rows this many reaches away from the visible part go; the gap between making and dropping
+// keeps a row that goes back and forth at the edge from being made again and again.
+constexpr int kDropReaches = 2;
 // Making rows can change heights, which can bring more rows near: a few rounds settle it.
 constexpr int kMaxPlacingRounds = 8;
 
@@ -195,6 +198,8 @@ void KeyedRowViewBase::ensureRowVisible(int row)
         return;
     if (!m_rows[row].widget)
         makeRowAt(row);
+    // Far from the visible part until scrolled to, it must not go in between.
+    m_pinned = m_rows[row].widget;
     relayout();
     if (QWidget* widget = m_rows[row].widget)
         ensureWidgetVisible(widget, 0, 0);
@@ -243,6 +248,8 @@ void KeyedRowViewBase::onDataChanged(int first, int last)
             updateRow(slot.widget, row);
             remeasure(slot);
             m_focusChainStale = true;
+        } else if (!slot.widget) {
+            slot.measured = false;  // its height may have changed with it
         }
     }
     changed();
@@ -304,6 +311,7 @@ void KeyedRowViewBase::placeKeepingView()
         bar->setValue(top + m_rows[anchor].y - anchorY);
         settle();
     }
+    dropFar();
     place(true);
     if (m_focusChainStale)
         chainFocus();
@@ -335,6 +343,9 @@ void KeyedRowViewBase::place(bool apply)
     const int rowWidth = m_maxRowWidth > 0 ? std::min(available, m_maxRowWidth) : available;
     if (rowWidth != m_rowWidth) {
         m_rowWidth = rowWidth;
+        // Heights measured at another width no longer hold for rows not made.
+        for (Slot& slot : m_rows)
+            slot.measured = slot.measured && slot.widget;
         remeasureAll();
     }
     const int x = m_margins.left() + (available - rowWidth) / 2;
@@ -404,7 +415,7 @@ void KeyedRowViewBase::place(bool apply)
                 leaveOut(slot);
                 continue;
             }
-            put(slot, slot.widget ? slot.height : estimate(), rowGap);
+            put(slot, slot.widget || slot.measured ? slot.height : estimate(), rowGap);
             rowGap = m_spacing;
         }
         first = end;
@@ -444,6 +455,35 @@ bool KeyedRowViewBase::makeNear()
             made = makeRowAt(row) || made;
     }
     return made;
+}
+
+// Drops the made rows far beyond reach of the visible part: a long list holds the widgets of a
+// few screenfuls, wherever it stands. A dropped row keeps its measured height, so nothing moves,
+// and is made again when it comes near. The row holding the focus stays.
+void KeyedRowViewBase::dropFar()
+{
+    const int top = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    const int reach = kDropReaches * std::max(height, kMinimumReach);
+    const int from = top - reach;
+    const int to = top + height + reach;
+    QWidget* focus = QApplication::focusWidget();
+    QList<QWidget*> gone;
+    for (Slot& slot : m_rows) {
+        QWidget* widget = slot.widget;
+        if (!widget || slot.y < 0 || (slot.y + slot.placedHeight >= from && slot.y <= to))
+            continue;
+        if (widget == m_pinned || (focus && widget->isAncestorOf(focus)) || widget == focus)
+            continue;
+        const int measured = slot.height;
+        gone.append(takeWidget(slot, true));
+        slot.height = measured;
+        slot.measured = true;
+    }
+    if (gone.isEmpty())
+        return;
+    m_focusChainStale = true;
+    discard(gone);
 }
 
 bool KeyedRowViewBase::makeRowAt(int row)

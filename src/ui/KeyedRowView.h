@@ -21,8 +21,11 @@ class QEvent;
 //
 // - Lazy: rows are made when they come within one viewport height of the visible part (in either
 //   direction), so a list of a thousand items makes a few dozen widgets until it is scrolled.
-//   Made rows stay until their item leaves the list. Rows not made yet stand in with an estimated
-//   height; the view keeps what the user looks at steady when real heights replace estimates and
+//   Made rows stay while they are near and go when they are more than two viewport heights
+//   beyond that (or their item leaves the list): however long the list grows and wherever it is
+//   scrolled, it holds a few screenfuls of widgets. A row that comes near again is made again.
+//   Rows not made yet stand in with an estimated height (a dropped row with its last measured
+//   one); the view keeps what the user looks at steady when real heights replace estimates and
 //   when rows come or go above it (unless scrolled to the very top, where new rows show).
 // - Filter: rows the filter rejects are hidden, not deleted; changing the filter makes at most
 //   the rows that come into view for the first time.
@@ -96,6 +99,7 @@ private:
         int placedHeight = 0;
         bool accepted = true;
         bool stub = false;  // the factory gave no widget: an empty one stands in, never updated
+        bool measured = false;  // dropped once made: `height` is its measured height
     };
 
     void onRowsInserted(int first, int last);
@@ -111,6 +115,7 @@ private:
     void place(bool apply);
     void resizeCanvas();
     bool makeNear();
+    void dropFar();
     bool makeRowAt(int row);
     void fill(Slot& slot, QWidget* made);
     QWidget* adopt(QWidget* widget);
@@ -131,6 +136,7 @@ private:
     QList<Slot> m_rows;
     QHash<QString, Slot> m_sectionHeaders;
     QList<QPointer<QWidget>> m_columnOrder;  // made widgets in column order, at the last placing
+    QPointer<QWidget> m_pinned;  // the row last scrolled to on request: not dropped
     std::function<QWidget*(const QString&)> m_makeHeader;
     Slot m_header;
     Slot m_footer;

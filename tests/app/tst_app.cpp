@@ -52,6 +52,7 @@
 #include "support/JsonEdit.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
+#include "support/SplashPixel.h"
 #include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "ui/Accessibility.h"
@@ -1320,11 +1321,7 @@ private slots:
         FerrowApp app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        // The splash's background, beside its icon.
-        const QPoint besideTheIcon(4, app.window()->height() / 2);
-        const auto shown = [&] {
-            return app.window()->grab().toImage().pixelColor(besideTheIcon * app.window()->devicePixelRatioF());
-        };
+        const auto shown = [&] { return splashBackground(app.window()); };
         QCOMPARE(shown(), themeColors().background.light);
 
         struct Step {

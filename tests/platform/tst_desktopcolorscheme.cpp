@@ -11,6 +11,7 @@
 
 #include "platform/DesktopColorScheme.h"
 #include "support/ConsoleCapture.h"
+#include "support/FakePortal.h"
 
 using platform::DesktopColorScheme;
 using Scheme = DesktopColorScheme::Scheme;
@@ -24,33 +25,6 @@ QVariant wrapped(const QVariant& value, int times)
         v = QVariant::fromValue(QDBusVariant(v));
     return v;
 }
-
-// The settings part of a desktop portal: one colour scheme, read and announced.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    uint colorScheme = 1;
-
-    void change(const QString& nameSpace, const QString& key, uint value)
-    {
-        if (nameSpace == DesktopColorScheme::kNamespace && key == DesktopColorScheme::kKey)
-            colorScheme = value;
-        emit SettingChanged(nameSpace, key, QDBusVariant(value));
-    }
-
-public slots:
-    // As the portal's read call answers: the value wrapped in a second variant.
-    QDBusVariant Read(const QString& nameSpace, const QString& key)
-    {
-        if (nameSpace != DesktopColorScheme::kNamespace || key != DesktopColorScheme::kKey)
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
-    }
-
-signals:
-    void SettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
-};
 
 }  // namespace
 

@@ -428,8 +428,8 @@ private slots:
         QCOMPARE(counter.seen, QStringList());
     }
 
-    // A thousand rows make only what is near the visible part; scrolling makes more, keeps what it
-    // made, and rows never overlap.
+    // A thousand rows make only what is near the visible part; scrolling makes what comes near,
+    // drops what is left far behind, and rows never overlap.
     void longListsMakeRowsNearTheViewOnly()
     {
         Screen screen(numbered(1000));
@@ -451,13 +451,83 @@ private slots:
         QVERIFY(Card::made < 2 * first + 20);
         QVERIFY(!screen.view->rowWidget(500));
 
+        QVERIFY(!screen.view->rowWidget(0));
+        QVERIFY(screen.view->madeRowCount() < 2 * first);
+
         bar->setValue(0);
         drain();
-        QCOMPARE(screen.view->rowWidget(0), top);
+        top = screen.view->rowWidget(0);
+        QVERIFY(top && top->isVisible());
         QCOMPARE(screen.viewportY(top), 24);
         const QStringList titles = screen.shownTitles();
         QVERIFY(!titles.first().startsWith(QStringLiteral("overlap")));
         QCOMPARE(titles.mid(0, 3), (QStringList{"Message 0", "Message 1", "Message 2"}));
+    }
+
+    // However many items arrive and wherever the list is scrolled, it holds the widgets of a few
+    // screenfuls: rows far beyond the visible part go (hidden lists too, as a page behind another),
+    // keep their place in the column, and come back filled when they come near again. The row that
+    // holds the focus stays.
+    void rowsFarFromTheViewGo_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("oneByOne");
+        QTest::newRow("arriving one by one at the top, shown") << false << true;
+        QTest::newRow("arriving one by one at the top, hidden") << true << true;
+        QTest::newRow("arriving all at once") << false << false;
+    }
+    void rowsFarFromTheViewGo()
+    {
+        QFETCH(bool, hidden);
+        QFETCH(bool, oneByOne);
+        Screen screen(numbered(20, 1000));
+        const int firstScreenful = Card::made;
+        if (hidden)
+            screen.view->hide();
+        QList<Item> items = numbered(20, 1000);
+        int mostAlive = 0;
+        for (int i = 0; i < 500; ++i) {
+            items.prepend({QStringLiteral("m%1").arg(999 - i), QStringLiteral("Message %1").arg(999 - i), {}});
+            if (oneByOne || i == 499) {
+                screen.model->publish(items);
+                drain();
+                mostAlive = std::max(mostAlive, Card::made - Card::destroyed);
+            }
+        }
+        QCOMPARE(screen.view->madeRowCount(), Card::made - Card::destroyed);
+        QVERIFY2(mostAlive <= 4 * firstScreenful, qPrintable(QStringLiteral("%1 alive, %2 in the first screenful")
+                                                                 .arg(mostAlive).arg(firstScreenful)));
+        screen.view->show();
+        drain();
+        QCOMPARE(screen.shownTitles().mid(0, 2), (QStringList{"Message 500", "Message 501"}));
+
+        // The focus in the top row keeps it through a scroll to the end and back.
+        Card* top = screen.view->rowWidget(0);
+        top->button->setFocus();
+        QScrollBar* bar = screen.view->verticalScrollBar();
+        for (int i = 0; i < 3; ++i) {
+            bar->setValue(bar->maximum());
+            drain();
+        }
+        QVERIFY(screen.view->rowWidget(items.size() - 1));
+        QCOMPARE(screen.view->rowWidget(0), top);
+        QVERIFY(!screen.view->rowWidget(items.size() / 2));
+        QVERIFY(screen.view->madeRowCount() <= 4 * firstScreenful);
+        const QString titles = screen.shownTitles().join(QLatin1Char(' '));
+        QVERIFY2(!titles.contains(QStringLiteral("overlap")), qPrintable(titles));
+
+        // Back in the middle: the rows there are made again, filled and in order.
+        bar->setValue(bar->maximum() / 2);
+        drain();
+        const QStringList middle = screen.shownTitles();
+        QVERIFY(middle.size() > 5);
+        for (int i = 1; i < middle.size(); ++i) {
+            if (middle[i] == QStringLiteral("Message 500"))
+                continue;  // the focused top row, kept
+            QVERIFY2(middle[i - 1] == QStringLiteral("Message 500") ||
+                         middle[i].mid(8).toInt() == middle[i - 1].mid(8).toInt() + 1,
+                     qPrintable(middle.join(QLatin1Char(' '))));
+        }
     }
 
     // What the user looks at stays put when rows come above it; at the very top they show.

@@ -372,6 +372,15 @@ private slots:
         QCOMPARE(answer->value().devicePixelRatio(), 2.0);
         QCOMPARE(requestsFor(path), 1);
 
+        // Every view that shows the picture at one ratio shares its pixels: no copy per view,
+        // whether it comes from the cache now or from the request's answer.
+        const QImage atTwo = WebImage::cached(QUrl(url(path)), 2.0);
+        const QImage again = WebImage::cached(QUrl(url(path)), 2.0);
+        QCOMPARE(atTwo.devicePixelRatio(), 2.0);
+        QCOMPARE(atTwo.constBits(), again.constBits());
+        QCOMPARE(atTwo.constBits(), answer->value().constBits());
+        QCOMPARE(WebImage::cached(QUrl(url(path))).constBits(), second.image().constBits());
+
         // Without the cache the address is read again.
         WebImage::clearCache();
         OnlineImageView third(url(path), std::nullopt);
