@@ -346,6 +346,13 @@ void TestHtmlDocument::text_data()
                                     << QStringLiteral("Zürich\u00A3 5");
     QTest::newRow("empty element") << QByteArray("<div id=\"t\"> <span> </span> </div>") << QString();
     QTest::newRow("script element itself") << QByteArray("<script id=\"t\">var a = 1;</script>") << QString();
+    // A page's leading byte-order mark says how it is encoded; it is no text of the page.
+    QTest::newRow("byte-order mark before the page")
+        << QByteArray("\xEF\xBB\xBF<html id=\"t\"><p>a b</p></html>") << QStringLiteral("a b");
+    QTest::newRow("byte-order mark before the doctype")
+        << QByteArray("\xEF\xBB\xBF<!DOCTYPE html><html id=\"t\"><body>x</body></html>") << QStringLiteral("x");
+    QTest::newRow("byte-order mark within the text stays")
+        << QByteArray("<p id=\"t\">x\xEF\xBB\xBFy</p>") << QStringLiteral("x\uFEFFy");
 }
 
 void TestHtmlDocument::text()
