@@ -591,6 +591,11 @@ void TestHtmlDocument::malformedInputParses_data()
     QTest::newRow("unterminated comment and script") << QByteArray("<div><!-- x <script>var a = '<");
     QTest::newRow("svg and math") << QByteArray("<svg><clipPath id=c><![CDATA[x<y]]></clipPath><a xlink:href=#c/></svg>"
                                                 "<math><mi>x</mi></math>");
+    // Ends on which the parser joins two texts by copying between overlapping places of one
+    // buffer (tests/asan.supp).
+    for (const int spaces : {32, 40, 200})
+        QTest::newRow(qPrintable(QStringLiteral("%1 spaces, a doubled bracket, invalid bytes").arg(spaces)))
+            << "</p>" + QByteArray(spaces, ' ') + "<<d\xEF\xBF\xBD\xFF" + QByteArray("\xEF\xBF\xBD").repeated(3);
 }
 
 void TestHtmlDocument::malformedInputParses()
