@@ -76,8 +76,8 @@ constexpr NameKey operator""_key(const char* name, size_t size)
 }
 
 // How the HTML tree builder keeps elements open decides what is counted. An element it never
-// pushes, or pushes only to close again when the next of its kind comes whatever lies between,
-// cannot make the tree deeper and is not counted:
+// keeps open, or closes again when the next of its kind comes unless a counted element lies
+// between, cannot make the tree more than a few times deeper than the count and is not counted:
 // - void elements, and the <html>, <head> and <body> that merge with the ones already open;
 // - <p>, closed by the next <p> or block unless a scope boundary (a counted element: <table>,
 //   <object>, <button>, ...) lies between;
