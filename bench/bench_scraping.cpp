@@ -1,6 +1,9 @@
-// Parsing and message extraction on generated number pages of 10, 100 and 1000 messages.
+// Parsing and message extraction on generated number pages of 10, 100 and 1000 messages; parsing
+// of pages that nest elements the tree builder never closes on its own (ruby and option tags,
+// the second website's number blocks inside <rt>); the SMS text helpers on 16 kB texts.
 //
 //   bench_scraping --benchmark_filter=Parse
+//   bench_scraping --benchmark_filter='Nested|Helper|TimeTexts'
 //
 // Besides time and throughput, the parse and parse+extraction benchmarks report memory, measured
 // on a thread of its own: the peak allocated while one page is parsed (and its messages
@@ -8,7 +11,9 @@
 // "peak_over_page"); what the thread keeps for its next page once the page is done
 // ("kept_bytes"); and the peak allocated on top of that for a second page ("warm_peak_bytes").
 
+#include "core/StringEx.h"
 #include "numbers/ScrapingUtils.h"
+#include "numbers/TPNService.h"
 #include "platform/HtmlDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -436,10 +441,119 @@ void BM_ExtractOnly(benchmark::State& state)
     reportThroughput(state, page, messages);
 }
 
+
+// ---- Pages nested through elements that close only in some contexts ------------------------------
+
+QByteArray repeated(const QByteArray& unit, qsizetype bytes)
+{
+    QByteArray page;
+    page.reserve(bytes + unit.size());
+    while (page.size() < bytes)
+        page += unit;
+    return page;
+}
+
+// The second website's country page with every number block opened inside an <rt> of its own.
+QByteArray nestedNumberBlocks(qsizetype bytes)
+{
+    return repeated("<rt class=\"col-sm-6 col-md-4 col-lg-3 col-xs-12\"><span class=\"info-box-number\">"
+                    "+1 555 0100 200</span>",
+                    bytes);
+}
+
+QByteArray nestedPage(int kind, qsizetype bytes)
+{
+    switch (kind) {
+    case 0:
+        return repeated("<rt>", bytes);
+    case 1:
+        return repeated("<option><rt>", bytes);
+    case 2:
+        return repeated("<optgroup>", bytes);
+    default:
+        return repeated("<div>", bytes);
+    }
+}
+
+// Arguments: the kind (0 <rt>, 1 <option><rt>, 2 <optgroup>, 3 <div> for comparison) and the
+// page size in kB.
+void BM_NestedParse(benchmark::State& state)
+{
+    const QByteArray page = nestedPage(static_cast<int>(state.range(0)), state.range(1) * 1000);
+    for (auto _ : state) {
+        auto document = platform::html::Document::parse(page);
+        benchmark::DoNotOptimize(document);
+    }
+    reportThroughput(state, page, 0);
+}
+
+// The second website's number parse over nested <rt class="col-sm-6 ..."> blocks, by page size in kB.
+void BM_NestedNumberBlocks(benchmark::State& state)
+{
+    const QString page = QString::fromUtf8(nestedNumberBlocks(state.range(0) * 1000));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TPNService::parseNumbers(page));
+    reportThroughput(state, page.toUtf8(), 0);
+}
+
+// ---- SMS text helpers on 16 kB texts ------------------------------------------------------------
+
+QString helperText(int kind)
+{
+    switch (kind) {
+    case 0:
+        return QStringLiteral("123a").repeated(4096);
+    case 1:
+        return QStringLiteral("http://a") + QString(16000, u')');
+    default:
+        return QStringLiteral("1x").repeated(8000) + QStringLiteral("min");
+    }
+}
+
+// Arguments: 0 digitRuns over "123a" x 4096, 1 firstLink over "http://a" and 16,000 ")", 2
+// relativeTimeToDate over "1x" x 8000 + "min".
+void BM_Helper(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const QString text = helperText(kind);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    for (auto _ : state) {
+        if (kind == 0)
+            benchmark::DoNotOptimize(StringEx::digitRuns(text, 3));
+        else if (kind == 1)
+            benchmark::DoNotOptimize(StringEx::firstLink(text));
+        else
+            benchmark::DoNotOptimize(StringEx::relativeTimeToDate(text, now));
+    }
+}
+
+// The second website's message parse: 20 messages, each with a 16 kB time text.
+void BM_TimeTexts(benchmark::State& state)
+{
+    QString page;
+    const QString time = QStringLiteral("1x").repeated(8000) + QStringLiteral("min");
+    for (int i = 0; i < 20; ++i) {
+        page += QStringLiteral("<div class=\"direct-chat-msg left\"><span class=\"direct-chat-name\">Orbly</span>"
+                               "<span class=\"timeago direct-chat-timestamp pull-left\">%1</span>"
+                               "<div class=\"direct-chat-text\">code %2</div></div>")
+                    .arg(time)
+                    .arg(i);
+    }
+    TPNService service;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(service.parseMessages(page, now));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_ParseAndExtract)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_ExtractOnly)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
+
+BENCHMARK(BM_NestedParse)->Unit(benchmark::kMillisecond)->Args({0, 200})->Args({1, 300})->Args({2, 200})->Args({3, 250});
+BENCHMARK(BM_NestedNumberBlocks)->Unit(benchmark::kMillisecond)->Arg(404)->Arg(808);
+BENCHMARK(BM_Helper)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_TimeTexts)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -92,14 +92,16 @@ AppConfiguration AppConfigViewModel::withWebLinksOnly(AppConfiguration configura
 
 void AppConfigViewModel::fetchConfiguration()
 {
-    download<AppConfiguration>(this, serverUrl(kConfigurationPath), {}, QStringLiteral("Failed to fetch premium banner: "),
+    download<AppConfiguration>(this, serverUrl(kConfigurationPath), platform::http::plainRead(), QStringLiteral("Failed to fetch premium banner: "),
              [](const QByteArray& body) { return AppConfiguration::decode(body); },
              [this](AppConfiguration downloaded) { applyConfiguration(std::move(downloaded)); });
 }
 
 void AppConfigViewModel::fetchScrapingConfig()
 {
-    download<ScrapingConfig>(this, serverUrl(kScrapingConfigPath), {.timeout = kScrapingTimeout},
+    platform::http::Options scrapingRead = platform::http::plainRead();
+    scrapingRead.timeout = kScrapingTimeout;
+    download<ScrapingConfig>(this, serverUrl(kScrapingConfigPath), scrapingRead,
              QStringLiteral("Failed to fetch scraping config: "),
              [](const QByteArray& body) { return ScrapingConfig::fromJson(body); },
              [this](ScrapingConfig downloaded) { applyScrapingConfig(std::move(downloaded)); });

@@ -1,6 +1,7 @@
 #include "core/StringEx.h"
 
 #include <QDate>
+#include <QSet>
 #include <QTime>
 #include <QVarLengthArray>
 #include <QtNumeric>
@@ -132,6 +133,73 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype& width)
     return c.unicode();
 }
 
+// A piece of a text between two non-digits: its bounds, the end of its first two code points and
+// its length in code points (zero for the empty piece between two neighbouring non-digits).
+struct DigitRun {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype probeEnd = 0;
+    qsizetype length = 0;
+};
+
+// Calls `visit` with every piece of `text` between non-digits (the empty ones included), in
+// order, until it returns false.
+template <class Visit>
+void forEachDigitRun(QStringView text, Visit&& visit)
+{
+    DigitRun run;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype width = 1;
+        const char32_t codePoint = codePointAt(text, i, width);
+        if (QChar::isDigit(codePoint)) {
+            if (++run.length <= 2)
+                run.probeEnd = i + width;
+        } else {
+            run.end = i;
+            if (!visit(run))
+                return;
+            run = DigitRun{};
+            run.start = run.probeEnd = i + width;
+        }
+        i += width;
+    }
+    run.end = text.size();
+    visit(run);
+}
+
+QString withoutSpacesAndDashes(const QString& text)
+{
+    QString work = text;
+    work.remove(u' ');
+    work.remove(u'-');
+    return work;
+}
+
+// What follows each "+" of a text, up to two code points (four UTF-16 units) of it, with every
+// shorter start of that: whether the text holds "+" followed by a given short piece is then one
+// look-up, however many "+" the text holds.
+class PlusPrefixes {
+public:
+    explicit PlusPrefixes(QStringView text) : m_text(text)
+    {
+        for (qsizetype i = text.indexOf(u'+'); i >= 0; i = text.indexOf(u'+', i + 1)) {
+            const qsizetype after = i + 1;
+            const qsizetype longest = std::min<qsizetype>(kMaxUnits, text.size() - after);
+            for (qsizetype length = 0; length <= longest; ++length)
+                m_prefixes.insert(text.sliced(after, length));
+        }
+    }
+
+    // Whether "+" followed by `piece` (at most four UTF-16 units) occurs in the text.
+    bool contains(QStringView piece) const { return m_prefixes.contains(piece); }
+
+private:
+    static constexpr qsizetype kMaxUnits = 4;
+    QStringView m_text;
+    QSet<QStringView> m_prefixes;
+};
+
 // A digit run as a count: ASCII digits with an optional leading "+". None when the run holds other
 // digits or does not fit a signed 64-bit integer.
 std::optional<qint64> readCount(QStringView run)
@@ -231,22 +299,30 @@ qsizetype urlCharsEnd(QStringView s, qsizetype pos)
 }
 
 // Drops trailing sentence punctuation and closing brackets without a partner inside the link.
+// The brackets are counted once and the counts follow the end as it moves back.
 qsizetype trimLinkEnd(QStringView s, qsizetype start, qsizetype end)
 {
     constexpr std::u16string_view kTrailing = u".,;:!?'";
+    const QStringView link = s.sliced(start, end - start);
+    qsizetype openRound = link.count(u'(');
+    qsizetype closeRound = link.count(u')');
+    qsizetype openSquare = link.count(u'[');
+    qsizetype closeSquare = link.count(u']');
     while (end > start) {
         const QChar last = s[end - 1];
         if (kTrailing.find(last.unicode()) != std::u16string_view::npos) {
             --end;
             continue;
         }
-        if (last == u')' || last == u']') {
-            const QChar open = last == u')' ? u'(' : u'[';
-            const QStringView part = s.sliced(start, end - start);
-            if (part.count(last) > part.count(open)) {
-                --end;
-                continue;
-            }
+        if (last == u')' && closeRound > openRound) {
+            --closeRound;
+            --end;
+            continue;
+        }
+        if (last == u']' && closeSquare > openSquare) {
+            --closeSquare;
+            --end;
+            continue;
         }
         break;
     }
@@ -405,39 +481,18 @@ std::optional<int> ageInYears(const QString& birthDate, const QDateTime& now)
 
 QStringList digitRuns(const QString& text, int minLength)
 {
-    QString work = text;
-    work.remove(u' ');
-    work.remove(u'-');
-
-    QStringList runs;
+    const QString work = withoutSpacesAndDashes(text);
     const QStringView view(work);
-    qsizetype pieceStart = 0;
-    qsizetype pieceLength = 0;  // in code points
-    qsizetype probeEnd = 0;     // end of the piece's first two code points
-    const auto finishPiece = [&](qsizetype pieceEnd) {
-        if (pieceLength >= minLength) {
-            const QString piece = view.sliced(pieceStart, pieceEnd - pieceStart).toString();
-            QString probe(QLatin1Char('+'));
-            probe += view.sliced(pieceStart, probeEnd - pieceStart);
-            runs.append(text.contains(probe) ? QLatin1Char('+') + piece : piece);
+    const PlusPrefixes plusPrefixes(text);
+    QStringList runs;
+    forEachDigitRun(view, [&](const DigitRun& run) {
+        if (run.length >= minLength) {
+            const QStringView piece = view.sliced(run.start, run.end - run.start);
+            const bool plus = plusPrefixes.contains(view.sliced(run.start, run.probeEnd - run.start));
+            runs.append(plus ? QLatin1Char('+') + piece.toString() : piece.toString());
         }
-    };
-
-    qsizetype i = 0;
-    while (i < view.size()) {
-        qsizetype width = 1;
-        const char32_t codePoint = codePointAt(view, i, width);
-        if (QChar::isDigit(codePoint)) {
-            if (++pieceLength <= 2)
-                probeEnd = i + width;
-        } else {
-            finishPiece(i);
-            pieceStart = probeEnd = i + width;
-            pieceLength = 0;
-        }
-        i += width;
-    }
-    finishPiece(view.size());
+        return true;
+    });
     return runs;
 }
 
@@ -500,8 +555,16 @@ QDateTime relativeTimeToDate(const QString& text, const QDateTime& now)
     if (unit == kUnitWords.end())
         return now;
 
-    const QStringList runs = digitRuns(text, 1);
-    const qint64 count = runs.isEmpty() ? 0 : readCount(runs.first()).value_or(0);
+    // The first digit run counts; a "+" before it would not change the count.
+    const QString work = withoutSpacesAndDashes(text);
+    const QStringView view(work);
+    qint64 count = 0;
+    forEachDigitRun(view, [&](const DigitRun& run) {
+        if (run.length == 0)
+            return true;
+        count = readCount(view.sliced(run.start, run.end - run.start)).value_or(0);
+        return false;
+    });
     qint64 seconds = 0;
     if (qMulOverflow(count, unit->seconds, &seconds) || seconds > kMaxRelativeSeconds)
         seconds = kMaxRelativeSeconds;

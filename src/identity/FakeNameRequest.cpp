@@ -43,7 +43,7 @@ void fetchFakeIdentity(const QString& urlString, FakeGender gender,
         fail(QStringLiteral("\"%1\" is not a valid web address").arg(urlString), completion);
         return;
     }
-    platform::http::Options options;
+    platform::http::Options options = platform::http::plainRead();
     options.maxBodyBytes = kMaxReplyBytes;
     const platform::Result<platform::http::Response> response = platform::http::get(url, options);
     if (!response) {

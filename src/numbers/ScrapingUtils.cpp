@@ -413,6 +413,11 @@ std::optional<PageEntries> pageEntries(const Element& document, const Prepared& 
     }
     PageEntries out;
     out.page = std::move(found).value();
+    // A refused part (an empty value, say) fails as its own selector would, alone: the messages
+    // stay, each without that part.
+    for (const std::optional<platform::Error>& refused : out.page.partErrors)
+        if (refused)
+            reportFailure(*refused);
     const qsizetype all = out.page.entries.size();
     out.count = limit < 0 ? all : std::min(limit, all);
     out.owned.resize(static_cast<size_t>(parts.size()));

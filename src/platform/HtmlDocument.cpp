@@ -801,7 +801,8 @@ private:
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
         const size_t n = classes.size();
-        std::memcpy(&head, classes.data(), std::min<size_t>(n, 8));
+        if (n > 0)  // a bare `class` has no bytes at all, not even a place to copy none from
+            std::memcpy(&head, classes.data(), std::min<size_t>(n, 8));
         if (n > 8)
             std::memcpy(&tail, classes.data() + n - 8, 8);
         const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
@@ -826,6 +827,9 @@ Result<Document> Document::parse(const QByteArray& utf8)
     data->bytes = utf8;
     if (data->bytes.capacity() < data->bytes.size())
         data->bytes.detach();
+    // A leading byte-order mark only says the page is UTF-8, as a browser's decoder takes it.
+    if (data->bytes.startsWith("\xEF\xBB\xBF"))
+        data->bytes = data->bytes.sliced(3);
     // Pages are read as UTF-8; anything else has its broken sequences replaced first.
     detail::NestingScan scan = detail::checkAndBoundNesting(data->bytes);
     if (!scan.validUtf8) {
@@ -905,14 +909,19 @@ Result<Entries> Element::selectEntries(const Query& entry, const QList<Query>& p
     Result<Matcher> isEntry = Matcher::make(entry, m_doc.get());
     if (!isEntry)
         return isEntry.error();
-    std::vector<Matcher> isPart;
-    for (const Query& part : parts) {
-        Result<Matcher> matcher = Matcher::make(part, m_doc.get());
-        if (!matcher)
-            return matcher.error();
-        isPart.push_back(std::move(matcher).value());
-    }
     Entries result;
+    result.partErrors.resize(parts.size());
+    std::vector<Matcher> isPart;
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        Result<Matcher> matcher = Matcher::make(parts[k], m_doc.get());
+        if (matcher) {
+            isPart.push_back(std::move(matcher).value());
+        } else {
+            // A refused part selects nothing; the entry's matcher stands in its place unasked.
+            result.partErrors[k] = matcher.error();
+            isPart.push_back(isEntry.value());
+        }
+    }
     result.entries.m_doc = m_doc;
     result.parts.resize(parts.size());
     result.partOwner.resize(parts.size());
@@ -965,7 +974,7 @@ Result<Entries> Element::selectEntries(const Query& entry, const QList<Query>& p
                 entries.push_back(const_cast<Node*>(node));
             }
             for (size_t k = 0; k < isPart.size(); ++k) {
-                if (!selects(k + 1, node, classAttribute, classAnswers))
+                if (result.partErrors[static_cast<qsizetype>(k)] || !selects(k + 1, node, classAttribute, classAnswers))
                     continue;
                 result.parts[static_cast<qsizetype>(k)].m_nodes.push_back(const_cast<Node*>(node));
                 result.partOwner[static_cast<qsizetype>(k)].push_back(open.empty() ? -1 : open.back());

@@ -59,7 +59,9 @@ public:
     Result<Elements> select(const Query& query) const;
 
     // In one pass over the subtree: the elements `entry` selects and those each of `parts`
-    // selects, each part with the innermost selected entry that holds it (see Entries).
+    // selects, each part with the innermost selected entry that holds it (see Entries). A part
+    // whose value is refused (as select() refuses it) selects nothing and leaves its error in
+    // Entries::partErrors; only a refused `entry` fails the whole selection.
     Result<Entries> selectEntries(const Query& entry, const QList<Query>& parts) const;
 
     // The first element of the subtree whose id attribute equals `id` exactly; std::nullopt when
@@ -152,6 +154,8 @@ struct Entries {
     // Per part query, for each of its elements: the index in `entries` of the innermost entry
     // that holds it, or -1.
     QList<std::vector<qsizetype>> partOwner;
+    // Per part query: why it was refused, or nothing when it selected.
+    QList<std::optional<Error>> partErrors;
 };
 
 // A parsed HTML5 page (myhtml builds the tree). The document keeps its own copy of the text; the

@@ -75,22 +75,94 @@ constexpr NameKey operator""_key(const char* name, size_t size)
     return keyOf(std::string_view(name, size));
 }
 
-// Elements that never hold others, and elements a following sibling or parent closes on its
-// own: neither makes the tree deeper.
-bool countsForNesting(NameKey name)
+// How the HTML tree builder keeps elements open decides what is counted. An element it never
+// keeps open, or closes again when the next of its kind comes unless a counted element lies
+// between, cannot make the tree more than a few times deeper than the count and is not counted:
+// - void elements, and the <html>, <head> and <body> that merge with the ones already open;
+// - <p>, closed by the next <p> or block unless a scope boundary (a counted element: <table>,
+//   <object>, <button>, ...) lies between;
+// - table sections, rows and cells, which a table keeps one level deep and which outside a
+//   table are dropped.
+// Every other element is counted, including those the builder closes only in some contexts:
+// <li>, <dd> and <dt> (each stops at the others), <option> and <optgroup> (closed only when an
+// <option> is the current node), <rb>, <rt>, <rp> and <rtc> (closed only inside a <ruby>), and
+// in SVG and MathML content every element at all. For those the closing rule is modelled below,
+// closing an element only where the builder surely does, so the count never falls behind.
+bool neverDeepens(NameKey name)
 {
     switch (name) {
     case "area"_key: case "base"_key: case "basefont"_key: case "bgsound"_key: case "br"_key:
     case "col"_key: case "embed"_key: case "frame"_key: case "hr"_key: case "image"_key:
     case "img"_key: case "input"_key: case "keygen"_key: case "link"_key: case "meta"_key:
-    case "param"_key: case "source"_key: case "track"_key: case "wbr"_key: case "p"_key:
-    case "li"_key: case "dd"_key: case "dt"_key: case "option"_key: case "optgroup"_key:
+    case "param"_key: case "source"_key: case "track"_key: case "wbr"_key:
+    case "html"_key: case "head"_key: case "body"_key: case "p"_key:
     case "tr"_key: case "td"_key: case "th"_key: case "tbody"_key: case "thead"_key:
-    case "tfoot"_key: case "colgroup"_key: case "caption"_key: case "rb"_key: case "rt"_key:
-    case "rp"_key: case "rtc"_key: case "html"_key: case "head"_key: case "body"_key:
-        return false;
-    default:
+    case "tfoot"_key: case "colgroup"_key: case "caption"_key:
         return true;
+    default:
+        return false;
+    }
+}
+
+// The open elements of the same group that a start tag of `name` closes when one is the current
+// node (nothing for elements without such a rule).
+bool closesCurrent(NameKey name, NameKey current)
+{
+    switch (name) {
+    case "li"_key:
+        return current == "li"_key;
+    case "dd"_key: case "dt"_key:
+        return current == "dd"_key || current == "dt"_key;
+    case "option"_key: case "optgroup"_key:
+        return current == "option"_key;
+    default:
+        return false;
+    }
+}
+
+// The elements "generate implied end tags" closes while one is the current node; for <rt> and
+// <rp> with <rtc> left open.
+bool impliedEnd(NameKey name, bool keepRtc)
+{
+    switch (name) {
+    case "dd"_key: case "dt"_key: case "li"_key: case "optgroup"_key: case "option"_key:
+    case "rb"_key: case "rp"_key: case "rt"_key:
+        return true;
+    case "rtc"_key:
+        return !keepRtc;
+    default:
+        return false;
+    }
+}
+
+// Elements a <ruby> is out of scope beyond (those of the default scope that are counted; table
+// cells and captions always lie inside a counted <table>).
+bool isScopeBoundary(NameKey name)
+{
+    switch (name) {
+    case "applet"_key: case "table"_key: case "marquee"_key: case "object"_key: case "template"_key:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Start tags that leave SVG or MathML content for HTML (with <blockquote>, a longer name; <font>
+// only with some attributes, so it is left out: staying in foreign content counts more, never less).
+bool breaksOutOfForeignContent(NameKey name)
+{
+    switch (name) {
+    case "b"_key: case "big"_key: case "body"_key: case "br"_key:
+    case "center"_key: case "code"_key: case "dd"_key: case "div"_key: case "dl"_key:
+    case "dt"_key: case "em"_key: case "embed"_key: case "h1"_key: case "h2"_key: case "h3"_key:
+    case "h4"_key: case "h5"_key: case "h6"_key: case "head"_key: case "hr"_key: case "i"_key:
+    case "img"_key: case "li"_key: case "listing"_key: case "menu"_key: case "meta"_key:
+    case "nobr"_key: case "ol"_key: case "p"_key: case "pre"_key: case "ruby"_key: case "s"_key:
+    case "small"_key: case "span"_key: case "strong"_key: case "strike"_key: case "sub"_key:
+    case "sup"_key: case "table"_key: case "tt"_key: case "u"_key: case "ul"_key: case "var"_key:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -370,41 +442,132 @@ private:
         if (!closed)
             return m_n;  // cut off inside the tag: no element
         const size_t end = *closed;
+        if (inForeignContent()) {
+            if (breaksOutOfForeignContent(m_key) || isNamed(m_key, "blockquote")) {
+                // Back to HTML. The tree builder closes the foreign elements around first; they
+                // stay counted here, as the builder may also keep them (inside an integration
+                // point that is one only by its attributes), and counting more is safe.
+                if (!neverDeepens(m_key))
+                    push(lt, Entry{m_key, 0});
+                return end;
+            }
+            if (!selfClosing)
+                push(lt, Entry{m_key, foreignFlags(m_key, top().flags & kMath)});
+            return end;
+        }
         if (isForeignRoot(m_key)) {
             if (!selfClosing)
-                ++m_foreign;
-        } else if (m_foreign == 0 && (m_key & kOtherName) && nameOf(m_key) == "plaintext") {
+                push(lt, Entry{m_key, std::uint8_t(m_key == "math"_key ? kForeign | kMath : kForeign)});
+            return end;
+        }
+        if ((m_key & kOtherName) && nameOf(m_key) == "plaintext")
             return m_n;
-        } else if (m_foreign == 0 && isRawText(m_key)) {
-            push(lt);
+        if (isRawText(m_key)) {
+            push(lt, Entry{m_key, 0});
             return rawTextEnd(end, nameOf(m_key));
         }
-        if (selfClosing && m_foreign > 0)
+        if (neverDeepens(m_key))
             return end;
-        push(lt);
+        closeFor(m_key);
+        std::uint8_t flags = 0;
+        if (isScopeBoundary(m_key))
+            flags = kBoundary;
+        else if (m_key == "ruby"_key)
+            flags = kRuby;
+        push(lt, Entry{m_key, flags});
         return end;
     }
 
-    // An element of m_key opened by the start tag that begins at `start`.
-    void push(size_t start)
+    // What the tree builder closes on its own before it opens an element of `name` (HTML content).
+    void closeFor(NameKey name)
     {
-        if (!countsForNesting(m_key))
-            return;
-        if (m_open.size() < m_max) {
-            m_open.push_back(m_key);
-            return;
+        if (!m_open.empty() && !(top().flags & kForeign) && closesCurrent(name, top().name)) {
+            popTop();
+        } else if (name == "rb"_key || name == "rtc"_key || name == "rt"_key || name == "rp"_key) {
+            if (!rubyInScope())
+                return;
+            const bool keepRtc = name == "rt"_key || name == "rp"_key;
+            while (!m_open.empty() && !(top().flags & kForeign) && impliedEnd(top().name, keepRtc))
+                popTop();
         }
-        // Too deep: the element opened last at the bound is closed first, so this one stands
-        // beside it, at the same depth, and holds what follows it.
-        if (m_atBound != kNoName) {
+    }
+
+    // Flags of an open element: its namespace, and what the closing rules look for.
+    enum EntryFlag : std::uint8_t { kForeign = 1, kIntegrationPoint = 2, kRuby = 4, kBoundary = 8, kMath = 16 };
+    struct Entry {
+        NameKey name = kNoName;
+        std::uint8_t flags = 0;
+    };
+
+    static bool isForeignElement(const Entry& e) { return (e.flags & (kForeign | kIntegrationPoint)) == kForeign; }
+
+    // An element opened in SVG or MathML content (`math`: in MathML). The elements whose content
+    // is HTML again whatever their attributes are scope boundaries as well; <annotation-xml> is
+    // one only with some attributes and is taken as foreign, which counts more, never less.
+    std::uint8_t foreignFlags(NameKey name, bool math) const
+    {
+        const std::uint8_t ns = math ? kForeign | kMath : kForeign;
+        const bool integrationPoint = math ? (name == "mi"_key || name == "mo"_key || name == "mn"_key || name == "ms"_key ||
+                                              name == "mtext"_key)
+                                           : (name == "desc"_key || name == "title"_key || isNamed(name, "foreignobject"));
+        return integrationPoint ? std::uint8_t(ns | kIntegrationPoint | kBoundary) : ns;
+    }
+
+    bool isNamed(NameKey key, std::string_view name) const
+    {
+        return (key & kOtherName) && nameOf(key) == name;
+    }
+
+    // Whether the current node is an SVG or MathML element whose content is not HTML.
+    bool inForeignContent() const { return !m_open.empty() && isForeignElement(top()); }
+
+    // Whether a <ruby> is open with no scope boundary opened after it.
+    bool rubyInScope() const
+    {
+        const qsizetype ruby = m_rubies.empty() ? -1 : m_rubies.back();
+        const qsizetype boundary = m_boundaries.empty() ? -1 : m_boundaries.back();
+        return ruby > boundary;
+    }
+
+    // The open elements, innermost last; the last may stand at the bound (m_atBound).
+    const Entry& top() const { return m_open.back(); }
+
+    // An element opened by the start tag that begins at `start`.
+    void push(size_t start, Entry entry)
+    {
+        if (m_open.size() >= m_max && m_atBound) {
+            // Too deep: the element opened last at the bound is closed first, so this one stands
+            // beside it, at the same depth, and holds what follows it.
             copyTo(start);
-            const std::string closed = nameOf(m_atBound);
+            const std::string closed = nameOf(top().name);
             m_out.append("</");
             m_out.append(closed.data(), static_cast<qsizetype>(closed.size()));
             m_out.append('>');
-            m_flattened.push_back(m_atBound);
+            m_flattened.push_back(top().name);
+            popTop();
         }
-        m_atBound = m_key;
+        m_atBound = m_open.size() >= m_max;
+        const auto at = static_cast<qsizetype>(m_open.size());
+        if (entry.flags & kRuby)
+            m_rubies.push_back(at);
+        if (entry.flags & kBoundary)
+            m_boundaries.push_back(at);
+        m_open.push_back(entry);
+    }
+
+    void popTop()
+    {
+        resizeOpen(m_open.size() - 1);
+    }
+
+    void resizeOpen(size_t size)
+    {
+        m_open.resize(size);
+        while (!m_rubies.empty() && static_cast<size_t>(m_rubies.back()) >= size)
+            m_rubies.pop_back();
+        while (!m_boundaries.empty() && static_cast<size_t>(m_boundaries.back()) >= size)
+            m_boundaries.pop_back();
+        m_atBound = m_atBound && size > m_max;
     }
 
     size_t endTag(size_t lt, size_t nameAt)
@@ -414,12 +577,8 @@ private:
         if (!closed)
             return m_n;
         const size_t end = *closed;
-        if (isForeignRoot(m_key) && m_foreign > 0)
-            --m_foreign;
-        if (!countsForNesting(m_key))
-            return end;
-        if (m_atBound != kNoName && m_atBound == m_key) {
-            m_atBound = kNoName;
+        if (m_atBound && top().name == m_key) {
+            popTop();
             return end;
         }
         if (popTo(m_flattened, m_key)) {
@@ -428,8 +587,13 @@ private:
             m_copied = end;
             return end;
         }
-        if (popTo(m_open, m_key))
-            m_atBound = kNoName;  // closing an element further out closes the one at the bound too
+        const size_t reach = std::min(m_open.size(), kEndTagReach);
+        for (size_t k = 1; k <= reach; ++k) {
+            if (m_open[m_open.size() - k].name == m_key) {
+                resizeOpen(m_open.size() - k);
+                break;
+            }
+        }
         return end;
     }
 
@@ -462,10 +626,11 @@ private:
     size_t m_checked = 0;   // the bytes before this are well-formed UTF-8
     bool m_invalid = false;  // a broken sequence was met: the scan has stopped
     static constexpr NameKey kNoName = 0;  // no name is empty
-    std::vector<NameKey> m_open;       // counted elements open, innermost last
-    NameKey m_atBound = kNoName;       // the element open at the bound, if any
+    std::vector<Entry> m_open;         // counted elements open, innermost last
+    bool m_atBound = false;            // whether the innermost stands at the bound (one past m_max)
+    std::vector<qsizetype> m_rubies;      // positions in m_open of the open <ruby> elements
+    std::vector<qsizetype> m_boundaries;  // positions in m_open of the open scope boundaries
     std::vector<NameKey> m_flattened;  // elements closed early whose end tags are still to come
-    int m_foreign = 0;                 // open <svg> and <math> elements
     NameKey m_key = kNoName;           // the tag name last read
     std::unordered_map<std::string, NameKey> m_otherNames;
     std::vector<std::string> m_otherNameTexts;  // by number

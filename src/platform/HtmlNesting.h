@@ -7,9 +7,11 @@
 namespace platform::html::detail {
 
 // How deep a page may nest elements before the rest is laid flat, as browsers do past 512
-// levels. Counted roughly as a tree builder keeps elements open: elements that close themselves
-// or are closed by their next sibling (void elements, <p>, <li>, table rows and cells, ...) do
-// not count, so the tree may be somewhat deeper.
+// levels. Counted as the HTML tree builder keeps elements open: elements it never keeps open, or
+// closes whenever the next of their kind comes (void elements, <p>, table rows and cells), do not
+// count; elements it closes only in some contexts (<li>, <option>, <rt>, ..., anything inside SVG
+// or MathML) count unless it surely closes them. The tree may be a few times deeper than the
+// count, never more.
 inline constexpr int kMaxNesting = 500;
 
 // The page with its nesting bounded, or std::nullopt when it stays within `maxDepth` (the usual

@@ -87,6 +87,14 @@ bool isWebAddress(const QUrl& url)
            !url.host().isEmpty();
 }
 
+Options plainRead()
+{
+    Options options;
+    options.timeout = kPlatformDefaultTimeout;
+    options.stallTimeout = kPlatformDefaultTimeout;
+    return options;
+}
+
 Options pageRead()
 {
     Options options;
@@ -154,7 +162,9 @@ Result<Response> get(const QUrl& url, const Options& options)
     sink.cap = std::max<qsizetype>(0, options.maxBodyBytes);
     char errorDetail[CURL_ERROR_SIZE] = {};
 
-    const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(options.timeout).count());
+    // One deadline for the whole read: each hop of a redirect gets what is left of it.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + options.timeout;
     const long stallSeconds = static_cast<long>(std::max<std::chrono::seconds::rep>(1, options.stallTimeout.count()));
     // Redirects are followed here, hop by hop, so each target is checked before it is asked for:
     // libcurl would follow one from https down to http.
@@ -171,7 +181,6 @@ Result<Response> get(const QUrl& url, const Options& options)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     // Less than a byte a second for the stall time (waiting for the answer included) ends it.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stallSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -189,6 +198,10 @@ Result<Response> get(const QUrl& url, const Options& options)
         curl_easy_setopt(curl, CURLOPT_URL, address.constData());
         sink.body.clear();
         errorDetail[0] = '\0';
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return transferError(CURLE_OPERATION_TIMEDOUT, "", current);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
         const CURLcode code = curl_easy_perform(curl);
         if (sink.overflow)
             return Error{QStringLiteral("The response is larger than %1 bytes").arg(sink.cap)};

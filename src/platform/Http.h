@@ -22,12 +22,17 @@ enum class Redirects {
 };
 
 struct Options {
-    std::chrono::seconds timeout{30};                     // the whole transfer
+    std::chrono::seconds timeout{30};                     // the whole read, every redirect included
     std::chrono::seconds stallTimeout{10};                // nothing received for this long: abandoned
     qsizetype maxBodyBytes = qsizetype(8) * 1024 * 1024;  // a larger body is a failure
     bool requireSuccess = false;  // a status outside 200-299 is a failure, not a page
     Redirects redirects = Redirects::AnyWebAddress;
 };
+
+// What the platform gives a plain read of an address: a minute, both for the whole read and
+// for waiting on the next byte.
+inline constexpr std::chrono::seconds kPlatformDefaultTimeout{60};
+Options plainRead();
 
 // How a page of a receive-SMS website is read: an error status is a failed read (what is shown
 // stays), and redirects stay on the page's own host.

@@ -206,6 +206,26 @@ private slots:
         QCOMPARE(*ScrapingUtils::config(), custom);
     }
 
+    // Both reads wait as long as the platform's default: answers that take longer than the
+    // stall limit of other reads (ten seconds) still arrive and apply.
+    void slowAnswersWithinAMinuteApply()
+    {
+        const AppConfiguration downloaded = downloadedConfig(std::nullopt);
+        ScrapingConfig custom = ScrapingUtils::defaultConfig();
+        custom.sender_should_remove = {QStringLiteral("Sender: ")};
+        m_sandbox->setPage(kConfigPath, document(downloaded), kJson);
+        m_sandbox->setPage(kScrapingPath, QJsonDocument(custom.toJson()).toJson(), kJson);
+        m_sandbox->setDelay(kConfigPath, 11'500);
+        m_sandbox->setDelay(kScrapingPath, 11'500);
+        AppConfigViewModel model;
+        QSignalSpy changed(&model, &AppConfigViewModel::configurationChanged);
+        QSignalSpy scrapingChanged(&model, &AppConfigViewModel::scrapingConfigChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(scrapingChanged.count(), 1, 5'000);
+        QCOMPARE(model.configuration(), std::optional<AppConfiguration>(downloaded));
+        QCOMPARE(model.scrapingConfig(), std::optional<ScrapingConfig>(custom));
+    }
+
     void scrapingConfigurationThatDoesNotDecodeKeepsTheDefault()
     {
         ConsoleCapture console;

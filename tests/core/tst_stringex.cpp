@@ -59,6 +59,7 @@ private slots:
 
     void digitRuns_data();
     void digitRuns();
+    void digitRunsMatchPlainReading();
 
     void applyingMask_data();
     void applyingMask();
@@ -119,6 +120,19 @@ void TestStringEx::digitRuns_data()
     QTest::newRow("wide digits counted as characters")
         << QString::fromUtf8("code 𝟏𝟐𝟑") << 3 << QStringList{QString::fromUtf8("𝟏𝟐𝟑")};
     QTest::newRow("wide digits too short") << QString::fromUtf8("code 𝟏𝟐𝟑") << 4 << QStringList{};
+    QTest::newRow("plus before a wide digit") << QString::fromUtf8("+𝟏𝟐 then 𝟏𝟐𝟑") << 3
+                                              << QStringList{QString::fromUtf8("+𝟏𝟐𝟑")};
+    QTest::newRow("empty pieces with plus") << "+a" << 0 << QStringList{"+", "+", "+"};
+    QTest::newRow("empty pieces without plus") << "ab" << 0 << QStringList{"", "", ""};
+    QTest::newRow("plus then one digit") << "+7 x 7" << 1 << QStringList{"+7", "+7"};
+    QStringList manyRuns;
+    for (int i = 0; i < 4096; ++i)
+        manyRuns << "123";
+    QTest::newRow("16 kB of runs") << QStringLiteral("123a").repeated(4096) << 3 << manyRuns;
+    QStringList manyPlusRuns;
+    for (int i = 0; i < 2048; ++i)
+        manyPlusRuns << "+12" << "+12";
+    QTest::newRow("16 kB of plus runs") << QStringLiteral("+12a12b").repeated(2048) << 2 << manyPlusRuns;
 }
 
 void TestStringEx::digitRuns()
@@ -127,6 +141,57 @@ void TestStringEx::digitRuns()
     QFETCH(int, minLength);
     QFETCH(QStringList, expected);
     QCOMPARE(StringEx::digitRuns(text, minLength), expected);
+}
+
+// The runs read the plain way: every piece's "+" looked for in the whole text.
+QStringList plainDigitRuns(const QString& text, int minLength)
+{
+    QString work = text;
+    work.remove(u' ');
+    work.remove(u'-');
+    QStringList runs;
+    const QList<uint> codePoints = work.toUcs4();
+    QString piece;
+    QString probe;
+    qsizetype length = 0;
+    const auto finish = [&] {
+        if (length >= minLength)
+            runs.append(text.contains(QLatin1Char('+') + probe) ? QLatin1Char('+') + piece : piece);
+        piece.clear();
+        probe.clear();
+        length = 0;
+    };
+    for (const uint codePoint : codePoints) {
+        if (!QChar::isDigit(codePoint)) {
+            finish();
+            continue;
+        }
+        const QString c = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1);
+        piece += c;
+        if (++length <= 2)
+            probe += c;
+    }
+    finish();
+    return runs;
+}
+
+void TestStringEx::digitRunsMatchPlainReading()
+{
+    // Random texts over the characters the rules turn on: digits of two scripts and one outside
+    // the BMP, "+", spaces, dashes and other characters.
+    const QStringList alphabet{"0", "1", "2", "+", " ", "-", "a", QString::fromUtf8("٣"), QString::fromUtf8("𝟏"), "\n"};
+    QRandomGenerator random(28);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = static_cast<int>(random.bounded(1, 24));
+        for (int i = 0; i < length; ++i)
+            text += alphabet[static_cast<qsizetype>(random.bounded(static_cast<int>(alphabet.size())))];
+        for (const int minLength : {0, 1, 2, 3}) {
+            const QStringList expected = plainDigitRuns(text, minLength);
+            if (StringEx::digitRuns(text, minLength) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\", %2").arg(text).arg(minLength)));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +297,17 @@ void TestStringEx::firstLink_data()
     QTest::newRow("bracket then period") << "(at https://example.com/a)." << "https://example.com/a";
     QTest::newRow("balanced brackets removed") << "https://en.wikipedia.org/wiki/Foo_(bar) ok"
                                                << "https://en.wikipedia.org/wiki/Foo_bar";
+
+    // 16 kB texts
+    QTest::newRow("16,000 closing brackets") << "http://a" + QString(16000, u')') << "http://a";
+    QTest::newRow("balanced long tail") << "http://a" + QString(8000, u'(') + QString(8000, u')') + "."
+                                        << "http://a";
+    QTest::newRow("unbalanced long tail") << "http://a/" + QString(4000, u'[') + QString(6000, u']') + "!?"
+                                          << "http://a/";
+    QTest::newRow("brackets and periods") << "see example.com/" + QStringLiteral(").").repeated(5000)
+                                          << "example.com/";
+    QTest::newRow("many words, link last") << QStringLiteral("word ").repeated(3000) + "www.example.org"
+                                           << "www.example.org";
 }
 
 void TestStringEx::firstLink()
@@ -267,6 +343,9 @@ void TestStringEx::relativeTimeToDate_data()
     QTest::newRow("product overflows") << "99999999999999 years" << kTenThousandYears;
     QTest::newRow("past the clamp") << "20000 years ago" << kTenThousandYears;
     QTest::newRow("at the clamp") << "10000 years ago" << kTenThousandYears;
+    QTest::newRow("16 kB of runs, first counts") << QStringLiteral("1x").repeated(8000) + "min" << qint64(60);
+    QTest::newRow("16 kB of plus runs") << QStringLiteral("+7 ").repeated(5000) + "sec" << qint64(7);
+    QTest::newRow("count after 16 kB of letters") << QString(16000, u'x') + "42 hours" << qint64(42 * 3600);
 }
 
 void TestStringEx::relativeTimeToDate()

@@ -142,6 +142,21 @@ private Q_SLOTS:
         QCOMPARE(again.id, again.id.toUpper());
     }
 
+    // The request waits as long as the platform's default: a reply that takes longer than the
+    // stall limit of other reads (ten seconds) still gives the identity.
+    void aSlowReplyWithinAMinuteArrives()
+    {
+        const QString path = QStringLiteral("/fakename/english-canada/female");
+        m_server.setPage(path, json(reply().toJson()), QByteArrayLiteral("application/json"));
+        m_server.setDelay(path, 11'500);
+        const Outcome out = fetch(base() + QStringLiteral("/english-canada/female"));
+        m_server.setDelay(path, 0);
+        m_server.removePage(path);
+        QCOMPARE(out.completions, 1);
+        QVERIFY2(out.identity, qPrintable(out.lines.join(u'\n')));
+        QCOMPARE(out.identity->full_name, makeFakeIdentity(reply(), FakeGender::Female).full_name);
+    }
+
     // Every failure prints one line and completes once without an identity.
     void failuresCompleteOnceWithoutAnIdentity_data()
     {

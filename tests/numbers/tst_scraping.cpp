@@ -243,6 +243,56 @@ private Q_SLOTS:
         QCOMPARE(console.lines().size(), 2);
     }
 
+    // A part of the page's one pass refused for its empty value fails alone, as its own selector
+    // would: every message is still scraped, without that part, and the console says why once.
+    // A class attribute without a value is a class of no names.
+    void scrapeMessagesSurvivesOddSelectorsAndClasses_data()
+    {
+        QTest::addColumn<int>("blanked");  // index into kParts, -1: none
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("messages");  // "sender | content | time"
+        QTest::addColumn<int>("failureLines");
+        const QString m = QStringLiteral(
+            "<div class='shadow-sm bg-light rounded border-start border-info border-5'><div class='mb-1'>From: %1</div>"
+            "<div class='placeholder text-break'>%2</div><div class='mt-3' data-created='%3'></div></div>");
+        const QString page = m.arg("Orbix", "code 1", "t1") + m.arg("Kettlo", "code 2", "t2");
+        const QStringList both{"Orbix | code 1 | t1", "Kettlo | code 2 | t2"};
+        QTest::newRow("time id empty") << 0 << "id" << page << QStringList{"Orbix | code 1 | -", "Kettlo | code 2 | -"} << 1;
+        QTest::newRow("time class empty") << 0 << "class" << page << QStringList{"Orbix | code 1 | -", "Kettlo | code 2 | -"} << 1;
+        QTest::newRow("time tag blank") << 0 << "tag" << page << QStringList{"Orbix | code 1 | -", "Kettlo | code 2 | -"} << 1;
+        QTest::newRow("sender class empty") << 1 << "class" << page << QStringList{" | code 1 | t1", " | code 2 | t2"} << 1;
+        QTest::newRow("content attribute blank") << 2 << "attribute" << page << QStringList{"Orbix |  | t1", "Kettlo |  | t2"} << 1;
+        QTest::newRow("bare class attributes") << -1 << "" << "<div class>x</div><p class>" + page + "<span class=\"\">y</span>"
+                                               << both << 0;
+        QTest::newRow("bare class on a message part") << -1 << ""
+                                                      << page + m.arg("Voltra", "code 3", "t3").replace("class='mb-1'", "class")
+                                                      << both + QStringList{" | code 3 | t3"} << 0;
+    }
+    void scrapeMessagesSurvivesOddSelectorsAndClasses()
+    {
+        QFETCH(int, blanked);
+        QFETCH(QString, type);
+        QFETCH(QString, html);
+        QFETCH(QStringList, messages);
+        QFETCH(int, failureLines);
+        static constexpr ScrapingItem ScrapingConfig::*kParts[] = {
+            &ScrapingConfig::message_times_element, &ScrapingConfig::message_sender, &ScrapingConfig::message_content};
+        ScrapingConfig config = ScrapingUtils::defaultConfig();
+        if (blanked >= 0)
+            config.*kParts[blanked] = ScrapingItem{type, type == QLatin1String("class") || type == QLatin1String("id") ? QString() : QStringLiteral("  ")};
+        const ConfigScope scope(config);
+        ConsoleCapture console;
+        const Document doc = Document::parse(html).value();
+        QStringList got;
+        for (const ScrapingUtils::ScrapedMessage& message : ScrapingUtils::scrapeMessages(doc.root()))
+            got << message.sender + QStringLiteral(" | ") + message.content + QStringLiteral(" | ") + message.time.value_or(QStringLiteral("-"));
+        QCOMPARE(got, messages);
+        QCOMPARE(console.lines().size(), failureLines);
+        for (const QString& line : console.lines())
+            QVERIFY2(line.startsWith(QLatin1String("Failed to fetch data ")), qPrintable(line));
+    }
+
     // --- texts and clean-up ---
 
     void senderCleanUp_data()

@@ -1,5 +1,6 @@
 #include "platform/HtmlDocument.h"
 #include "platform/HtmlNesting.h"
+#include "platform/HtmlTree.h"
 #include "platform/Http.h"
 
 #include <QFile>
@@ -91,6 +92,8 @@ private slots:
     void oneScanChecksAndBounds();
     void hostileNestingParsesQuickly_data();
     void hostileNestingParsesQuickly();
+    void nestingIsBoundedWhateverTheElements_data();
+    void nestingIsBoundedWhateverTheElements();
     void textOfOneElementIsBounded();
     void savedPagesHaveTheScrapedShape_data();
     void savedPagesHaveTheScrapedShape();
@@ -346,6 +349,13 @@ void TestHtmlDocument::text_data()
                                     << QStringLiteral("Zürich\u00A3 5");
     QTest::newRow("empty element") << QByteArray("<div id=\"t\"> <span> </span> </div>") << QString();
     QTest::newRow("script element itself") << QByteArray("<script id=\"t\">var a = 1;</script>") << QString();
+    // A page's leading byte-order mark says how it is encoded; it is no text of the page.
+    QTest::newRow("byte-order mark before the page")
+        << QByteArray("\xEF\xBB\xBF<html id=\"t\"><p>a b</p></html>") << QStringLiteral("a b");
+    QTest::newRow("byte-order mark before the doctype")
+        << QByteArray("\xEF\xBB\xBF<!DOCTYPE html><html id=\"t\"><body>x</body></html>") << QStringLiteral("x");
+    QTest::newRow("byte-order mark within the text stays")
+        << QByteArray("<p id=\"t\">x\xEF\xBB\xBFy</p>") << QStringLiteral("x\uFEFFy");
 }
 
 void TestHtmlDocument::text()
@@ -584,6 +594,11 @@ void TestHtmlDocument::malformedInputParses_data()
     QTest::newRow("unterminated comment and script") << QByteArray("<div><!-- x <script>var a = '<");
     QTest::newRow("svg and math") << QByteArray("<svg><clipPath id=c><![CDATA[x<y]]></clipPath><a xlink:href=#c/></svg>"
                                                 "<math><mi>x</mi></math>");
+    // Ends on which the parser joins two texts by copying between overlapping places of one
+    // buffer (tests/asan.supp).
+    for (const int spaces : {32, 40, 200})
+        QTest::newRow(qPrintable(QStringLiteral("%1 spaces, a doubled bracket, invalid bytes").arg(spaces)))
+            << "</p>" + QByteArray(spaces, ' ') + "<<d\xEF\xBF\xBD\xFF" + QByteArray("\xEF\xBF\xBD").repeated(3);
 }
 
 void TestHtmlDocument::malformedInputParses()
@@ -661,6 +676,25 @@ void TestHtmlDocument::nestingIsBoundedAsBrowsersDo_data()
         << QByteArray("<div><br><img src=x><br><svg><path/><path/><g><path/></g></svg></div>") << QByteArray();
     QTest::newRow("unclosed, then cut off inside a tag")
         << QByteArray("<b><i><u><s class=\"x") << QByteArray();
+    // Elements the tree builder closes on its own only in some contexts count where it does not.
+    QTest::newRow("ruby text outside a ruby nests")
+        << QByteArray("<rt>a<rt>b<rt>c<rt>d") << QByteArray("<rt>a<rt>b<rt>c</rt><rt>d");
+    QTest::newRow("ruby text inside a ruby closes its sibling")
+        << QByteArray("<ruby>x<rb>a<rt>b<rp>(<rt>c<rtc>d<rt>e</ruby>") << QByteArray();
+    QTest::newRow("ruby text in a table inside a ruby nests")
+        << QByteArray("<ruby><table><caption><rt>a<rt>b") << QByteArray("<ruby><table><caption><rt>a</rt><rt>b");
+    QTest::newRow("an option closes only an option")
+        << QByteArray("<select><option>a<option>b<optgroup><option>c<option>d</select>") << QByteArray();
+    QTest::newRow("options inside ruby text nest")
+        << QByteArray("<option><rt><option><rt>") << QByteArray("<option><rt><option></option><rt>");
+    QTest::newRow("list items inside definitions nest")
+        << QByteArray("<li><dd><li><dd>") << QByteArray("<li><dd><li></li><dd>");
+    QTest::newRow("list items close their siblings")
+        << QByteArray("<ul><li>a<li><p>b<li>c<li>d</ul><dl><dt>x<dd>y<dt>z<dd>w</dl>") << QByteArray();
+    QTest::newRow("anything nests in SVG")
+        << QByteArray("<svg><td><td><td>") << QByteArray("<svg><td><td></td><td>");
+    QTest::newRow("HTML inside SVG counts on")
+        << QByteArray("<svg><g><div><p>x<div>") << QByteArray("<svg><g><div><p>x</div><div>");
 }
 
 void TestHtmlDocument::nestingIsBoundedAsBrowsersDo()
@@ -742,6 +776,80 @@ void TestHtmlDocument::hostileNestingParsesQuickly()
         const QString tag = QString::fromLatin1(unit.mid(1, unit.indexOf(unit.contains(' ') ? ' ' : '>') - 1));
         QCOMPARE(root.selectTag(tag)->size(), count);
     }
+}
+
+namespace {
+
+// The deepest element of a parsed page, counted from its <html> element, and how many elements
+// it holds.
+struct TreeShape {
+    int depth = 0;
+    qsizetype elements = 0;
+};
+
+TreeShape shapeOf(const Element& root)
+{
+    namespace detail = platform::html::detail;
+    TreeShape shape;
+    int depth = 0;
+    detail::walk(
+        detail::nodeOf(root),
+        [&](const detail::Node* node) {
+            if (!detail::isElement(node))
+                return detail::Visit::Skip;
+            ++shape.elements;
+            shape.depth = std::max(shape.depth, ++depth);
+            return detail::Visit::Descend;
+        },
+        [&](const detail::Node*) { --depth; });
+    return shape;
+}
+
+}  // namespace
+
+// Whatever elements a page nests, and wherever the tree builder closes them on its own only in
+// some contexts (ruby text outside <ruby>, options inside other elements, list items inside
+// definitions, anything inside SVG or MathML), the parsed tree stays within a small multiple of
+// the bound, so parsing stays linear in the page's size; and pages that stay within the bound
+// parse as they are.
+void TestHtmlDocument::nestingIsBoundedWhateverTheElements_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("elements");  // elements under <body>; -1: not checked
+
+    const auto repeated = [](const char* unit, int bytes) {
+        const QByteArray u(unit);
+        return u.repeated(bytes / u.size());
+    };
+    QTest::newRow("200 kB of <rt>") << repeated("<rt>", 200'000) << 50'000;
+    QTest::newRow("300 kB of <option><rt>") << repeated("<option><rt>", 300'000) << 50'000;
+    for (const char* unit : {"<rp>", "<rb>", "<rtc>", "<optgroup>", "<optgroup><option>", "<li><dd>", "<dt><li>",
+                             "<option><p>", "<ruby><rt><b>", "<table><td><template><td>", "<a><rt>", "<object><p>"})
+        QTest::newRow(qPrintable(QStringLiteral("100 kB of %1").arg(QLatin1String(unit)))) << repeated(unit, 100'000) << -1;
+    for (const char* unit : {"<td>", "<rt>", "<option>", "<li>", "<p>", "<title><p>", "<foreignObject><svg>",
+                             "<desc><option><svg>"})
+        QTest::newRow(qPrintable(QStringLiteral("<svg> and 100 kB of %1").arg(QLatin1String(unit))))
+            << "<svg>" + repeated(unit, 100'000) << -1;
+    QTest::newRow("the second website's number blocks nested in ruby text")
+        << repeated("<rt class=\"col-sm-6 col-md-4 col-lg-3 col-xs-12\"><span class=\"info-box-number\">"
+                    "+1 555 0100 200</span>", 400'000)
+        << -1;
+    for (const char* unit : {"<mi><option><math>", "<annotation-xml><option>", "<title><option>",
+                             "<annotation-xml encoding=\"text/html\"><p><math>"})
+        QTest::newRow(qPrintable(QStringLiteral("<math> and 100 kB of %1").arg(QLatin1String(unit))))
+            << "<math>" + repeated(unit, 100'000) << -1;
+}
+
+void TestHtmlDocument::nestingIsBoundedWhateverTheElements()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(int, elements);
+    const auto document = Document::parse(html);
+    QVERIFY(document.ok());
+    const TreeShape shape = shapeOf(document->root());
+    QVERIFY2(shape.depth <= 4 * platform::html::detail::kMaxNesting, qPrintable(QString::number(shape.depth)));
+    if (elements >= 0)
+        QCOMPARE(shape.elements, qsizetype(elements) + 3);  // and <html>, <head>, <body>
 }
 
 void TestHtmlDocument::textOfOneElementIsBounded()

@@ -270,6 +270,49 @@ private slots:
         m_server.setDelay(QStringLiteral("/slow"), 0);
     }
 
+    // The time limit bounds the whole read: redirects share it rather than each hop having its own.
+    void timeLimitSpansEveryRedirect_data()
+    {
+        QTest::addColumn<int>("hopDelayMs");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("five quick hops") << 50 << true;
+        QTest::newRow("five hops, each within the limit, together past it") << 450 << false;
+    }
+    void timeLimitSpansEveryRedirect()
+    {
+        QFETCH(int, hopDelayMs);
+        QFETCH(bool, arrives);
+        const QStringList hops{"/hop/3", "/hop/2", "/hop/1", "/hop/0", "/hop-end"};
+        for (const QString& hop : hops)
+            m_server.setDelay(hop, hopDelayMs);
+        http::Options options;
+        options.timeout = 1s;
+        QElapsedTimer clock;
+        clock.start();
+        const platform::Result<http::Response> response = http::get(url(QStringLiteral("/hop/3")), options);
+        const qint64 elapsed = clock.elapsed();
+        for (const QString& hop : hops)
+            m_server.setDelay(hop, 0);
+        QCOMPARE(response.ok(), arrives);
+        if (arrives) {
+            QCOMPARE(response->body, QByteArrayLiteral("arrived"));
+        } else {
+            QVERIFY2(response.error().message.contains(QStringLiteral("Timeout")), qPrintable(response.error().message));
+            QVERIFY2(elapsed < 1800, qPrintable(QString::number(elapsed)));
+        }
+    }
+
+    // A plain read waits as long as the platform's own default: a minute for the whole read and
+    // for the next byte.
+    void plainReadWaitsTheDefaultMinute()
+    {
+        const http::Options options = http::plainRead();
+        QCOMPARE(options.timeout, 60s);
+        QCOMPARE(options.stallTimeout, 60s);
+        QCOMPARE(options.requireSuccess, false);
+        QCOMPARE(options.redirects, http::Redirects::AnyWebAddress);
+    }
+
     void getTextChecksUtf8_data()
     {
         QTest::addColumn<QByteArray>("body");
