@@ -12,7 +12,7 @@
 
 #include "BenchSupport.h"
 #include "support/MailBodies.h"
-#include "ui/HTMLWebView.h"
+#include "ui/text/HTMLWebView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,9 +16,9 @@
 #include "platform/MediaFramework.h"
 #include "platform/StoreReview.h"
 #include "ui/prompts/SystemPrompts.h"
-#include "ui/Assets.h"
+#include "ui/media/Assets.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
 
 namespace {

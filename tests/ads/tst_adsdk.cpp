@@ -3,7 +3,7 @@
 #include "ads/ConsentSdk.h"
 
 #include "support/Screenshot.h"
-#include "ui/Assets.h"
+#include "ui/media/Assets.h"
 
 #include <QSignalSpy>
 #include <QTest>

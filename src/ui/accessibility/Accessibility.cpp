@@ -1,20 +1,15 @@
-#include "ui/Accessibility.h"
+#include "ui/accessibility/Accessibility.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
-#include <QScrollArea>
-#include <QTextEdit>
 
-#include "ui/BundledPicture.h"
-#include "ui/Extensions.h"
+#include "ui/media/BundledPicture.h"
+#include "ui/accessibility/Focus.h"
 
 namespace {
 
@@ -254,92 +249,6 @@ void guardFocus(QWidget* old, QWidget* now)
     busy = false;
 }
 
-// Follows which input moves the focus: the keyboard turns the focus rings on, a mouse press or a
-// touch turns them off (see a11y::keyboardFocusShown()). The reason a focus event gives is not
-// looked at: Qt gives the Tab reason also to focus it moves on from a widget being hidden.
-class FocusRingRule : public QObject {
-public:
-    bool keyboard = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-            set(false);
-            break;
-        case QEvent::KeyPress:
-            if (watched->isWidgetType() && movesAbout(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
-                set(true);
-            break;
-        case QEvent::Shortcut:
-            set(true);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    // Whether `key`, reaching `receiver`, moves about or acts, rather than typing into a field.
-    static bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
-    {
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Escape:
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // A line of text is sent off with Return; a text of many lines takes it as a new line.
-            return !qobject_cast<const QTextEdit*>(receiver) && !qobject_cast<const QPlainTextEdit*>(receiver);
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Space:
-        case Qt::Key_Select:
-            return !receiver->testAttribute(Qt::WA_InputMethodEnabled);  // not the caret or a blank
-        default:
-            return false;
-        }
-    }
-
-    void set(bool on)
-    {
-        if (on == keyboard)
-            return;
-        keyboard = on;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            window->setAttribute(Qt::WA_KeyboardFocusChange, on);
-        // The ring in view comes or goes: on the focused widget, on its parent (which may draw
-        // the ring round it), and on those that forward the focus to it.
-        QWidget* focus = QApplication::focusWidget();
-        for (QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-            if (w == focus || w == focus->parentWidget() || w->hasFocus())
-                w->update();
-        }
-    }
-};
-
-FocusRingRule& focusRingRule()
-{
-    static FocusRingRule* rule = [] {
-        auto* made = new FocusRingRule;
-        made->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(made);
-        return made;
-    }();
-    return *rule;
-}
-
 // Our interface for plain containers and for widgets given a role, a selection mark or hidden.
 class WidgetAccessible : public QAccessibleWidget {
 public:
@@ -563,7 +472,7 @@ void install()
     static bool guardConnected = false;
     if (!guardConnected && qApp) {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, guardFocus);
-        focusRingRule();
+        followFocusInput();
         guardConnected = true;
     }
 }
@@ -661,49 +570,6 @@ bool isCovered(const QWidget* widget)
 {
     const QWidget* overlay = activeOverlay(widget);
     return overlay && !holds(overlay, widget);
-}
-
-bool moveTabFocus(QWidget* window, bool next)
-{
-    QWidget* overlay = activeOverlay(window);
-    QWidget* region = overlay ? overlay : window;
-    QWidget* target = view::nextTabStop(region, window->focusWidget(), next);
-    if (!target) {
-        if (!overlay)
-            return false;
-        overlay->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // Scrolled into view, inner areas first.
-    for (QWidget* w = target->parentWidget(); w && w != region; w = w->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(w);
-        if (area && area->widget() && area->widget()->isAncestorOf(target))
-            area->ensureWidgetVisible(target);
-    }
-    return true;
-}
-
-bool keyboardFocusShown()
-{
-    return qApp && focusRingRule().keyboard;
-}
-
-bool showsFocusRing(const QWidget* widget)
-{
-    return widget && widget->hasFocus() && keyboardFocusShown();
-}
-
-void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color)
-{
-    if (!showsFocusRing(widget))
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
-    painter.restore();
 }
 
 }  // namespace a11y

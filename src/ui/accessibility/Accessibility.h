@@ -3,9 +3,6 @@
 #include <QAccessible>
 #include <QString>
 
-class QColor;
-class QPainter;
-class QRectF;
 class QWidget;
 
 // What screen readers and keyboard users meet, in one place: names, pictures hidden from readers,
@@ -74,30 +71,5 @@ void setPreferredFocus(QWidget* target);
 QWidget* activeOverlay(const QWidget* widget);
 // Whether `widget` lies under the overlay in force in its window (outside it).
 bool isCovered(const QWidget* widget);
-// Moves the focus to the next (or previous) tab stop, in the order they stand on screen
-// (view::tabStops), inside the overlay in force in `window`, or in the whole window while none is;
-// round at the ends, and scrolled into view. False when the window has no stop. The phone window
-// routes Tab through it.
-bool moveTabFocus(QWidget* window, bool next);
-
-// Focus rings. A control shows where the keyboard focus is only to someone who moves it with the
-// keyboard, as desktops and phones do: one filter on the application follows the input. A Tab or
-// Shift+Tab, an arrow, Space, Return, Enter or Escape that reaches a control (keys that type into a
-// field do not count), or a shortcut, turns the rings on; a mouse press or a touch turns them off.
-// Focus that moves otherwise (code moving it into an overlay that has just opened, handing it back,
-// the window handing out its first focus, Qt moving it on from a widget being hidden) shows the
-// rings as they were: an overlay opened from the keyboard shows its ring, one opened by a click or
-// coming up by itself after a click does not. The window's WA_KeyboardFocusChange follows along,
-// so widgets drawn by Qt's style agree.
-//
-// Whether the keyboard moves the focus now, in the sense above.
-bool keyboardFocusShown();
-// Whether `widget` shows its focus ring: it has the keyboard focus (itself or through its focus
-// proxy) and keyboardFocusShown().
-bool showsFocusRing(const QWidget* widget);
-
-// The keyboard focus mark of the app's own controls: a rounded outline of `color`, 2 points wide,
-// just inside `rect`, painted while showsFocusRing(widget) and not otherwise.
-void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color);
 
 }  // namespace a11y

@@ -1,6 +1,6 @@
-#include "ui/Buttons.h"
+#include "ui/controls/Buttons.h"
 
-#include "ui/Accessibility.h"
+#include "ui/accessibility/Accessibility.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/Extensions.h"
-#include "ui/SoftShadow.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/SoftShadow.h"
 #include "core/Fonts.h"
 
 GradientCapsuleButton::GradientCapsuleButton(const QString& title, QWidget* parent) : QAbstractButton(parent)

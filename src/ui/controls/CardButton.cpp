@@ -1,8 +1,8 @@
-#include "ui/CardButton.h"
+#include "ui/controls/CardButton.h"
 
 #include <QKeyEvent>
 
-#include "ui/Extensions.h"
+#include "ui/view/Appearance.h"
 
 CardButton::CardButton(QWidget* parent) : QAbstractButton(parent)
 {

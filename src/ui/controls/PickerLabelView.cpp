@@ -1,4 +1,4 @@
-#include "ui/PickerLabelView.h"
+#include "ui/controls/PickerLabelView.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -9,8 +9,9 @@
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

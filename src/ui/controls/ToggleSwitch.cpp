@@ -1,11 +1,12 @@
-#include "ui/ToggleSwitch.h"
+#include "ui/controls/ToggleSwitch.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
 
 namespace {
 

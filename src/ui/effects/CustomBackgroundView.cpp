@@ -1,9 +1,9 @@
-#include "ui/CustomBackgroundView.h"
+#include "ui/effects/CustomBackgroundView.h"
 
 #include <QPainter>
 
 #include "core/Theme.h"
-#include "ui/Extensions.h"
+#include "ui/view/Appearance.h"
 
 CustomBackgroundView::CustomBackgroundView(std::optional<Qt::Edges> edges, QWidget* parent)
     : QWidget(parent), m_edges(edges)

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/Shapes.h"
+#include "ui/effects/Shapes.h"
 
 // The theme's background colour filling the view's rectangle, in the appearance in force when it
 // paints. Screens put it behind their content; its owner gives it its frame.

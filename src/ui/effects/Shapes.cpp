@@ -1,4 +1,4 @@
-#include "ui/Shapes.h"
+#include "ui/effects/Shapes.h"
 
 #include <algorithm>
 

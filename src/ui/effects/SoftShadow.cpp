@@ -1,4 +1,4 @@
-#include "ui/SoftShadow.h"
+#include "ui/effects/SoftShadow.h"
 
 #include <QEvent>
 #include <QHash>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Theme.h"
-#include "ui/Extensions.h"
+#include "ui/view/Geometry.h"
 
 namespace softshadow {
 
@@ -358,3 +358,19 @@ void DropShadow::paintEvent(QPaintEvent*)
     const QRectF shape(QPointF(m_view->geometry().topLeft() - pos()), QSizeF(m_view->size()));
     softshadow::paint(p, shape, softshadow::CornerRadii::all(m_cornerRadius), m_color, m_radius, m_offset);
 }
+
+namespace view {
+
+DropShadow* dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity,
+                       double cornerRadius)
+{
+    if (!view)
+        return nullptr;
+    DropShadow* shadow = makeDropShadow(view);
+    // A phone's shadow radius is twice the standard deviation of its blur.
+    shadow->set(withOpacity(color, opacity), radius / 2, QPointF(offset.width(), offset.height()), cornerRadius);
+    view->setProperty("cornerRadius", cornerRadius);
+    return shadow;
+}
+
+}  // namespace view

@@ -118,3 +118,15 @@ private:
 
 // The view's shadow, made when it has none.
 DropShadow* makeDropShadow(QWidget* view);
+
+namespace view {
+
+// Gives `view` a soft shadow drawn outside its bounds: the view's rectangle rounded by `cornerRadius`,
+// in `color` at `opacity`, blurred by `radius` (a phone's shadow radius) and moved by `offset`.
+// Called again, it changes the shadow the view has. Returns the shadow (DropShadow::of(view) finds
+// it again), a widget under the view in the view's parent that follows it. `cornerRadius` is also
+// recorded on the view (property "cornerRadius") for views that paint their own rounded background.
+DropShadow* dropShadow(QWidget* view, const QColor& color, double radius, QSizeF offset, float opacity,
+                       double cornerRadius);
+
+}  // namespace view

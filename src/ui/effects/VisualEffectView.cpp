@@ -1,4 +1,4 @@
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 #include <QBackingStore>
 #include <QChildEvent>
@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "core/Theme.h"
-#include "ui/Extensions.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/CopiedView.h"
+#include "ui/indicators/CopiedView.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/Animation.h"
-#include "ui/Assets.h"
-#include "ui/CopyViewModel.h"
-#include "ui/Extensions.h"
+#include "ui/motion/Animation.h"
+#include "ui/media/Assets.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/view/Geometry.h"
 #include "core/Fonts.h"
-#include "ui/SoftShadow.h"
+#include "ui/effects/SoftShadow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/CopyViewModel.h"
+#include "ui/indicators/CopyViewModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

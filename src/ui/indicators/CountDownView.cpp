@@ -1,4 +1,4 @@
-#include "ui/CountDownView.h"
+#include "ui/indicators/CountDownView.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -10,8 +10,9 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 

@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 // A five-second countdown: a ring that starts full at the top and empties clockwise as `seconds`
 // grows from 0 to 5, over a faint track, with the whole seconds left (plus one) in its middle. The

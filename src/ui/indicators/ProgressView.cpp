@@ -1,4 +1,4 @@
-#include "ui/ProgressView.h"
+#include "ui/indicators/ProgressView.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -6,11 +6,11 @@
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/OnScreen.h"
-#include "ui/PlainLabel.h"
-#include "ui/VisualEffectView.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
+#include "ui/onscreen/OnScreen.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/effects/VisualEffectView.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/Fonts.h"
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 class QLabel;
 class QTimer;

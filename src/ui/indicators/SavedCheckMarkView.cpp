@@ -1,4 +1,4 @@
-#include "ui/SavedCheckMarkView.h"
+#include "ui/indicators/SavedCheckMarkView.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
-#include "ui/LottieView.h"
-#include "ui/Motion.h"
-#include "ui/VisualEffectView.h"
+#include "ui/media/LottieView.h"
+#include "ui/motion/Motion.h"
+#include "ui/effects/VisualEffectView.h"
 
 SavedCheckMarkView::SavedCheckMarkView(Binding<bool> savedCheckMarkAnimation, QWidget* parent)
     : QWidget(parent), m_binding(std::move(savedCheckMarkAnimation))

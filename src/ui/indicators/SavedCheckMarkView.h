@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class LottieView;
 class VisualEffectView;

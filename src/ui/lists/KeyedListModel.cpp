@@ -1,4 +1,4 @@
-#include "ui/KeyedListModel.h"
+#include "ui/lists/KeyedListModel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/KeyedRowView.h"
+#include "ui/lists/KeyedRowView.h"
 
 #include <QApplication>
 #include <QEvent>

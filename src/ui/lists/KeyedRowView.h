@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/KeyedListModel.h"
+#include "ui/lists/KeyedListModel.h"
 
 #include <QHash>
 #include <QMargins>

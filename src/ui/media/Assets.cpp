@@ -1,4 +1,4 @@
-#include "ui/Assets.h"
+#include "ui/media/Assets.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "ui/ImageLoader.h"
+#include "ui/media/ImageLoader.h"
 
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
 #include "platform/WebImage.h"
-#include "ui/Extensions.h"
+#include "ui/view/Geometry.h"
 
 #include <QPainter>
 #include <QtMath>

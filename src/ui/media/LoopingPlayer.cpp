@@ -1,8 +1,8 @@
-#include "ui/LoopingPlayer.h"
+#include "ui/media/LoopingPlayer.h"
 
-#include "ui/Extensions.h"
-#include "ui/OnScreen.h"
-#include "ui/VisualEffectView.h"
+#include "ui/view/Geometry.h"
+#include "ui/onscreen/OnScreen.h"
+#include "ui/effects/VisualEffectView.h"
 
 #include <QDir>
 #include <QFile>

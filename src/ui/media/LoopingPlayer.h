@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 class QMediaPlayer;
 class QTemporaryFile;

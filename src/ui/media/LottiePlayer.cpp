@@ -1,4 +1,4 @@
-#include "ui/LottiePlayer.h"
+#include "ui/media/LottiePlayer.h"
 
 #include <QFile>
 #include <QPainter>
@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "platform/AppLifecycle.h"
-#include "ui/Assets.h"
-#include "ui/OnScreen.h"
-#include "ui/VisualEffectView.h"
+#include "ui/media/Assets.h"
+#include "ui/onscreen/OnScreen.h"
+#include "ui/effects/VisualEffectView.h"
 
 LottieAnimationCache& LottieAnimationCache::shared()
 {

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/LottieView.h"
+#include "ui/media/LottieView.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/LottiePlayer.h"
+#include "ui/media/LottiePlayer.h"
 
 // A named animation of the app's resources, played by the vector-animation player. The player
 // fills the view. Everything is applied once, when the view is made: it loads `name` through the

@@ -1,9 +1,10 @@
-#include "ui/OnlineImageView.h"
+#include "ui/media/OnlineImageView.h"
 
 #include "platform/WebImage.h"
-#include "ui/Assets.h"
+#include "ui/media/Assets.h"
 #include "core/Theme.h"
-#include "ui/Extensions.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
 
 #include <QPaintEngine>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/WebImageView.h"
+#include "ui/media/WebImageView.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -6,11 +6,12 @@
 
 #include <algorithm>
 
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/OnScreen.h"
-#include "ui/ProgressView.h"
-#include "ui/VisualEffectView.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/onscreen/OnScreen.h"
+#include "ui/indicators/ProgressView.h"
+#include "ui/effects/VisualEffectView.h"
 
 WebImageView::WebImageView(std::optional<QUrl> address, QWidget* parent)
     : QWidget(parent), m_placeholder{systemColors().fill}

@@ -9,7 +9,7 @@
 
 #include "core/Theme.h"
 #include "platform/WebImage.h"
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 class ActivityIndicator;
 class QTimer;

@@ -1,6 +1,6 @@
-#include "ui/Animation.h"
+#include "ui/motion/Animation.h"
 
-#include "ui/OnScreen.h"
+#include "ui/onscreen/OnScreen.h"
 
 #include <QColor>
 #include <QMetaObject>

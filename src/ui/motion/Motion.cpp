@@ -1,4 +1,4 @@
-#include "ui/Motion.h"
+#include "ui/motion/Motion.h"
 
 #include <QCoreApplication>
 #include <QEvent>

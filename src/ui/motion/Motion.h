@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/Animation.h"
+#include "ui/motion/Animation.h"
 
 // State changes that move: a region cross-fades from its old look to its new one, and tagged
 // elements fly between the frames they stand in before and after. Everything is painted from

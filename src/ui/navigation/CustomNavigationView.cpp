@@ -1,4 +1,4 @@
-#include "ui/CustomNavigationView.h"
+#include "ui/navigation/CustomNavigationView.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "core/Fonts.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/NavigationBarParts.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/navigation/NavigationBarParts.h"
 #include "core/Theme.h"
 
 namespace {

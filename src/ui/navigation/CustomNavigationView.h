@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/NavigationStack.h"
+#include "ui/navigation/NavigationStack.h"
 
 class QAbstractButton;
 class QLabel;

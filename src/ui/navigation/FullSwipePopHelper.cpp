@@ -1,4 +1,4 @@
-#include "ui/FullSwipePopHelper.h"
+#include "ui/navigation/FullSwipePopHelper.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
 
 namespace {
 

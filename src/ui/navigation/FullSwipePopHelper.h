@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class QPropertyAnimation;
 

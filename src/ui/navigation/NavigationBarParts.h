@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/media/Assets.h"
+#include "ui/text/PlainLabel.h"
 #include "core/Theme.h"
 
 namespace navigation_detail {

@@ -1,4 +1,4 @@
-#include "ui/NavigationStack.h"
+#include "ui/navigation/NavigationStack.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -12,11 +12,12 @@
 #include <functional>
 #include <utility>
 
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
 #include "core/Fonts.h"
-#include "ui/NavigationBarParts.h"
+#include "ui/navigation/NavigationBarParts.h"
 #include "core/Theme.h"
 
 namespace {

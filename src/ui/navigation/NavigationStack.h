@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "ui/Extensions.h"
+#include "ui/navigation/PhoneWindow.h"
 
 class QAbstractButton;
 class QLabel;

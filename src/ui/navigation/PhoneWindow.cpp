@@ -1,9 +1,10 @@
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <QHash>
 
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/view/Geometry.h"
 
 namespace {
 
@@ -106,3 +107,42 @@ void takeDown(QWidget* presenter, QWidget* view)
 }
 
 }  // namespace presentation
+
+namespace application {
+
+QWidget* topViewController(QWidget* base)
+{
+    if (!base)
+        return nullptr;
+    if (auto* navigation = dynamic_cast<NavigationContainer*>(base))
+        return topViewController(navigation->visibleView());
+    if (auto* tabs = dynamic_cast<TabContainer*>(base)) {
+        if (QWidget* selected = tabs->selectedView())
+            return topViewController(selected);
+    }
+    if (QWidget* shown = presentation::presented(base))
+        return topViewController(shown);
+    return base;
+}
+
+PhoneWindow* currentWindowScene()
+{
+    const QList<PhoneWindow*> scenes = PhoneWindow::windows();
+    return scenes.isEmpty() ? nullptr : scenes.first();
+}
+
+PhoneWindow* currentKeyWindow()
+{
+    PhoneWindow* scene = currentWindowScene();
+    return scene && scene->isVisible() ? scene : nullptr;
+}
+
+PhoneWindow* firstKeyWindow()
+{
+    static QPointer<PhoneWindow> kept;
+    if (!kept)
+        kept = currentKeyWindow();
+    return kept;
+}
+
+}  // namespace application

@@ -49,3 +49,38 @@ void dismiss(QWidget* presenter);
 void takeDown(QWidget* presenter, QWidget* view);
 
 }  // namespace presentation
+
+// Containers that show one of several screens say which, so code outside the view tree can find
+// the screen on top to present from.
+class NavigationContainer {
+public:
+    virtual ~NavigationContainer() = default;
+    // The screen on top of the stack.
+    virtual QWidget* visibleView() const = 0;
+};
+
+class TabContainer {
+public:
+    virtual ~TabContainer() = default;
+    // The selected tab's screen, or null while no tab is selected.
+    virtual QWidget* selectedView() const = 0;
+};
+
+// Where code outside the view tree presents things (sheets, ads, the consent form) and finds its
+// scene. GUI thread only.
+namespace application {
+
+// The screen on top, starting from `base`: a navigation container is followed into its visible
+// screen, a tab container into its selected screen (when one is selected), a view that presents
+// another into the presented one, recursively. Null for a null base.
+QWidget* topViewController(QWidget* base);
+
+// The app's scene: the first phone window made, or null when there is none.
+PhoneWindow* currentWindowScene();
+// The key window of the app's scene: that window once it is shown, else null. Looked up afresh.
+PhoneWindow* currentKeyWindow();
+// The key window, kept once found. A lookup that finds none is not kept, so a later call looks
+// again; a kept window that is destroyed is forgotten.
+PhoneWindow* firstKeyWindow();
+
+}  // namespace application

@@ -1,27 +1,12 @@
-#include "ads/AdViewSupport.h"
-
-#include "ads/NativeAdSdk.h"
+#include "ui/onscreen/FaderAndTick.h"
 
 #include "platform/Dispatch.h"
-#include "ui/Extensions.h"
-#include "ui/OnScreen.h"
-#include "ui/PhoneWindow.h"
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
+#include "ui/onscreen/OnScreen.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QPolygonF>
-#include <QRegion>
 
 #include <algorithm>
-
-namespace ads {
-
-double screenWidth()
-{
-    if (const PhoneWindow* scene = application::currentWindowScene())
-        return scene->width();
-    return PhoneWindow::kPhoneSize.width();
-}
 
 // ---- fader ------------------------------------------------------------------------------------
 
@@ -118,19 +103,3 @@ void RepeatingTick::schedule()
             schedule();
     });
 }
-
-// ---- corners ----------------------------------------------------------------------------------
-
-void roundCorners(QWidget* view, RoundedCorner::Corners corners, double radius)
-{
-    if (!view || view->rect().isEmpty())
-        return;
-    if (auto* label = qobject_cast<AssetLabel*>(view)) {
-        label->setCornerShape(RoundedCorner{radius, corners});
-        return;
-    }
-    const QPainterPath path = RoundedCorner{radius, corners}.path(QRectF(view->rect()));
-    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
-}
-
-}  // namespace ads

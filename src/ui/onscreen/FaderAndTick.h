@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/Shapes.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -11,14 +9,8 @@
 
 class QGraphicsOpacityEffect;
 
-// Small pieces the ad views share. GUI thread only.
-namespace ads {
-
-// The width the ad layouts are measured against, the way a phone measures them against its screen:
-// the app's scene window (the first phone window) as wide as it is now, or the phone's width when
-// there is no window yet.
-double screenWidth();
-
+// How a view fades, and how it polls while it is on screen (OnScreen). GUI thread only.
+//
 // Fades a view: an opacity from 0 to 1, kept in an opacity effect that is dropped again at 1 (so a
 // view at full opacity costs nothing extra). While the view is fully transparent it takes no input:
 // clicks reach whatever lies under it and the keyboard passes it by, as on a phone. The fader is a
@@ -81,10 +73,3 @@ private:
     // earlier run does nothing.
     quint64 m_run = 0;
 };
-
-// Rounds the chosen corners of `view` as it is now; the radius is capped at half the view's shorter
-// side. A native ad's text asset draws its own plate with smooth corners; any other view is masked
-// (its children included), and later resizes keep the mask as it was.
-void roundCorners(QWidget* view, RoundedCorner::Corners corners, double radius);
-
-}  // namespace ads

@@ -1,4 +1,4 @@
-#include "ui/OnScreen.h"
+#include "ui/onscreen/OnScreen.h"
 
 #include <QEvent>
 

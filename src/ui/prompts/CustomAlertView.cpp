@@ -1,6 +1,6 @@
-#include "ui/CustomAlertView.h"
+#include "ui/prompts/CustomAlertView.h"
 
-#include "ui/Accessibility.h"
+#include "ui/accessibility/Accessibility.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -17,11 +17,12 @@
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/Http.h"
-#include "ui/Assets.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
-#include "ui/SoftShadow.h"
+#include "ui/media/Assets.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/effects/SoftShadow.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "ui/Buttons.h"
-#include "ui/ModalCardView.h"
+#include "ui/controls/Buttons.h"
+#include "ui/prompts/ModalCardView.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "ui/ImagePickerView.h"
+#include "ui/prompts/ImagePickerView.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,8 +19,9 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 

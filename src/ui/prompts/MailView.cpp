@@ -1,4 +1,4 @@
-#include "ui/MailView.h"
+#include "ui/prompts/MailView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,8 +14,9 @@
 
 #include <utility>
 
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <variant>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class QLineEdit;
 class QPlainTextEdit;

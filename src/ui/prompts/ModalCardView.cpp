@@ -1,4 +1,4 @@
-#include "ui/ModalCardView.h"
+#include "ui/prompts/ModalCardView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/PhoneWindow.h"
-#include "ui/PlainLabel.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "ui/CustomBackgroundView.h"
-#include "ui/ModalLayer.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/prompts/ModalLayer.h"
 #include "core/Theme.h"
 
 class QLabel;

@@ -1,12 +1,12 @@
-#include "ui/ModalLayer.h"
+#include "ui/prompts/ModalLayer.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
 
 ModalLayer::ModalLayer(QWidget* parent) : QWidget(parent)
 {

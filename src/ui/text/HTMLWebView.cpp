@@ -1,4 +1,4 @@
-#include "ui/HTMLWebView.h"
+#include "ui/text/HTMLWebView.h"
 #include "platform/Dispatch.h"
 #include "platform/HtmlRichText.h"
 #include "platform/Http.h"
@@ -22,8 +22,8 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/PlainLabel.h"
+#include "ui/text/PlainLabel.h"
 
 #include <QPainter>
 #include <QStyle>

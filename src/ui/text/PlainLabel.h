@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QString>
 
-#include "ui/WrappedText.h"
+#include "ui/text/WrappedText.h"
 
 // The label for every text the app shows. Its text is always plain text: whatever it is given,
 // markup included, shows as the characters it is and never turns into formatting or links. Text
 // from outside the app (messages, senders, mail, identities, configuration) goes only into these.
 //
 // Wrapped (setWrapped), the text takes as many lines as the label's width asks for, broken as
-// every wrapped text of the app is (ui/WrappedText.h: at word boundaries, and inside a word only
+// every wrapped text of the app is (ui/text/WrappedText.h: at word boundaries, and inside a word only
 // when it stands alone on its line), and the label's height follows from those lines at its width:
 // heightForWidth() holds every line, in a layout or for a row placed by hand. A line limit cuts
 // the text with "…" after its last line. Not wrapped, the label is one line, as a QLabel is.

@@ -1,4 +1,4 @@
-#include "ui/WrappedText.h"
+#include "ui/text/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
