@@ -2,7 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/prompts/ModalLayer.h"

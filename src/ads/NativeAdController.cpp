@@ -9,7 +9,7 @@
 #include "platform/WallClock.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/effects/GradientLayer.h"
 #include "ui/effects/SoftShadow.h"
 #include "ui/view/Appearance.h"

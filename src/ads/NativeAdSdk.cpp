@@ -5,7 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"

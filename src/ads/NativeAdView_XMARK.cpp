@@ -11,7 +11,7 @@
 #include "platform/Haptics.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"

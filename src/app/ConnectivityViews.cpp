@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "platform/Haptics.h"
 #include "ui/controls/Buttons.h"
 #include "core/Fonts.h"

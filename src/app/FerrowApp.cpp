@@ -16,7 +16,7 @@
 #include "platform/MediaFramework.h"
 #include "platform/StoreReview.h"
 #include "ui/prompts/SystemPrompts.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "core/Fonts.h"
 #include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"

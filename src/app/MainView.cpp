@@ -15,7 +15,7 @@
 #include "numbers/RequestViewModel.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Focus.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/effects/CustomBackgroundView.h"
 #include "core/Fonts.h"
 #include "ui/navigation/NavigationStack.h"

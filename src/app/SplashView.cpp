@@ -16,7 +16,7 @@
 #include "ads/IDFAView.h"
 #include "ads/UMPConsent.h"
 #include "app/AppConfigViewModel.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/PushSdk.h"

@@ -17,7 +17,7 @@
 #include "core/Theme.h"
 #include "identity_ui/IdentityWidgets.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/motion/Motion.h"

@@ -1,6 +1,6 @@
 #include "identity_ui/IdentityWidgets.h"
 
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -12,7 +12,7 @@
 
 #include "core/Fonts.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/effects/SoftShadow.h"

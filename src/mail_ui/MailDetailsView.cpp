@@ -23,7 +23,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/WebImage.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
@@ -33,7 +33,7 @@
 #include "ui/navigation/NavigationBarParts.h"
 #include "ui/navigation/PhoneWindow.h"
 #include "ui/text/PlainLabel.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/media/WebImageView.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "mail_ui/MailParts.h"
 #include "platform/Dispatch.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/Assets.h"
+#include "ui/assets/BundledPicture.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/motion/Motion.h"
 #include "ui/text/PlainLabel.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/text/WrappedText.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "platform/Haptics.h"
 #include "platform/UserDefaults.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/view/Geometry.h"
 #include "ui/effects/SoftShadow.h"

@@ -26,7 +26,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/indicators/CopiedView.h"
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/effects/CustomBackgroundView.h"

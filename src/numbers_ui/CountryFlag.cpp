@@ -5,7 +5,7 @@
 
 #include "core/Theme.h"
 #include "numbers_ui/CardFrame.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 
 QString CountryFlag::imageName(const QString& countryName)

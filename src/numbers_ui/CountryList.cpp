@@ -15,7 +15,7 @@
 #include "ui/accessibility/Accessibility.h"
 #include "ui/view/Appearance.h"
 #include "ui/text/PlainLabel.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/Theme.h"
 #include "numbers_ui/CardFrame.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 

@@ -11,7 +11,7 @@
 #include "numbers_ui/NumberQuota.h"
 #include "platform/Haptics.h"
 #include "ui/navigation/NavigationStack.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 PhoneNumberView::PhoneNumberView(NumbersEnvironment env, Binding<std::optional<Country>> country, bool firstSetup,
                                  QWidget* parent)

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 
 namespace {

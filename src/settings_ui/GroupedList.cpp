@@ -9,7 +9,7 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"

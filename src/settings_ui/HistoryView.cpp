@@ -10,7 +10,7 @@
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/NumberQuota.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/effects/CustomBackgroundView.h"
 #include "ui/view/Geometry.h"
 #include "ui/accessibility/Focus.h"

@@ -9,7 +9,7 @@
 #include "ads/NativeAdSdk.h"
 #include "ui/media/LoopingPlayer.h"
 #include "support/Screenshot.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/effects/VisualEffectView.h"
 
 #include <QMediaPlayer>

@@ -7,7 +7,7 @@
 #include "ads/NativeAdController.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/effects/GradientLayer.h"
 
 #include <QScopeGuard>

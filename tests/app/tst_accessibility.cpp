@@ -33,7 +33,7 @@
 #include "support/SampleScreen.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "ui/prompts/CustomAlertView.h"
 #include "ui/navigation/CustomNavigationView.h"
 #include "ui/navigation/PhoneWindow.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "support/SampleScreen.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "app/ConnectivityViews.h"
 #include "platform/Haptics.h"
 #include "support/Screenshot.h"

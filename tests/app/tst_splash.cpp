@@ -24,7 +24,7 @@
 #include "ads/IDFAView.h"
 #include "ads/UMPConsent.h"
 #include "app/AppConfigViewModel.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "app/SplashView.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"

@@ -25,7 +25,7 @@
 #include "support/Screenshot.h"
 #include "ui/text/HTMLWebView.h"
 #include "ui/text/PlainLabel.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/media/WebImageView.h"
 
 using mailtest::Models;

@@ -33,7 +33,7 @@
 #include "support/AnimationClock.h"
 #include "ui/motion/Motion.h"
 #include "ui/navigation/PhoneWindow.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using mailtest::Models;

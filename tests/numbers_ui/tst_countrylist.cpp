@@ -25,11 +25,11 @@
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
-#include "ui/media/Assets.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/Assets.h"
+#include "ui/assets/BundledPicture.h"
 #include "ui/navigation/CustomNavigationView.h"
 #include "ui/navigation/NavigationStack.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 using namespace std::chrono_literals;
 

@@ -6,7 +6,7 @@
 #include "support/Keyboard.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/prompts/CustomAlertView.h"
 #include "ui/effects/CustomBackgroundView.h"
 #include "ui/navigation/PhoneWindow.h"

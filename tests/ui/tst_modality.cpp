@@ -22,7 +22,7 @@
 #include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/motion/Animation.h"
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "ui/controls/Buttons.h"
 #include "ui/prompts/ModalCardView.h"
 #include "ui/navigation/PhoneWindow.h"

@@ -6,7 +6,7 @@
 #include "ui/media/LottiePlayer.h"
 #include "ui/media/LottieView.h"
 #include "ui/onscreen/OnScreen.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "platform/WebImage.h"
 #include "ui/media/ImageLoader.h"
 #include "ui/media/OnlineImageView.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/media/WebImageView.h"
 #include "core/Theme.h"
 

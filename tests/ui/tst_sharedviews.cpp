@@ -27,7 +27,7 @@
 #include "ui/view/Appearance.h"
 #include "ui/prompts/ModalCardView.h"
 #include "ui/navigation/PhoneWindow.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "core/Theme.h"
 
 namespace {

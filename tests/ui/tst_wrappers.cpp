@@ -27,7 +27,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/Pixels.h"
 #include "support/Screenshot.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "core/Fonts.h"
 #include "support/MailBodies.h"
 #include "ui/text/HTMLWebView.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QQueue>
 
-#include "ui/media/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "ui/accessibility/Focus.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 
 #include <QFile>
 #include <QFont>

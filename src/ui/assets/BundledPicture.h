@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 
 // A picture of the app's bundle, scaled to fit its frame and centred, in its own colours or, as a
 // template, filled with one colour where the picture is opaque (the way a tab bar tints its icons).

@@ -1,4 +1,4 @@
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ui/motion/Animation.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/view/Geometry.h"
 #include "core/Fonts.h"

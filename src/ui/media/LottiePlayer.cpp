@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "platform/AppLifecycle.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/onscreen/OnScreen.h"
 #include "ui/effects/VisualEffectView.h"
 

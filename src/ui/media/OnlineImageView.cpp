@@ -1,7 +1,7 @@
 #include "ui/media/OnlineImageView.h"
 
 #include "platform/WebImage.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "core/Theme.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"

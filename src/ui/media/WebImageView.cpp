@@ -10,7 +10,7 @@
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/onscreen/OnScreen.h"
-#include "ui/indicators/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/effects/VisualEffectView.h"
 
 WebImageView::WebImageView(std::optional<QUrl> address, QWidget* parent)

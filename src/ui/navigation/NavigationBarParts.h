@@ -14,7 +14,7 @@
 
 #include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Focus.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/text/PlainLabel.h"
 #include "core/Theme.h"
 

@@ -17,7 +17,7 @@
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/Http.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/effects/CustomBackgroundView.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"

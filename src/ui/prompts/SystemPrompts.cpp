@@ -23,7 +23,7 @@
 #include "platform/StoreReview.h"
 #include "platform/TrackingPermission.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/media/Assets.h"
+#include "ui/assets/Assets.h"
 #include "ui/controls/Buttons.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
