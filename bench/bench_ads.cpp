@@ -20,8 +20,8 @@
 #include "core/Constants.h"
 #include "platform/UserDefaults.h"
 #include "platform/WallClock.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/view/Geometry.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <benchmark/benchmark.h>
 

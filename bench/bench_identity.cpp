@@ -26,9 +26,9 @@
 #include "platform/Dispatch.h"
 #include "platform/JsonCoding.h"
 #include "platform/UserDefaults.h"
-#include "ui/Animation.h"
-#include "ui/CopyViewModel.h"
-#include "ui/LottieView.h"
+#include "ui/motion/Animation.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/media/LottieView.h"
 
 #include "BenchSandbox.h"
 

@@ -13,8 +13,8 @@
 // BM_OneNewOnTop    publishes the shown list with one new item at the top (the list is put back,
 //                   untimed, between iterations).
 
-#include "ui/KeyedListModel.h"
-#include "ui/KeyedRowView.h"
+#include "ui/lists/KeyedListModel.h"
+#include "ui/lists/KeyedRowView.h"
 
 #include "BenchSupport.h"
 

@@ -15,7 +15,7 @@
 #include "BenchSupport.h"
 #include "platform/HtmlRichText.h"
 #include "support/MailBodies.h"
-#include "ui/HTMLWebView.h"
+#include "ui/text/HTMLWebView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -35,9 +35,9 @@
 #include "numbers_ui/ConversationView.h"
 #include "numbers_ui/HomeMessagesView.h"
 #include "numbers_ui/HomeView.h"
-#include "ui/Animation.h"
-#include "ui/CopyViewModel.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <benchmark/benchmark.h>
 

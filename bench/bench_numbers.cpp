@@ -24,10 +24,10 @@
 #include "numbers_ui/NumberCardView.h"
 #include "numbers_ui/PhoneNumberView.h"
 #include "platform/UserDefaults.h"
-#include "ui/Animation.h"
-#include "ui/CustomNavigationView.h"
-#include "ui/NavigationStack.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/navigation/CustomNavigationView.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,10 @@
 #include "core/Theme.h"
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,11 +1,12 @@
 #include "ads/AdCardView.h"
 
 #include "platform/Dispatch.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/ModalLayer.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/prompts/ModalLayer.h"
+#include "ui/text/PlainLabel.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/AdSdk.h"
-#include "ui/PlainLabel.h"
+#include "ui/text/PlainLabel.h"
 
 #include <QAbstractButton>
 #include <QBrush>

@@ -3,7 +3,7 @@
 #include "ads/NativeModel.h"
 #include "core/AppConfiguration.h"
 #include "core/Constants.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
 #include "platform/RemoteAddresses.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "platform/Application.h"
 
 #include <QCoreApplication>

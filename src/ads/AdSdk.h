@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <QHash>
 #include <QList>

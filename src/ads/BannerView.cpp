@@ -1,10 +1,10 @@
 #include "ads/BannerView.h"
 
 #include "ads/AdBannerView.h"
+#include "ads/AdGeometry.h"
 #include "ads/AdUnits.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <QResizeEvent>
 
@@ -147,7 +147,7 @@ BannerView::BannerView(AdContext context, bool enableSpacer, bool isAnchored, QW
       m_isAnchored(isAnchored)
 {
     setObjectName(QStringLiteral("bannerSlot"));
-    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); });
+    m_tick = RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); });
     refresh();
 }
 

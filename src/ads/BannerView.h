@@ -2,7 +2,7 @@
 
 #include "ads/AdBannerView.h"
 #include "ads/AdContext.h"
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -121,7 +121,7 @@ private:
     bool m_enableSpacer;
     bool m_isAnchored;
     AdStatus m_status = AdStatus::none;
-    ads::RepeatingTick* m_tick = nullptr;
+    RepeatingTick* m_tick = nullptr;
     qreal m_offset = kLoweredBy;
 };
 

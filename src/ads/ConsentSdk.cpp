@@ -11,8 +11,8 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
-#include "ui/Buttons.h"
-#include "ui/Extensions.h"
+#include "ui/controls/Buttons.h"
+#include "ui/view/Appearance.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/ModalCardView.h"
+#include "ui/prompts/ModalCardView.h"
 
 class QAbstractButton;
 class QLabel;

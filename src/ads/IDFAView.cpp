@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Bundle.h"
-#include "ui/Extensions.h"
+#include "ui/view/Appearance.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "ui/Buttons.h"
-#include "ui/ModalCardView.h"
+#include "ui/controls/Buttons.h"
+#include "ui/prompts/ModalCardView.h"
 
 class QLabel;
 

@@ -5,8 +5,10 @@
 #include "platform/Application.h"
 #include "platform/Http.h"
 #include "platform/WebImage.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

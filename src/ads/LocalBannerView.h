@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/AdContext.h"
-#include "ui/PlainLabel.h"
+#include "ui/text/PlainLabel.h"
 
 #include <QImage>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "ads/NativeAdCardView.h"
 
 #include "ads/NativeAdController.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Geometry.h"
 
 #include <QVBoxLayout>
 
@@ -19,8 +19,8 @@ NativeAdCardView::NativeAdCardView(AdContext context, NativeModel item, Qt::Alig
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("nativeAdFrame"));
-    m_fader = new ads::Fader(m_frame, 0);
-    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); });
+    m_fader = new Fader(m_frame, 0);
+    m_tick = RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds), [this] { tick(); });
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     placeFrame();
     refresh();

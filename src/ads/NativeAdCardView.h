@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/AdContext.h"
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -68,9 +68,9 @@ private:
     NativeAdViewEntry m_nativeAdView;
     NativeAdState m_nativeAdState = NativeAdState::none;
     QWidget* m_frame = nullptr;
-    ads::Fader* m_fader = nullptr;
+    Fader* m_fader = nullptr;
     QPointer<NativeAdController> m_controller;
-    ads::RepeatingTick* m_tick = nullptr;
+    RepeatingTick* m_tick = nullptr;
     QSize m_shownSize;  // the frame's size as the spring moves it
     bool m_animated = true;
 };

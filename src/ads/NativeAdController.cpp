@@ -1,16 +1,19 @@
 #include "ads/NativeAdController.h"
 
+#include "ads/AdGeometry.h"
 #include "ads/AdUnits.h"
 #include "ads/NativeAdSdk.h"
 #include "core/Theme.h"
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/WallClock.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/assets/Assets.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/view/Appearance.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <QLayout>
 
@@ -34,7 +37,7 @@ NativeAdController::NativeAdController(NativeModel item, NativeAdStore& store, b
     setObjectName(QStringLiteral("nativeAdController"));
     const ThemeColors& colors = themeColors();
     m_callToActionGradientColors = {colors.accentColor.resolved(), colors.mainLightColor.resolved()};
-    m_fader = new ads::Fader(this, 1.0);
+    m_fader = new Fader(this, 1.0);
     // The store badge's gradient, placed with the badge once the badge has its size.
     m_gl = new GradientLayer(this);
     m_gl->hide();

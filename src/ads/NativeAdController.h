@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 #include "ads/NativeAdSdk.h"
 #include "ads/NativeModel.h"
 #include "core/Constants.h"
@@ -98,7 +98,7 @@ private:
     NativeModel m_item;
     NativeAdStore& m_store;
     bool m_isIpad;
-    ads::Fader* m_fader = nullptr;
+    Fader* m_fader = nullptr;
     GradientLayer* m_gl = nullptr;
     QPointer<ads::NativeAdLoader> m_adLoader;
     QPointer<ads::NativeAdView> m_nativeAdView;

@@ -5,11 +5,13 @@
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "platform/MediaFramework.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/LoopingPlayer.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/media/LoopingPlayer.h"
+#include "ui/text/PlainLabel.h"
 
 #include <QEvent>
 #include <QFile>

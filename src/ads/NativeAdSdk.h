@@ -2,8 +2,8 @@
 
 #include "ads/AdSdk.h"
 #include "core/Theme.h"
-#include "ui/PlainLabel.h"
-#include "ui/Shapes.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/effects/Shapes.h"
 
 #include <QAbstractButton>
 #include <QImage>

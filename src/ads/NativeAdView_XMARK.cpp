@@ -1,5 +1,6 @@
 #include "ads/NativeAdView_XMARK.h"
 
+#include "ads/AdGeometry.h"
 #include "ads/AdUnits.h"
 #include "ads/BannerView.h"
 #include "ads/NativeAdController.h"
@@ -8,12 +9,14 @@
 #include "core/Theme.h"
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/ModalLayer.h"
-#include "ui/VisualEffectView.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/prompts/ModalLayer.h"
+#include "ui/effects/VisualEffectView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -186,7 +189,7 @@ NativeAdView_XMARK::NativeAdView_XMARK(AdContext context, NativeModel item, Nati
     a11y::setHidden(this, true);
     a11y::setModalEngaged(this, false);
     a11y::makeModal(this);
-    m_tick = ads::RepeatingTick::whileOnScreen(this, milliseconds(kTickMilliseconds), [this] { onTimerTick(); });
+    m_tick = RepeatingTick::whileOnScreen(this, milliseconds(kTickMilliseconds), [this] { onTimerTick(); });
     m_context.canLoadAd.watch(this, [this] { refresh(); });
     m_context.configuration.watch(this, [this] { refresh(); });
     view::followAppearance(this, [this] { refresh(); });
@@ -239,7 +242,7 @@ void NativeAdView_XMARK::buildContent()
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("fullScreenNativeAdContent"));
     m_content->setGeometry(rect());
-    m_contentFader = new ads::Fader(m_content, m_hideNativeAd ? 0 : 1);
+    m_contentFader = new Fader(m_content, m_hideNativeAd ? 0 : 1);
 
     m_blur = new VisualEffectView(std::nullopt, m_content);
     m_blur->setAttribute(Qt::WA_TransparentForMouseEvents);

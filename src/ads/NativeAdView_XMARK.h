@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/AdContext.h"
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 #include "ads/BannerView.h"
 #include "ads/NativeAdController.h"
 
@@ -116,9 +116,9 @@ private:
     bool m_showXMark = false;
     bool m_isSet = false;
 
-    ads::RepeatingTick* m_tick = nullptr;
+    RepeatingTick* m_tick = nullptr;
     QPointer<QWidget> m_content;
-    ads::Fader* m_contentFader = nullptr;
+    Fader* m_contentFader = nullptr;
     VisualEffectView* m_blur = nullptr;
     QAbstractButton* m_closeMark = nullptr;
     QWidget* m_line = nullptr;

@@ -4,8 +4,7 @@
 #include "ads/SharedManager.h"
 #include "core/Constants.h"
 #include "platform/WallClock.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 #include "platform/Console.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace {
 

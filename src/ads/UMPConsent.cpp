@@ -10,8 +10,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Once.h"
 #include "platform/TrackingPermission.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/PushSdk.h"
 #include "platform/SdkSettings.h"
 #include "platform/WallClock.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 using platform::BackgroundTasks;
 

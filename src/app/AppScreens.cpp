@@ -13,7 +13,7 @@
 #include "numbers_ui/HomeView.h"
 #include "numbers_ui/NumbersEnvironment.h"
 #include "settings_ui/SettingsView.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 namespace {
 

@@ -4,14 +4,15 @@
 
 #include <utility>
 
-#include "ui/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "platform/Haptics.h"
-#include "ui/Buttons.h"
+#include "ui/controls/Buttons.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
-#include "ui/VisualEffectView.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/effects/VisualEffectView.h"
 
 namespace {
 

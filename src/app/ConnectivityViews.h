@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class BundledPicture;
 class GradientCapsuleButton;

@@ -9,13 +9,13 @@
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
-#include "ui/Binding.h"
-#include "ui/CopiedView.h"
-#include "ui/CopyViewModel.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/CustomNavigationView.h"
-#include "ui/Extensions.h"
-#include "ui/FullSwipePopHelper.h"
+#include "ui/view/Binding.h"
+#include "ui/indicators/CopiedView.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/navigation/CustomNavigationView.h"
+#include "ui/view/Geometry.h"
+#include "ui/navigation/FullSwipePopHelper.h"
 
 #include <QStackedWidget>
 

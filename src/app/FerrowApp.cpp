@@ -15,9 +15,9 @@
 #include "platform/Http.h"
 #include "platform/StoreReview.h"
 #include "ui/prompts/SystemPrompts.h"
-#include "ui/Assets.h"
+#include "ui/assets/Assets.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
 
 namespace {

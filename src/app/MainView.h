@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/Tab.h"
-#include "ui/Extensions.h"
+#include "ui/navigation/PhoneWindow.h"
 
 class AppConfigViewModel;
 class QAbstractButton;

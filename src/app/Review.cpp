@@ -3,8 +3,7 @@
 
 #include "app/StoreReviewHook.h"
 #include "platform/UserDefaults.h"
-#include "ui/Extensions.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 void Review::requestReviewIfNeeded()
 {

@@ -7,7 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/SdkSettings.h"
 #include "platform/TrackingPermission.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 using platform::AttributionThree;
 

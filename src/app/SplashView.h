@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class AppConfigViewModel;
 class BundledPicture;

@@ -12,7 +12,7 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace {
 

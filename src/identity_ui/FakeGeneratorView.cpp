@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
 #include "ads/PopUpAd.h"
@@ -26,15 +26,17 @@
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
 #include "platform/RemoteAddresses.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
-#include "ui/LottieView.h"  // the check mark's animation
-#include "ui/Motion.h"
-#include "ui/PlainLabel.h"
-#include "ui/SavedCheckMarkView.h"
-#include "ui/VisualEffectView.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/media/LottieView.h"  // the check mark's animation
+#include "ui/motion/Motion.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/indicators/SavedCheckMarkView.h"
+#include "ui/effects/VisualEffectView.h"
 
 namespace dispatch = platform::dispatch;
 
@@ -237,7 +239,7 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
                                     m_resultColumn);
     m_nativeArea->setMinimumHeight(kNativeAreaHeight + 2 * kPadding);
     m_nativeArea->layout()->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    m_nativeFader = new ads::Fader(m_nativeArea, 0);
+    m_nativeFader = new Fader(m_nativeArea, 0);
     result->addWidget(m_nativeArea);
     m_results = new GeneratedResultsView(m_env.copyVM, m_resultColumn);
     result->addWidget(m_results);
@@ -319,7 +321,7 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
     if (m_env.internetVM)
         connect(m_env.internetVM, &InternetViewModel::isConnectedChanged, this, &FakeGeneratorView::refresh);
 
-    m_nativeTick = ads::RepeatingTick::whileOnScreen(this, kNativeTick, [this] { refreshNativeAdState(); });
+    m_nativeTick = RepeatingTick::whileOnScreen(this, kNativeTick, [this] { refreshNativeAdState(); });
     if (m_env.ads)
         m_nativeTick->start();
 

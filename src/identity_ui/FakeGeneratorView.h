@@ -11,7 +11,7 @@
 #include "ads/AdContext.h"
 #include "identity/GeneratorOptions.h"
 #include "identity/IdentityRecords.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class BannerView;
 class CopyViewModel;
@@ -31,10 +31,8 @@ class SaveIdentityAlertView;
 class SavedCheckMarkView;
 class SavedIdentitiesView;
 
-namespace ads {
 class Fader;
 class RepeatingTick;
-}
 
 namespace fakegenerator_detail {
 class ActionBar;
@@ -175,7 +173,7 @@ private:
     State* m_doGenerate = nullptr;
     State* m_showNativeBeforeGenerate = nullptr;
     NativeAdState m_nativeAdState = NativeAdState::none;
-    ads::RepeatingTick* m_nativeTick = nullptr;
+    RepeatingTick* m_nativeTick = nullptr;
 
     QWidget* m_body = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -184,7 +182,7 @@ private:
     QWidget* m_resultColumn = nullptr;
     QLabel* m_resultsTitle = nullptr;
     NativeAdSlot* m_nativeArea = nullptr;
-    ads::Fader* m_nativeFader = nullptr;
+    Fader* m_nativeFader = nullptr;
     BannerView* m_banner = nullptr;
     GeneratedResultsView* m_results = nullptr;
     SaveIdentityAlertView* m_saveDialog = nullptr;

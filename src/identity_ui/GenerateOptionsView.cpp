@@ -16,12 +16,13 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "identity_ui/IdentityWidgets.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/Motion.h"
-#include "ui/PickerLabelView.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/motion/Motion.h"
+#include "ui/controls/PickerLabelView.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "identity/GeneratorOptions.h"
 #include "identity/IdentityRecords.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class PickerLabelView;
 class QLabel;

@@ -9,11 +9,11 @@
 #include "core/StringEx.h"
 #include "core/Theme.h"
 #include "identity_ui/IdentityWidgets.h"
-#include "ui/Accessibility.h"
-#include "ui/CopyViewModel.h"
-#include "ui/Extensions.h"
-#include "ui/NavigationBarParts.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/view/Appearance.h"
+#include "ui/navigation/NavigationBarParts.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

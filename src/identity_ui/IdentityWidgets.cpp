@@ -1,6 +1,6 @@
 #include "identity_ui/IdentityWidgets.h"
 
-#include "ui/ProgressView.h"
+#include "ui/controls/ProgressView.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -11,10 +11,11 @@
 #include <cmath>
 
 #include "core/Fonts.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/SoftShadow.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/SoftShadow.h"
 
 namespace {
 

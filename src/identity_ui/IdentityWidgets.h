@@ -16,8 +16,8 @@ class ActivityIndicator;
 class QPainter;
 
 #include "core/Theme.h"
-#include "ui/ModalLayer.h"
-#include "ui/WrappedText.h"
+#include "ui/prompts/ModalLayer.h"
+#include "ui/text/WrappedText.h"
 
 // The small pieces the Identity tab's views are drawn with. All follow the appearance in force
 // when they paint, and every text they show is plain text.
@@ -71,7 +71,7 @@ private:
 };
 
 // A text that copies itself when tapped: plain text, wrapped as the app wraps text
-// (ui/WrappedText.h), at most `maxLines` lines (0: no limit) with "…" ending a cut text, aligned
+// (ui/text/WrappedText.h), at most `maxLines` lines (0: no limit) with "…" ending a cut text, aligned
 // as told, optionally on a capsule of one colour. Readers meet it as a button named by its text.
 class TapToCopyText : public QAbstractButton {
     Q_OBJECT

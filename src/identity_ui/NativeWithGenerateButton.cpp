@@ -8,12 +8,13 @@
 #include "core/Theme.h"
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Buttons.h"
-#include "ui/CountDownView.h"
-#include "ui/Extensions.h"
-#include "ui/VisualEffectView.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/controls/Buttons.h"
+#include "ui/indicators/CountDownView.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/effects/VisualEffectView.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ads/AdContext.h"
 #include "identity_ui/IdentityWidgets.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class CountDownView;
 class CountdownTicker;

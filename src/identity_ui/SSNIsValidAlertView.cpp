@@ -9,13 +9,13 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "identity_ui/IdentityWidgets.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Buttons.h"
-#include "ui/Extensions.h"
-#include "ui/SoftShadow.h"
-#include "ui/LottieView.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/controls/Buttons.h"
+#include "ui/view/Appearance.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/media/LottieView.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

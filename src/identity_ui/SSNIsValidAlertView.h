@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "identity/IdentityRecords.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class GradientCapsuleButton;
 class PlainLabel;

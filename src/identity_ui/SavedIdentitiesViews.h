@@ -9,9 +9,9 @@
 
 #include "identity/IdentityRecords.h"
 #include "identity_ui/IdentityWidgets.h"
-#include "ui/Binding.h"
-#include "ui/KeyedListModel.h"
-#include "ui/KeyedRowView.h"
+#include "ui/view/Binding.h"
+#include "ui/lists/KeyedListModel.h"
+#include "ui/lists/KeyedRowView.h"
 
 class GradientCapsuleButton;
 class QLabel;

@@ -24,12 +24,14 @@
 #include "mail/MailViewModels.h"
 #include "mail_ui/MailParts.h"
 #include "platform/UserDefaults.h"
-#include "ui/Accessibility.h"
-#include "ui/Buttons.h"
-#include "ui/Extensions.h"
-#include "ui/Motion.h"
-#include "ui/SoftShadow.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/controls/Buttons.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/motion/Motion.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/text/PlainLabel.h"
 
 namespace builder_detail {
 

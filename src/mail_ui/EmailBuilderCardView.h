@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class NativeAdSlot;
 class QLabel;

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QStackedLayout>
 
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
 
 namespace mailui {
 

@@ -11,7 +11,7 @@
 
 #include "ads/AdContext.h"
 #include "mail/MailRecords.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class CopyViewModel;
 class EmailBuilderCardView;

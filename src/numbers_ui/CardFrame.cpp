@@ -5,7 +5,7 @@
 #include <QPixmapCache>
 
 #include "core/Theme.h"
-#include "ui/Extensions.h"
+#include "ui/view/Geometry.h"
 
 QPixmap cachedPixmap(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw)
 {

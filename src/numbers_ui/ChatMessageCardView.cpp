@@ -9,9 +9,9 @@
 #include "numbers_ui/CardFrame.h"
 #include "numbers_ui/ExportRow.h"
 #include "numbers_ui/MessageRows.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
-#include "ui/Shapes.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/effects/Shapes.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/DottedMapHeader.h"
 #include "numbers_ui/CountryLink.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

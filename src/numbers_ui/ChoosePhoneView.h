@@ -4,7 +4,7 @@
 
 #include "numbers/Records.h"
 #include "numbers_ui/NumbersEnvironment.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class CountryLink;
 class CountryListView;

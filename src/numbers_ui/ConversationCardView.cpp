@@ -9,7 +9,8 @@
 #include "numbers_ui/CardFrame.h"
 #include "numbers_ui/MessageRows.h"
 #include "numbers_ui/SenderAvatarView.h"
-#include "ui/Accessibility.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "numbers/Records.h"
-#include "ui/CardButton.h"
+#include "ui/controls/CardButton.h"
 
 class SenderAvatarView;
 

@@ -8,7 +8,7 @@
 
 #include "numbers/Records.h"
 #include "numbers_ui/NumbersEnvironment.h"
-#include "ui/KeyedRowView.h"
+#include "ui/lists/KeyedRowView.h"
 
 class ChatMessageCardView;
 class CopiedView;

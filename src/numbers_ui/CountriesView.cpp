@@ -6,9 +6,9 @@
 #include "numbers_ui/CountryLink.h"
 #include "numbers_ui/CountryList.h"
 #include "numbers_ui/SearchBar.h"
-#include "ui/Binding.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
+#include "ui/view/Binding.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
 
 CountriesView::CountriesView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m_env(std::move(env))
 {

@@ -5,8 +5,8 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "numbers_ui/CardFrame.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CardButton.h"
+#include "ui/controls/CardButton.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 
 #include "core/Theme.h"
 #include "numbers_ui/CardFrame.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Geometry.h"
 
 QString CountryFlag::imageName(const QString& countryName)
 {

@@ -2,8 +2,8 @@
 
 #include "numbers_ui/DottedMapHeader.h"
 #include "numbers_ui/PhoneNumberView.h"
-#include "ui/Binding.h"
-#include "ui/NavigationStack.h"
+#include "ui/view/Binding.h"
+#include "ui/navigation/NavigationStack.h"
 
 CountryLink::CountryLink(QWidget* screen, NumbersEnvironment env, bool firstSetup)
     : QObject(screen), m_screen(screen), m_env(std::move(env)), m_firstSetup(firstSetup)

@@ -12,10 +12,10 @@
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/CentredPage.h"
 #include "numbers_ui/CountryCardView.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
-#include "ui/ProgressView.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/controls/ProgressView.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "numbers/Records.h"
 #include "numbers_ui/NumbersEnvironment.h"
-#include "ui/KeyedRowView.h"
+#include "ui/lists/KeyedRowView.h"
 
 class CountryCardView;
 class QLabel;

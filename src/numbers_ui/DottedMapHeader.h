@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 // The first-run chooser's backdrop: two dotted world maps ("map_dotted_2" above, "map_dotted"
 // below), each as wide as the view and keeping its proportions, whose dots show the app's main

@@ -10,9 +10,10 @@
 #include "core/Theme.h"
 #include "numbers_ui/CardFrame.h"
 #include "numbers_ui/MessageRows.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

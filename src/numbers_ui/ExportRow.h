@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "numbers_ui/SidewaysScrollArea.h"
-#include "ui/CardButton.h"
-#include "ui/CopyViewModel.h"
+#include "ui/controls/CardButton.h"
+#include "ui/indicators/CopyViewModel.h"
 
 class PlainLabel;
 class QHBoxLayout;

@@ -17,8 +17,9 @@
 #include "numbers_ui/NumberQuota.h"
 #include "numbers_ui/SuggestedNumbersView.h"
 #include "platform/Haptics.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "numbers/Records.h"
 #include "numbers_ui/MessageStackType.h"
 #include "numbers_ui/NumbersEnvironment.h"
-#include "ui/Binding.h"
-#include "ui/KeyedRowView.h"
+#include "ui/view/Binding.h"
+#include "ui/lists/KeyedRowView.h"
 
 class ConversationCardView;
 class NativeAdCardView;

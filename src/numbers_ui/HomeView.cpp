@@ -8,7 +8,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 #include "ads/LocalBannerView.h"
 #include "core/Fonts.h"
 #include "core/InternetViewModel.h"
@@ -19,12 +19,14 @@
 #include "numbers_ui/HomeMessagesView.h"
 #include "numbers_ui/NumberPrompts.h"
 #include "numbers_ui/PhoneCardView.h"
-#include "ui/Accessibility.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
-#include "ui/LottieView.h"
-#include "ui/Motion.h"
-#include "ui/Shapes.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/media/LottieView.h"
+#include "ui/motion/Motion.h"
+#include "ui/effects/Shapes.h"
 #include "ui/prompts/SystemPrompts.h"
 
 namespace {
@@ -233,7 +235,7 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     m_env.ads.configuration.watch(this, [this] { refresh(); });
 
     // The refresh runs for as long as the tab exists, shown or not.
-    m_timer = new ads::RepeatingTick(std::chrono::milliseconds(kRefreshMilliseconds), [this] { onTimerTick(); }, this);
+    m_timer = new RepeatingTick(std::chrono::milliseconds(kRefreshMilliseconds), [this] { onTimerTick(); }, this);
     m_timer->start();
 
     refresh();

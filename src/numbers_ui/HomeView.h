@@ -6,7 +6,7 @@
 
 #include "numbers_ui/MessageStackType.h"
 #include "numbers_ui/NumbersEnvironment.h"
-#include "ui/SoftShadow.h"
+#include "ui/effects/SoftShadow.h"
 #include "ui/prompts/SystemPrompts.h"
 
 class HomeMessagesView;
@@ -15,9 +15,7 @@ class PhoneCardView;
 class QStackedLayout;
 class State;
 
-namespace ads {
 class RepeatingTick;
-}
 
 // One of the two tabs over the Messages tab's panel: its title in light type, in the label colour
 // while it is the chosen layout (it stands on the raised part of the panel) and in white otherwise
@@ -120,7 +118,7 @@ private:
     State* m_showLimitAlert = nullptr;
     bool m_isOffline = false;
     double m_panelTarget = 1;
-    ads::RepeatingTick* m_timer = nullptr;
+    RepeatingTick* m_timer = nullptr;
 
     QWidget* m_content = nullptr;
     QWidget* m_header = nullptr;

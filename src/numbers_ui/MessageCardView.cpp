@@ -6,17 +6,17 @@
 
 #include <cmath>
 
-#include "ads/AdViewSupport.h"
-#include "ui/SoftShadow.h"
+#include "ui/onscreen/FaderAndTick.h"
+#include "ui/effects/SoftShadow.h"
 #include "core/Fonts.h"
 #include "core/StringEx.h"
 #include "core/Theme.h"
 #include "numbers_ui/ExportRow.h"
 #include "numbers_ui/MessageRows.h"
 #include "numbers_ui/SenderAvatarView.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
-#include "ui/Shapes.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/effects/Shapes.h"
 
 using namespace std::chrono_literals;
 
@@ -59,7 +59,7 @@ MessageCardView::MessageCardView(CopyViewModel* copyVM, QWidget* parent)
     m_exports = new ExportRow(copyVM, this);
 
     // The age is kept up to date while the card is on screen.
-    m_tick = ads::RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds),
+    m_tick = RepeatingTick::whileOnScreen(this, std::chrono::milliseconds(kTickMilliseconds),
                                                [this] { refreshAge(); });
     m_tick->start();
     refreshColors();

@@ -10,9 +10,7 @@ class ExportRow;
 class PlainLabel;
 class SenderAvatarView;
 
-namespace ads {
 class RepeatingTick;
-}
 
 // One SMS in the Messages tab's recent list: the text in a rounded bubble (three quarters of the
 // list's width at most), under it the sender's avatar, name and how long ago the message came,
@@ -74,7 +72,7 @@ private:
     PlainLabel* m_name = nullptr;
     PlainLabel* m_age = nullptr;
     ExportRow* m_exports = nullptr;
-    ads::RepeatingTick* m_tick = nullptr;
+    RepeatingTick* m_tick = nullptr;
     mutable int m_bubbleFor = -1;  // the width the bubble was last measured for
     mutable QRect m_bubble;
 };

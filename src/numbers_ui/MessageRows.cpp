@@ -7,7 +7,7 @@
 #include "core/StringEx.h"
 #include "platform/Application.h"
 #include "platform/Http.h"
-#include "ui/CopyViewModel.h"
+#include "ui/indicators/CopyViewModel.h"
 
 QString messageRowKey(const Message& message)
 {

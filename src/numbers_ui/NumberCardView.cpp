@@ -9,9 +9,10 @@
 #include "core/StringEx.h"
 #include "core/Theme.h"
 #include "numbers_ui/CardFrame.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Geometry.h"
+#include "ui/accessibility/Focus.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "numbers/Records.h"
 #include "numbers_ui/CountryFlag.h"
-#include "ui/CardButton.h"
+#include "ui/controls/CardButton.h"
 
 // The card of one offered number: the country's flag, its dialling code in heavy type, the
 // number in the country's display mask without the dialling code, and a signal-strength icon.

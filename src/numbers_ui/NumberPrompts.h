@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "numbers/Records.h"
-#include "ui/CustomAlertView.h"
+#include "ui/prompts/CustomAlertView.h"
 
 namespace prompts {
 class ActionSheetView;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/Extensions.h"
+#include "ui/view/Geometry.h"
 
 QWidget* NumbersEnvironment::makeOfflineView(Binding<QUuid> tryAgainTapped) const
 {

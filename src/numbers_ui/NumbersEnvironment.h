@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ads/AdContext.h"
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class CopyViewModel;
 class InternetViewModel;

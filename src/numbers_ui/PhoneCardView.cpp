@@ -1,6 +1,6 @@
 #include "numbers_ui/PhoneCardView.h"
 
-#include "ui/SoftShadow.h"
+#include "ui/effects/SoftShadow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,9 +10,9 @@
 #include "core/Theme.h"
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/QRCodeGeneratorView.h"
-#include "ui/Accessibility.h"
-#include "ui/CopyViewModel.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/accessibility/Focus.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "numbers/RequestViewModel.h"
-#include "ui/CopyViewModel.h"
-#include "ui/CardButton.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/controls/CardButton.h"
 
 #include <optional>
 

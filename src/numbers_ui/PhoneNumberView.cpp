@@ -10,8 +10,8 @@
 #include "numbers_ui/NumberPrompts.h"
 #include "numbers_ui/NumberQuota.h"
 #include "platform/Haptics.h"
-#include "ui/NavigationStack.h"
-#include "ui/ProgressView.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/controls/ProgressView.h"
 
 PhoneNumberView::PhoneNumberView(NumbersEnvironment env, Binding<std::optional<Country>> country, bool firstSetup,
                                  QWidget* parent)

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Geometry.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Haptics.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/NavigationBarParts.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/navigation/NavigationBarParts.h"
 
 namespace {
 

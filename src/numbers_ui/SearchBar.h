@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/Binding.h"
+#include "ui/view/Binding.h"
 
 class QAbstractButton;
 class QLineEdit;

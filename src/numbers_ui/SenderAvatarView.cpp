@@ -1,6 +1,6 @@
 #include "numbers_ui/SenderAvatarView.h"
 
-#include "ui/SoftShadow.h"
+#include "ui/effects/SoftShadow.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,8 +11,8 @@
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/WebImage.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
 
 namespace {
 

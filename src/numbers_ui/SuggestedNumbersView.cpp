@@ -8,9 +8,9 @@
 #include "core/Theme.h"
 #include "numbers_ui/NumberCardView.h"
 #include "numbers_ui/SidewaysScrollArea.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Appearance.h"
+#include "ui/text/PlainLabel.h"
 
 SuggestedNumbersView::SuggestedNumbersView(std::function<void(const PhoneNumber&)> onTap, QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap))

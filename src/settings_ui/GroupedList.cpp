@@ -8,11 +8,13 @@
 
 #include "core/Fonts.h"
 #include "core/Theme.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
-#include "ui/PlainLabel.h"
-#include "ui/ToggleSwitch.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/view/Geometry.h"
+#include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/controls/ToggleSwitch.h"
 
 namespace {
 

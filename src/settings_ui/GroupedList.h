@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/CardButton.h"
+#include "ui/controls/CardButton.h"
 
 class QLabel;
 class QVBoxLayout;

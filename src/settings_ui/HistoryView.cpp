@@ -9,12 +9,13 @@
 #include "core/Theme.h"
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/NumberQuota.h"
-#include "ui/Accessibility.h"
-#include "ui/Assets.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
-#include "ui/NavigationStack.h"
-#include "ui/Shapes.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/assets/Assets.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/effects/Shapes.h"
 
 namespace {
 

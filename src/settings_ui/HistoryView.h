@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "numbers/Records.h"
-#include "ui/Binding.h"
-#include "ui/CardButton.h"
-#include "ui/KeyedRowView.h"
+#include "ui/view/Binding.h"
+#include "ui/controls/CardButton.h"
+#include "ui/lists/KeyedRowView.h"
 
 class RequestViewModel;
 

@@ -8,8 +8,8 @@
 
 #include "numbers/Records.h"
 #include "numbers_ui/NumbersEnvironment.h"
-#include "ui/Binding.h"
-#include "ui/MailView.h"
+#include "ui/view/Binding.h"
+#include "ui/prompts/MailView.h"
 
 class QLabel;
 class SettingsRow;

@@ -9,9 +9,9 @@
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
-#include "ui/Animation.h"
+#include "ui/motion/Animation.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
 

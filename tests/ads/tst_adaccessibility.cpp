@@ -16,8 +16,8 @@
 #include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
-#include "ui/Accessibility.h"
-#include "ui/Extensions.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
 
 #include <QAbstractButton>
 #include <QApplication>

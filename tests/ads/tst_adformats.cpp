@@ -5,12 +5,12 @@
 #include "AdViewFixture.h"
 
 #include "ads/AdBannerView.h"
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 #include "ads/NativeAdSdk.h"
-#include "ui/LoopingPlayer.h"
+#include "ui/media/LoopingPlayer.h"
 #include "support/Screenshot.h"
-#include "ui/Assets.h"
-#include "ui/VisualEffectView.h"
+#include "ui/assets/Assets.h"
+#include "ui/effects/VisualEffectView.h"
 
 #include <QMediaPlayer>
 #include <QSignalSpy>
@@ -321,7 +321,7 @@ private slots:
         auto* tab = new QWidget;
         auto* overlay = new QWidget(tab);
         overlay->resize(tabs.size());
-        auto* fader = new ads::Fader(overlay, 1.0);
+        auto* fader = new Fader(overlay, 1.0);
         auto* view = new ads::MediaView(overlay);
         view->setGeometry(50, 100, 290, 180);
         view->setMediaContent(ad.mediaContent());
@@ -375,7 +375,7 @@ private slots:
         overlay->setGeometry(window.rect());
         auto* content = new QWidget(overlay);
         content->setGeometry(overlay->rect());
-        auto* fader = new ads::Fader(content, 1.0);
+        auto* fader = new Fader(content, 1.0);
         auto* pane = new VisualEffectView(BlurStyle::Light, content);
         pane->setGeometry(content->rect());
         window.show();

@@ -3,7 +3,7 @@
 #include "ads/ConsentSdk.h"
 
 #include "support/Screenshot.h"
-#include "ui/Assets.h"
+#include "ui/assets/Assets.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "ads/BannerView.h"
 #include "ads/LocalBannerView.h"
 #include "support/Screenshot.h"
-#include "ui/PlainLabel.h"
+#include "ui/text/PlainLabel.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

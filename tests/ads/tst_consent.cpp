@@ -10,9 +10,9 @@
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
+#include "ui/motion/Animation.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
 
 #include <QAbstractButton>

@@ -6,9 +6,9 @@
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/Assets.h"
-#include "ui/Extensions.h"
+#include "ui/motion/Animation.h"
+#include "ui/assets/Assets.h"
+#include "ui/effects/GradientLayer.h"
 
 #include <QScopeGuard>
 #include <QTest>

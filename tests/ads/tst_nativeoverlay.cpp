@@ -5,11 +5,11 @@
 #include "AdViewFixture.h"
 
 #include "ads/NativeAdView_XMARK.h"
-#include "ui/Accessibility.h"
+#include "ui/accessibility/Accessibility.h"
 #include "support/Screenshot.h"
 #include "platform/Haptics.h"
-#include "ui/Extensions.h"
-#include "ui/VisualEffectView.h"
+#include "ui/view/Geometry.h"
+#include "ui/effects/VisualEffectView.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

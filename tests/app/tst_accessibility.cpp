@@ -32,11 +32,11 @@
 #include "support/ReaderTree.h"
 #include "support/SampleScreen.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/BundledPicture.h"
-#include "ui/CustomAlertView.h"
-#include "ui/CustomNavigationView.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/assets/BundledPicture.h"
+#include "ui/prompts/CustomAlertView.h"
+#include "ui/navigation/CustomNavigationView.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using platform::Remote;

@@ -11,9 +11,9 @@
 #include "core/Theme.h"
 #include "platform/Dispatch.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/Binding.h"
-#include "ui/NavigationStack.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Binding.h"
+#include "ui/navigation/NavigationStack.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <memory>
 
 #include "support/SampleScreen.h"
-#include "ui/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "app/ConnectivityViews.h"
 #include "platform/Haptics.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/CustomBackgroundView.h"
+#include "ui/motion/Animation.h"
+#include "ui/effects/CustomBackgroundView.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 using platform::Haptics::Impact;
 

@@ -20,7 +20,7 @@
 #include "support/FakePortal.h"
 #include "support/SandboxSites.h"
 #include "support/SplashPixel.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 using platform::DesktopColorScheme;
 

@@ -18,10 +18,9 @@
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/Extensions.h"
-#include "ui/NavigationStack.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
 
 using platform::Remote;

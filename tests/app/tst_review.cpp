@@ -3,7 +3,7 @@
 
 #include "app/StoreReviewHook.h"
 #include "platform/UserDefaults.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 #include <QTest>
 

@@ -24,7 +24,7 @@
 #include "ads/IDFAView.h"
 #include "ads/UMPConsent.h"
 #include "app/AppConfigViewModel.h"
-#include "ui/BundledPicture.h"
+#include "ui/assets/BundledPicture.h"
 #include "app/SplashView.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -35,10 +35,10 @@
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/CustomBackgroundView.h"
+#include "ui/motion/Animation.h"
+#include "ui/effects/CustomBackgroundView.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
 
 using namespace std::chrono_literals;

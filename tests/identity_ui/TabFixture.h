@@ -17,8 +17,8 @@
 #include "numbers/RequestViewModel.h"
 #include "platform/Reachability.h"
 #include "support/Settle.h"
-#include "ui/CopyViewModel.h"
-#include "ui/PhoneWindow.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/navigation/PhoneWindow.h"
 
 struct TabFixture {
     bool online = true;

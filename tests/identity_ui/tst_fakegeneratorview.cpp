@@ -37,10 +37,10 @@
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
-#include "ui/Animation.h"
-#include "ui/Buttons.h"
-#include "ui/LottieView.h"  // complete for the check mark's pointer to it
-#include "ui/SavedCheckMarkView.h"
+#include "ui/motion/Animation.h"
+#include "ui/controls/Buttons.h"
+#include "ui/media/LottieView.h"  // complete for the check mark's pointer to it
+#include "ui/indicators/SavedCheckMarkView.h"
 
 using namespace std::chrono_literals;
 using platform::Haptics::Impact;

@@ -16,8 +16,8 @@
 #include "platform/UserDefaults.h"
 #include "support/AnimationClock.h"
 #include "support/SandboxSites.h"
-#include "ui/Animation.h"
-#include "ui/Motion.h"
+#include "ui/motion/Animation.h"
+#include "ui/motion/Motion.h"
 
 using namespace std::chrono_literals;
 

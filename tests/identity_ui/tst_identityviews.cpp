@@ -17,12 +17,13 @@
 #include "identity_ui/SavedIdentitiesViews.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/UserDefaults.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/CopyViewModel.h"
-#include "ui/LottieView.h"
-#include "ui/PickerLabelView.h"
-#include "ui/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/motion/Animation.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/media/LottieView.h"
+#include "ui/controls/PickerLabelView.h"
+#include "ui/text/PlainLabel.h"
 
 namespace {
 

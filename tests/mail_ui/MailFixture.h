@@ -21,11 +21,11 @@
 #include "mail_ui/TMailView.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
-#include "ui/Animation.h"
-#include "ui/Binding.h"
-#include "ui/CopyViewModel.h"
-#include "ui/NavigationStack.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Binding.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace mailtest {
 

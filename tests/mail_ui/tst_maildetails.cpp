@@ -23,10 +23,10 @@
 #include "support/MailBodies.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
-#include "ui/HTMLWebView.h"
-#include "ui/PlainLabel.h"
-#include "ui/ProgressView.h"
-#include "ui/WebImageView.h"
+#include "ui/text/HTMLWebView.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/controls/ProgressView.h"
+#include "ui/media/WebImageView.h"
 
 using mailtest::Models;
 using mailtest::Tab;

@@ -29,11 +29,11 @@
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
-#include "ui/KeyedRowView.h"
+#include "ui/lists/KeyedRowView.h"
 #include "support/AnimationClock.h"
-#include "ui/Motion.h"
-#include "ui/PhoneWindow.h"
-#include "ui/ProgressView.h"
+#include "ui/motion/Motion.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/controls/ProgressView.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using mailtest::Models;

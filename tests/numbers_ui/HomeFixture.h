@@ -12,7 +12,7 @@
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/NumbersEnvironment.h"
 #include "platform/Reachability.h"
-#include "ui/CopyViewModel.h"
+#include "ui/indicators/CopyViewModel.h"
 
 struct HomeFixture : NumbersFixture {
     // A number with a single page of two messages, and the one with the most (two pages).

@@ -28,8 +28,8 @@
 #include "support/ConsoleCapture.h"
 #include "support/SandboxSites.h"
 #include "support/Settle.h"
-#include "ui/Animation.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/navigation/PhoneWindow.h"
 
 struct NumbersFixture {
     static constexpr int kWait = 5000;

@@ -23,8 +23,8 @@
 #include "support/AnimationClock.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/PlainLabel.h"
+#include "ui/motion/Animation.h"
+#include "ui/text/PlainLabel.h"
 
 using namespace std::chrono_literals;
 using platform::UserDefaults;

@@ -25,11 +25,11 @@
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
-#include "ui/Assets.h"
-#include "ui/BundledPicture.h"
-#include "ui/CustomNavigationView.h"
-#include "ui/NavigationStack.h"
-#include "ui/ProgressView.h"
+#include "ui/assets/Assets.h"
+#include "ui/assets/BundledPicture.h"
+#include "ui/navigation/CustomNavigationView.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/controls/ProgressView.h"
 
 using namespace std::chrono_literals;
 

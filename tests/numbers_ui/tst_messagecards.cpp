@@ -32,10 +32,10 @@
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
-#include "ui/Animation.h"
-#include "ui/CopyViewModel.h"
+#include "ui/motion/Animation.h"
+#include "ui/indicators/CopyViewModel.h"
 #include "support/Screenshot.h"
-#include "ui/PlainLabel.h"
+#include "ui/text/PlainLabel.h"
 
 using namespace std::chrono_literals;
 

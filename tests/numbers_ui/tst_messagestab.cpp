@@ -33,9 +33,9 @@
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
-#include "ui/Animation.h"
-#include "ui/CustomAlertView.h"
-#include "ui/Motion.h"
+#include "ui/motion/Animation.h"
+#include "ui/prompts/CustomAlertView.h"
+#include "ui/motion/Motion.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using namespace std::chrono_literals;

@@ -21,8 +21,8 @@
 #include "platform/Http.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
-#include "ui/CustomAlertView.h"
-#include "ui/NavigationStack.h"
+#include "ui/prompts/CustomAlertView.h"
+#include "ui/navigation/NavigationStack.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using namespace std::chrono_literals;

@@ -24,10 +24,10 @@
 #include "settings_ui/SettingsView.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
-#include "ui/CustomAlertView.h"
-#include "ui/MailView.h"
-#include "ui/NavigationStack.h"
-#include "ui/ToggleSwitch.h"
+#include "ui/prompts/CustomAlertView.h"
+#include "ui/prompts/MailView.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/controls/ToggleSwitch.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using namespace std::chrono_literals;

@@ -20,7 +20,7 @@
 
 #include "support/ConsoleCapture.h"
 #include "support/Screenshot.h"
-#include "ui/Assets.h"
+#include "ui/assets/Assets.h"
 #include "core/Theme.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "platform/Dispatch.h"
 #include "support/AnimationClock.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
+#include "ui/motion/Animation.h"
 #include "core/Fonts.h"
-#include "ui/LottieView.h"
-#include "ui/Motion.h"
-#include "ui/SavedCheckMarkView.h"
+#include "ui/media/LottieView.h"
+#include "ui/motion/Motion.h"
+#include "ui/indicators/SavedCheckMarkView.h"
 #include "core/Theme.h"
-#include "ui/VisualEffectView.h"
+#include "ui/effects/VisualEffectView.h"
 
 using namespace std::chrono_literals;
 using platform::dispatch::ManualClock;

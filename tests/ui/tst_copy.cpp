@@ -2,9 +2,9 @@
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/CopiedView.h"
-#include "ui/CopyViewModel.h"
+#include "ui/motion/Animation.h"
+#include "ui/indicators/CopiedView.h"
+#include "ui/indicators/CopyViewModel.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 // drives it to exactly five seconds.
 #include "platform/Dispatch.h"
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/Binding.h"
-#include "ui/CountDownView.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Binding.h"
+#include "ui/indicators/CountDownView.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -3,8 +3,8 @@
 // and keeps the rows in list order for the eye and for the Tab key.
 
 #include "support/Screenshot.h"
-#include "ui/KeyedListModel.h"
-#include "ui/KeyedRowView.h"
+#include "ui/lists/KeyedListModel.h"
+#include "ui/lists/KeyedRowView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/LoopingPlayer.h"
+#include "ui/media/LoopingPlayer.h"
 
 #include "support/Screenshot.h"
 

@@ -19,12 +19,13 @@
 
 #include "support/Keyboard.h"
 #include "support/ReaderTree.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/BundledPicture.h"
-#include "ui/Buttons.h"
-#include "ui/ModalCardView.h"
-#include "ui/PhoneWindow.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/motion/Animation.h"
+#include "ui/assets/BundledPicture.h"
+#include "ui/controls/Buttons.h"
+#include "ui/prompts/ModalCardView.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace {
 

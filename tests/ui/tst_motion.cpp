@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "support/AnimationClock.h"
-#include "ui/Animation.h"
-#include "ui/Motion.h"
+#include "ui/motion/Animation.h"
+#include "ui/motion/Motion.h"
 
 using namespace std::chrono_literals;
 

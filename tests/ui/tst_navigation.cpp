@@ -17,11 +17,10 @@
 #include <optional>
 
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/CustomNavigationView.h"
-#include "ui/Extensions.h"
-#include "ui/NavigationStack.h"
-#include "ui/PhoneWindow.h"
+#include "ui/motion/Animation.h"
+#include "ui/navigation/CustomNavigationView.h"
+#include "ui/navigation/NavigationStack.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "ui/prompts/SystemPrompts.h"
 
 namespace {

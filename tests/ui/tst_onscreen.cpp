@@ -1,12 +1,12 @@
 // Whether a view is on screen, and what plays or polls in it following that: a page of a stacked
 // layout that is not current, a hidden parent, a hidden or minimised window and an overlay drawn
 // clear all take a view off screen; showing it again brings it back, and what it runs goes on.
-#include "ads/AdViewSupport.h"
+#include "ui/onscreen/FaderAndTick.h"
 #include "platform/Dispatch.h"
-#include "ui/LottiePlayer.h"
-#include "ui/LottieView.h"
-#include "ui/OnScreen.h"
-#include "ui/ProgressView.h"
+#include "ui/media/LottiePlayer.h"
+#include "ui/media/LottieView.h"
+#include "ui/onscreen/OnScreen.h"
+#include "ui/controls/ProgressView.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -167,8 +167,8 @@ void TestOnScreen::pollRestsOffScreen()
     Scene scene(new QWidget);
     int polls = 0;
     int plain = 0;
-    ads::RepeatingTick* poll = ads::RepeatingTick::whileOnScreen(scene.view, 500ms, [&polls] { ++polls; });
-    auto* tick = new ads::RepeatingTick(500ms, [&plain] { ++plain; }, scene.view);
+    RepeatingTick* poll = RepeatingTick::whileOnScreen(scene.view, 500ms, [&polls] { ++polls; });
+    auto* tick = new RepeatingTick(500ms, [&plain] { ++plain; }, scene.view);
     poll->start();
     tick->start();
     clock.advance(1000ms);

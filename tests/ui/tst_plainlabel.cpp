@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/Fonts.h"
-#include "ui/PlainLabel.h"
-#include "ui/WrappedText.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/text/WrappedText.h"
 
 namespace {
 

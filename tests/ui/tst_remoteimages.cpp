@@ -2,10 +2,10 @@
 // OnlineImageView (placeholder, fill, cache, shared downloads, refused addresses) and the small
 // ImageLoader / ImageView pair.
 #include "platform/WebImage.h"
-#include "ui/ImageLoader.h"
-#include "ui/OnlineImageView.h"
-#include "ui/ProgressView.h"
-#include "ui/WebImageView.h"
+#include "ui/media/ImageLoader.h"
+#include "ui/media/OnlineImageView.h"
+#include "ui/controls/ProgressView.h"
+#include "ui/media/WebImageView.h"
 #include "core/Theme.h"
 
 #include "Sandbox.h"

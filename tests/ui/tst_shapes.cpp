@@ -1,11 +1,11 @@
 // Shapes and the small layout views: rounded corners, the stepped bar, the theme background and
 // the picker face.
 #include "support/Screenshot.h"
-#include "ui/Animation.h"
-#include "ui/CustomBackgroundView.h"
-#include "ui/Extensions.h"
-#include "ui/PickerLabelView.h"
-#include "ui/Shapes.h"
+#include "ui/motion/Animation.h"
+#include "ui/effects/CustomBackgroundView.h"
+#include "ui/view/Geometry.h"
+#include "ui/controls/PickerLabelView.h"
+#include "ui/effects/Shapes.h"
 #include "core/Theme.h"
 
 #include <QHBoxLayout>

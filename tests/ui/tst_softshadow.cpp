@@ -5,8 +5,7 @@
 #include "core/Theme.h"
 #include "support/Pixels.h"
 #include "support/Screenshot.h"
-#include "ui/Extensions.h"
-#include "ui/SoftShadow.h"
+#include "ui/effects/SoftShadow.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

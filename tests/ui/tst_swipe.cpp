@@ -18,11 +18,11 @@ using namespace std::chrono_literals;
 
 #include "support/AnimationClock.h"
 #include "support/Screenshot.h"
-#include "ui/Accessibility.h"
-#include "ui/Animation.h"
-#include "ui/Binding.h"
-#include "ui/FullSwipePopHelper.h"
-#include "ui/PhoneWindow.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Binding.h"
+#include "ui/navigation/FullSwipePopHelper.h"
+#include "ui/navigation/PhoneWindow.h"
 
 namespace {
 

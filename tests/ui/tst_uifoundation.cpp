@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "platform/Dispatch.h"
-#include "ui/Animation.h"
-#include "ui/Binding.h"
-#include "ui/Extensions.h"
+#include "ui/motion/Animation.h"
+#include "ui/view/Binding.h"
+#include "ui/effects/GradientLayer.h"
 #include "core/Fonts.h"
-#include "ui/PhoneWindow.h"
+#include "ui/navigation/PhoneWindow.h"
 
 using namespace std::chrono_literals;
 

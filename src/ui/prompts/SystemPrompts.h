@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/ModalCardView.h"
+#include "ui/prompts/ModalCardView.h"
 
 class QAbstractButton;
 class QLabel;

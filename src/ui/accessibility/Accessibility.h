@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+// What screen readers and keyboard users meet, in one place: names, pictures hidden from readers,
+// roles and selection marks, and overlays that are modal for both while they are shown.
+//
+// Readers see the app through accessible interfaces (QAccessible). Every plain container (a
+// QWidget subclass without an interface of Qt's own) gets one of ours, which honours what is set
+// here and leaves out of the tree:
+//   - widgets hidden with hide() or setHidden(), and bundled pictures (BundledPicture) that have
+//     no name: a picture is decorative until it is named;
+//   - plain containers with nothing for a reader: no name, no role of their own, no keyboard
+//     focus and nothing readable inside (backgrounds, shadows, custom-drawn decoration);
+//   - while an overlay is modal, everything its window holds outside the overlay.
+// Widgets with an interface of Qt's own (labels, buttons, line edits, ...) keep it, unless they are
+// given a role, a selection mark or are hidden here; then they get ours too.
+//
+// All of it is for the GUI thread.
+namespace a11y {
+
+// Installs the app's accessibility factory (once; later calls do nothing). The phone window and
+// every function below call it, so interfaces made for the window's content are ours.
+void install();
+
+// The name readers announce for `widget`, and a longer description (none keeps the old one).
+void name(QWidget* widget, const QString& name, const QString& description = QString());
+
+// Takes `widget` and all it holds out of what readers see (a decorative picture, an empty label),
+// or puts it back. It still shows on screen.
+void setHidden(QWidget* widget, bool hidden);
+inline void hide(QWidget* widget)
+{
+    setHidden(widget, true);
+}
+// Whether readers do not see `widget`: hidden here, or a bundled picture without a name.
+bool isHidden(const QWidget* widget);
+
+// What readers take `widget` for: a window, a tab list, a tab, a picture. A button keeps its press
+// action and its text as its name.
+void setRole(QWidget* widget, QAccessible::Role role);
+
+// Marks `widget` as one item of a choice (a tab, an option) and whether it is the chosen one.
+// Readers hear of every change.
+void setSelected(QWidget* widget, bool selected);
+
+// Overlays. An overlay is modal while it is shown: readers see only the overlay of everything its
+// window holds (it is their dialog), the keyboard focus moves into it when it appears (to the
+// widget marked with setPreferredFocus() when that can take the focus, else to its first tab
+// stop), Tab and Shift+Tab go round inside it, focus that lands outside it is put back, and when
+// it goes (hidden or deleted) the focus returns to where it was; into the overlay in force then,
+// if another one covers that; and nowhere when nothing held it or it is gone (Tab then starts at
+// the first stop; no field takes the focus by chance). Of two overlays in one window the one drawn
+// on top is in force, whichever was shown first: one shown under another waits, out of reach of
+// readers and the keyboard, and takes over (the focus moving into it) when the one above goes.
+//
+// makeModal() is called once per overlay, before or after it is shown (again does nothing); the
+// presentation layer (presentation::present) and the modal card (ModalCardView) call it, so every
+// overlay presented or shown through them gets it. An overlay without a role of its own becomes a
+// dialog; one without a name is named by the first text it shows.
+void makeModal(QWidget* overlay);
+// For an overlay that stays shown but is modal only at times (one that lets clicks through to what
+// lies under it while it waits): whether it is modal now. An overlay is engaged unless told
+// otherwise; set it before makeModal() to start disengaged.
+void setModalEngaged(QWidget* overlay, bool engaged);
+void setPreferredFocus(QWidget* target);
+// The overlay in force in `widget`'s window, or null.
+QWidget* activeOverlay(const QWidget* widget);
+// Whether `widget` lies under the overlay in force in its window (outside it).
+bool isCovered(const QWidget* widget);
+
+}  // namespace a11y

@@ -1,0 +1,287 @@
+#include "ui/accessibility/Focus.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include <algorithm>
+
+#include "ui/accessibility/Accessibility.h"
+
+namespace view {
+
+void clearFocusWithin(QWidget* area)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (area && focus && area->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+namespace {
+
+bool isTabStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && !w->isWindow() && w->isVisible()
+           && w->isEnabled();
+}
+
+// The outermost scroll area inside `region` that scrolls `widget`, or null.
+QScrollArea* outermostScroller(const QWidget* widget, const QWidget* region)
+{
+    QScrollArea* outermost = nullptr;
+    for (QWidget* w = widget->parentWidget(); w && w != region; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget))
+            outermost = area;
+    }
+    return outermost;
+}
+
+// A stop, or what one scroll area scrolls, and where it stands.
+struct Placed {
+    QRect frame;
+    QList<QWidget*> widgets;
+    QScrollArea* area = nullptr;
+};
+
+// `widgets` (all inside `region`, in the focus chain's order) in the order they stand on screen.
+QList<QWidget*> inScreenOrder(QWidget* region, const QList<QWidget*>& widgets)
+{
+    QList<Placed> placed;
+    QHash<QScrollArea*, qsizetype> pieces;
+    for (QWidget* w : widgets) {
+        QScrollArea* area = outermostScroller(w, region);
+        if (!area) {
+            placed.append(Placed{QRect(w->mapTo(region, QPoint()), w->size()), {w}, nullptr});
+            continue;
+        }
+        const auto piece = pieces.constFind(area);
+        if (piece != pieces.cend()) {
+            placed[*piece].widgets.append(w);
+        } else {
+            pieces.insert(area, placed.size());
+            placed.append(Placed{QRect(), {w}, area});
+        }
+    }
+    for (Placed& piece : placed) {
+        if (!piece.area)
+            continue;
+        QWidget* content = piece.area->widget();
+        piece.widgets = inScreenOrder(content, piece.widgets);
+        // Where its first stop stands with the area scrolled to its start.
+        QWidget* first = piece.widgets.first();
+        piece.frame = QRect(first->mapTo(content, QPoint()) + piece.area->viewport()->mapTo(region, QPoint()), first->size());
+    }
+
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.frame.top() < b.frame.top(); });
+    for (qsizetype line = 0; line < placed.size();) {
+        const QRect head = placed.at(line).frame;
+        const int middle = head.top() + std::max(1, head.height() / 2);
+        qsizetype end = line + 1;
+        while (end < placed.size() && placed.at(end).frame.top() < middle)
+            ++end;
+        std::stable_sort(placed.begin() + line, placed.begin() + end,
+                         [](const Placed& a, const Placed& b) { return a.frame.left() < b.frame.left(); });
+        line = end;
+    }
+
+    QList<QWidget*> ordered;
+    ordered.reserve(widgets.size());
+    for (const Placed& piece : std::as_const(placed))
+        ordered.append(piece.widgets);
+    return ordered;
+}
+
+// The stops inside `region` in the focus chain's order, with `extra` among them when it lies
+// inside (in its place in the chain).
+QList<QWidget*> chainedStops(QWidget* region, const QWidget* extra)
+{
+    QList<QWidget*> stops;
+    QWidget* window = region->window();
+    // The focus chain is a ring through the window; the bound only guards against a broken one.
+    int guard = 100000;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && guard-- > 0; w = w->nextInFocusChain()) {
+        if ((region == window || region->isAncestorOf(w)) && (isTabStop(w) || w == extra))
+            stops.append(w);
+    }
+    return stops;
+}
+
+}  // namespace
+
+QList<QWidget*> tabStops(QWidget* region)
+{
+    return region ? inScreenOrder(region, chainedStops(region, nullptr)) : QList<QWidget*>();
+}
+
+QWidget* nextTabStop(QWidget* region, QWidget* from, bool next)
+{
+    if (!region)
+        return nullptr;
+    const bool inside = from && region->isAncestorOf(from);
+    QList<QWidget*> order = inScreenOrder(region, chainedStops(region, inside ? from : nullptr));
+    const qsizetype at = inside ? order.indexOf(from) : -1;
+    if (at >= 0 && !isTabStop(from)) {
+        // No stop itself: the stops after it follow on, the ones before it go back.
+        order.removeAt(at);
+        if (order.isEmpty())
+            return nullptr;
+        return next ? order.at(at % order.size()) : order.at((at + order.size() - 1) % order.size());
+    }
+    if (order.isEmpty())
+        return nullptr;
+    if (at < 0)
+        return next ? order.first() : order.last();
+    return order.at((at + (next ? 1 : order.size() - 1)) % order.size());
+}
+
+}  // namespace view
+
+namespace {
+
+// Follows which input moves the focus: the keyboard turns the focus rings on, a mouse press or a
+// touch turns them off (see a11y::keyboardFocusShown()). The reason a focus event gives is not
+// looked at: Qt gives the Tab reason also to focus it moves on from a widget being hidden.
+class FocusRingRule : public QObject {
+public:
+    bool keyboard = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            set(false);
+            break;
+        case QEvent::KeyPress:
+            if (watched->isWidgetType() && movesAbout(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+                set(true);
+            break;
+        case QEvent::Shortcut:
+            set(true);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Whether `key`, reaching `receiver`, moves about or acts, rather than typing into a field.
+    static bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
+    {
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A line of text is sent off with Return; a text of many lines takes it as a new line.
+            return !qobject_cast<const QTextEdit*>(receiver) && !qobject_cast<const QPlainTextEdit*>(receiver);
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+        case Qt::Key_Select:
+            return !receiver->testAttribute(Qt::WA_InputMethodEnabled);  // not the caret or a blank
+        default:
+            return false;
+        }
+    }
+
+    void set(bool on)
+    {
+        if (on == keyboard)
+            return;
+        keyboard = on;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->setAttribute(Qt::WA_KeyboardFocusChange, on);
+        // The ring in view comes or goes: on the focused widget, on its parent (which may draw
+        // the ring round it), and on those that forward the focus to it.
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (w == focus || w == focus->parentWidget() || w->hasFocus())
+                w->update();
+        }
+    }
+};
+
+FocusRingRule& focusRingRule()
+{
+    static FocusRingRule* rule = [] {
+        auto* made = new FocusRingRule;
+        made->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(made);
+        return made;
+    }();
+    return *rule;
+}
+
+}  // namespace
+
+namespace a11y {
+
+bool moveTabFocus(QWidget* window, bool next)
+{
+    QWidget* overlay = activeOverlay(window);
+    QWidget* region = overlay ? overlay : window;
+    QWidget* target = view::nextTabStop(region, window->focusWidget(), next);
+    if (!target) {
+        if (!overlay)
+            return false;
+        overlay->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Scrolled into view, inner areas first.
+    for (QWidget* w = target->parentWidget(); w && w != region; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+    return true;
+}
+
+bool keyboardFocusShown()
+{
+    return qApp && focusRingRule().keyboard;
+}
+
+bool showsFocusRing(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && keyboardFocusShown();
+}
+
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color)
+{
+    if (!showsFocusRing(widget))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+void followFocusInput()
+{
+    focusRingRule();
+}
+
+}  // namespace a11y

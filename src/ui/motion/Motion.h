@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "ui/motion/Animation.h"
+
+// State changes that move: a region cross-fades from its old look to its new one, and tagged
+// elements fly between the frames they stand in before and after. Everything is painted from
+// snapshots (grabbed pixmaps drawn with an opacity) on a layer laid over the region for the
+// length of the spring, so no widget gives up its graphics effect (its shadow) to be faded, and
+// the new state takes input from the first moment. What is not on screen (see
+// animation::onScreen) changes at once.
+namespace motion {
+
+// Tags `element` as the element `id` of the namespace `space` (an ancestor of it). In a transition
+// of `space`, when one tagged element leaves and another of the same id appears (or one element
+// changes its frame, or a second one of an id appears beside the first), a snapshot flies and
+// scales from the old frame to the new one, blending from the old look into the new, while the
+// element itself stays unseen until it lands.
+void matchedGeometry(QWidget* element, const QString& id, QWidget* space);
+
+// One animated state change of `region`. Made before the change, it takes the region's look; on
+// commit() (or when it goes), it lays that look over the new one and fades it out on `spring`, and
+// flies the elements tagged in `region` as its namespace. A transition opened on a region while
+// one of that region (or of an ancestor) is open joins the open one. A region that is not on
+// screen, before or after, changes at once; so does everything while animations are off.
+class Transition {
+public:
+    explicit Transition(QWidget* region, Spring spring = Spring::standard());
+    ~Transition();
+    Transition(const Transition&) = delete;
+    Transition& operator=(const Transition&) = delete;
+
+    void commit();
+
+private:
+    struct Capture;
+    QPointer<QWidget> m_region;
+    Spring m_spring;
+    std::unique_ptr<Capture> m_capture;
+    bool m_open = false;
+};
+
+// Runs `change` as a transition of `region`.
+void animate(QWidget* region, const std::function<void()>& change, Spring spring = Spring::standard());
+
+// Fades in `widget`, just shown: what was under it is laid over it and fades out.
+void fadeIn(QWidget* widget, Spring spring = Spring::standard());
+// Shows or hides `widget` with a fade. It keeps its room in its layout while hidden, and takes no
+// input then.
+void fade(QWidget* widget, bool visible, Spring spring = Spring::standard());
+
+// What a transition draws over its region while it runs: the old look fading out, and the flights.
+class TransitionLayer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal progress READ progress WRITE setProgress)
+public:
+    struct Flight {
+        QString id;
+        QRectF from;  // in the layer's coordinates
+        QRectF to;
+        QPixmap fromLook;
+        QPixmap toLook;  // none: the snapshot fades out where it lands
+        QPointer<QWidget> element;  // unseen until it lands (none for a snapshot that fades out)
+    };
+
+    TransitionLayer(QWidget* region, QWidget* host, const QRect& rect, QPixmap oldLook, QList<Flight> flights);
+    ~TransitionLayer() override;
+
+    QWidget* region() const { return m_region; }
+    // 0 at the start, 1 at rest (a spring may pass it a little on the way).
+    qreal progress() const { return m_progress; }
+    void setProgress(qreal progress);
+    // The region's look before the change (without the elements that fly off their places), and
+    // the opacity it is drawn with now.
+    const QPixmap& oldLook() const { return m_oldLook; }
+    qreal oldLookOpacity() const;
+    const QList<Flight>& flights() const { return m_flights; }
+    // Where the flight of `id` stands now; empty when there is none.
+    QRectF flightFrame(const QString& id) const;
+
+    void run(Spring spring);
+    // Lands every flight and goes.
+    void finish();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<QWidget> m_region;
+    QPixmap m_oldLook;
+    QList<Flight> m_flights;
+    qreal m_progress = 0;
+    bool m_finished = false;
+};
+
+// The transition running over `region` now, or null.
+TransitionLayer* runningTransition(const QWidget* region);
+
+}  // namespace motion

@@ -1,0 +1,105 @@
+#include "ui/onscreen/FaderAndTick.h"
+
+#include "platform/Dispatch.h"
+#include "ui/effects/VisualEffectView.h"
+#include "ui/onscreen/OnScreen.h"
+
+#include <QGraphicsOpacityEffect>
+
+#include <algorithm>
+
+// ---- fader ------------------------------------------------------------------------------------
+
+Fader::Fader(QWidget* view, qreal opacity) : QObject(view), m_view(view)
+{
+    m_opacity = -1;  // so the first value is applied in full
+    setOpacity(opacity);
+}
+
+void Fader::setOpacity(qreal opacity)
+{
+    opacity = std::clamp<qreal>(opacity, 0, 1);
+    if (opacity == m_opacity)
+        return;
+    const bool wasTransparent = m_opacity >= 0 && isTransparent();
+    const bool first = m_opacity < 0;
+    m_opacity = opacity;
+    if (opacity >= 1) {
+        if (m_effect) {
+            m_view->setGraphicsEffect(nullptr);  // deletes the effect
+            m_effect = nullptr;
+            VisualEffectView::effectChanged(m_view);
+        }
+    } else {
+        if (!m_effect) {
+            m_effect = new QGraphicsOpacityEffect(m_view);
+            m_view->setGraphicsEffect(m_effect);
+            VisualEffectView::effectChanged(m_view);
+        }
+        m_effect->setOpacity(opacity);
+    }
+    if (first || wasTransparent != isTransparent()) {
+        // Clicks pass through a clear view; disabled, it and its controls leave the focus chain;
+        // nothing in it is on screen, so what plays in it rests.
+        m_view->setAttribute(Qt::WA_TransparentForMouseEvents, isTransparent());
+        m_view->setEnabled(!isTransparent());
+        if (!first)
+            emit transparencyChanged(isTransparent());
+        OnScreen::setClear(m_view, isTransparent());
+    }
+}
+
+// ---- repeating tick ---------------------------------------------------------------------------
+
+RepeatingTick::RepeatingTick(std::chrono::milliseconds interval, std::function<void()> step, QObject* parent)
+    : QObject(parent), m_interval(interval), m_step(std::move(step))
+{
+}
+
+RepeatingTick* RepeatingTick::whileOnScreen(QWidget* view, std::chrono::milliseconds interval,
+                                            std::function<void()> step)
+{
+    auto* tick = new RepeatingTick(interval, std::move(step), view);
+    OnScreen::follow(view, tick, [tick](bool onScreen) {
+        tick->m_onScreen = onScreen;
+        tick->apply();
+    });
+    return tick;
+}
+
+void RepeatingTick::start()
+{
+    m_started = true;
+    apply();
+}
+
+void RepeatingTick::stop()
+{
+    m_started = false;
+    apply();
+}
+
+void RepeatingTick::apply()
+{
+    const bool run = m_started && m_onScreen;
+    if (run == m_running)
+        return;
+    m_running = run;
+    ++m_run;
+    if (run)
+        schedule();
+}
+
+void RepeatingTick::schedule()
+{
+    const quint64 run = m_run;
+    platform::dispatch::after(m_interval, this, [this, run] {
+        if (run != m_run || !m_running)
+            return;
+        const QPointer<RepeatingTick> self(this);
+        m_step();
+        // The step may have stopped the tick, started it afresh or taken its owner down.
+        if (self && run == m_run && m_running)
+            schedule();
+    });
+}
