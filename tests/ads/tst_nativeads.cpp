@@ -3,12 +3,17 @@
 
 #include "AdViewFixture.h"
 
+#include "ads/AdViewSupport.h"
+#include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
+#include "ads/NativeAdView_XMARK.h"
+#include "support/AnimationClock.h"
 #include "support/Screenshot.h"
 #include "ui/Animation.h"
 #include "ui/Assets.h"
 #include "ui/Extensions.h"
+#include "ui/OnScreen.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -17,6 +22,10 @@ using namespace adtest;
 using ads::LoadOutcome;
 
 Q_DECLARE_METATYPE(NativeAdType)
+
+// The ad views that fade in when their ad arrives.
+enum class FadingAd { NativeCard, AnchoredBanner, FullScreenOverlay };
+Q_DECLARE_METATYPE(FadingAd)
 Q_DECLARE_METATYPE(Appearance)
 
 namespace {
@@ -437,6 +446,79 @@ private slots:
         QCOMPARE(still->shownSize(), bound);
         QCOMPARE(still->adFrame()->size(), bound);
         QVERIFY(moving->shownSize() != bound);
+    }
+
+    // An ad view that fades in from 0 when its ad arrives moves along its spring: half-way it
+    // stands between clear and opaque, on screen (so what moves inside it moves too), and it lands
+    // at 1. Fading out again it passes the same way and rests clear at 0.
+    void adViewsFadeInAlongTheirSprings_data()
+    {
+        QTest::addColumn<FadingAd>("view");
+        QTest::newRow("native card") << FadingAd::NativeCard;
+        QTest::newRow("anchored banner") << FadingAd::AnchoredBanner;
+        QTest::newRow("full-screen overlay") << FadingAd::FullScreenOverlay;
+    }
+    void adViewsFadeInAlongTheirSprings()
+    {
+        QFETCH(FadingAd, view);
+        ViewFixture f(configured([](AdmobConfig& a) { a.use_xmark_native = true; }));
+        AnimationClock frames;
+        animation::setEnabled(true);
+        const auto animationsOff = qScopeGuard([] { animation::setEnabled(false); });
+        // Each view waits clear for its ad, then is given it; `faded` is the view that fades.
+        QWidget* faded = nullptr;
+        std::function<void()> fadeOut;
+        switch (view) {
+        case FadingAd::NativeCard: {
+            queueNative(NativeAdType::IDENTITY_HOME, 700ms);
+            auto* card = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::IDENTITY_HOME), Qt::AlignHCenter));
+            f.page->column->addStretch(1);
+            faded = card->adFrame();
+            f.advance(1000ms);  // bound at 700 ms, copied at the tick of 1000 ms
+            break;
+        }
+        case FadingAd::AnchoredBanner: {
+            ads::script::queueLoad(ads::units::banner(), LoadOutcome{LoadOutcome::Kind::Fill, {}, 300ms, std::nullopt});
+            auto* banner = f.place(new BannerView(f.context()), 1);
+            faded = banner->bannerFrame();
+            f.advance(500ms);  // loaded at 300 ms, seen at the tick of 500 ms
+            break;
+        }
+        case FadingAd::FullScreenOverlay: {
+            ads::script::queueLoad(ads::units::nativeHome(), LoadOutcome{LoadOutcome::Kind::Fill, {}, 0ms,
+                                                                         ads::MobileAds::shared().catalogue().first()});
+            auto* overlay = new NativeAdView_XMARK(f.context(), NativeModel{QStringLiteral("home"),
+                                                   NativeAdType::IN_HOME_SCREEN, QSizeF(0, 0)},
+                                                   NativeAdViewEntry{}, NativeAdState::none, true, true, f.page);
+            view::fillParent(overlay);
+            overlay->show();
+            f.advance(4000ms);  // seen at a tick, revealed 3 s later
+            QVERIFY(!overlay->hideNativeAd());
+            faded = overlay->content();
+            fadeOut = [overlay] { overlay->dismissButton()->click(); };
+            break;
+        }
+        }
+        auto* fader = faded->findChild<ads::Fader*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(fader);
+        QCOMPARE(fader->opacity(), 0.0);
+        frames.advance(160ms);
+        QVERIFY2(strictlyBetween(0, fader->opacity(), 1), qPrintable(QString::number(fader->opacity())));
+        QVERIFY(OnScreen::check(faded));
+        frames.settle();
+        QCOMPARE(fader->opacity(), 1.0);
+        QVERIFY(!OnScreen::isClear(faded));
+
+        if (!fadeOut)
+            return;
+        fadeOut();
+        f.flush();
+        frames.advance(160ms);
+        QVERIFY2(strictlyBetween(0, fader->opacity(), 1), qPrintable(QString::number(fader->opacity())));
+        QVERIFY(!OnScreen::isClear(faded));
+        frames.settle();
+        QCOMPARE(fader->opacity(), 0.0);
+        QVERIFY(OnScreen::isClear(faded));
     }
 
     // A card whose placement has failed copies that at its first tick and stays hidden, even when
