@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "identity_ui/GenerateOptionsView.h"
 #include "identity_ui/GeneratedResultsView.h"
@@ -56,8 +58,17 @@ void checkFlights(AnimationClock& clock, FakeGeneratorView* tab, const QList<Exp
     QVERIFY(!layer);
     for (const Expected& e : expected) {
         QVERIFY(e.to->isVisible());
-        QVERIFY(e.to->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(e.to));
     }
+}
+
+// Clicks `target` through the window, where it stands, the way a person's click finds its widget.
+bool clickReaches(QWidget* target)
+{
+    QSignalSpy clicked(target, SIGNAL(clicked(bool)));
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
+    return clicked.count() == 1;
 }
 
 // The cross-fade over the tab: the old look at full opacity, then part-way, then gone.
@@ -180,6 +191,49 @@ private Q_SLOTS:
         checkFlights(clock, tab, {{QStringLiteral("history_button_id"), ok, tab->savedIdentitiesButton()}});
     }
 
+    // The new state takes taps from the first moment: a tap that lands while a button flies to
+    // its place reaches it there, at any moment of the flight.
+    void tapsDuringAFlightReachTheButtonFlyingThere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("after");
+        for (const int after : {0, 200, 400, 600}) {
+            for (const char* button : {"generate", "dialog save", "list ok"})
+                QTest::addRow("%s %d ms", button, after) << QString::fromLatin1(button) << after;
+        }
+    }
+    void tapsDuringAFlightReachTheButtonFlyingThere()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, after);
+        platform::dispatch::ManualClock delays;
+        AnimationClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        f.generate();
+        delays.advance(FakeGeneratorView::kEnableDelay);
+        clock.settle();
+        f.requestVM.saveIdentity(QStringLiteral("Trip"), *tab->fakeIdentity());
+        tab->refresh();
+
+        QWidget* target = nullptr;
+        if (button == QLatin1String("generate")) {
+            QTest::mouseClick(tab->generateButton(), Qt::LeftButton);  // back to the options
+            target = tab->generateButton();
+        } else if (button == QLatin1String("dialog save")) {
+            QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+            target = tab->saveDialogView()->saveButton();
+        } else {
+            QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+            target = tab->savedIdentitiesView()->okButton();
+        }
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(tab);
+        QVERIFY(layer);
+        clock.advance(std::chrono::milliseconds(after));
+        QVERIFY(layer);
+        QVERIFY(clickReaches(target));
+    }
+
     // "DONE" empties the result inside the spring: the card and its blur fade out over the tab.
     void ssnCardClosesWithItsSpring()
     {
@@ -208,7 +262,7 @@ private Q_SLOTS:
         f.generate();
         QVERIFY(tab->fakeIdentity());
         QVERIFY(!motion::runningTransition(tab));
-        QVERIFY(tab->resultsTitle()->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(tab->resultsTitle()));
     }
 };
 
