@@ -20,6 +20,7 @@
 #include "support/SandboxSites.h"
 #include "ui/Animation.h"
 #include "ui/Motion.h"
+#include "ui/SoftShadow.h"
 
 using namespace std::chrono_literals;
 
@@ -69,6 +70,17 @@ bool clickReaches(QWidget* target)
     QWidget* window = target->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
     return clicked.count() == 1;
+}
+
+// The most opaque pixel `widget` paints now.
+int mostOpaque(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
 }
 
 // The cross-fade over the tab: the old look at full opacity, then part-way, then gone.
@@ -232,6 +244,41 @@ private Q_SLOTS:
         clock.advance(std::chrono::milliseconds(after));
         QVERIFY(layer);
         QVERIFY(clickReaches(target));
+    }
+
+    // Generate's shadow flies with it: while the button flies to its place its shadow draws
+    // nothing there, the flying snapshot carries it, and it stands under the button once it lands.
+    void generateShadowFliesWithTheButton()
+    {
+        platform::dispatch::ManualClock delays;
+        AnimationClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        f.generate();
+        delays.advance(FakeGeneratorView::kEnableDelay);
+        clock.settle();
+        GradientButton* generate = tab->generateButton();
+        DropShadow* shadow = DropShadow::of(generate);
+        QVERIFY(shadow);
+        QVERIFY(mostOpaque(shadow) > 0);
+
+        QTest::mouseClick(generate, Qt::LeftButton);  // back to the options: the circle turns wide
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(tab);
+        QVERIFY(layer);
+        const QMargins around(generate->x() - shadow->x(), generate->y() - shadow->y(),
+                              shadow->geometry().right() - generate->geometry().right(),
+                              shadow->geometry().bottom() - generate->geometry().bottom());
+        for (const motion::TransitionLayer::Flight& flight : layer->flights()) {
+            if (flight.id == QLatin1String("generate_button"))
+                QCOMPARE(flight.toMargins, around);
+        }
+        for (int step = 0; step < 3; ++step) {
+            QCOMPARE(mostOpaque(shadow), 0);
+            clock.advance(160ms);
+        }
+        clock.settle();
+        QVERIFY(!layer);
+        QVERIFY(mostOpaque(shadow) > 0);
     }
 
     // "DONE" empties the result inside the spring: the card and its blur fade out over the tab.
