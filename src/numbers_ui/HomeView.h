@@ -119,7 +119,6 @@ private:
     State* m_stackType = nullptr;
     State* m_showLimitAlert = nullptr;
     bool m_isOffline = false;
-    double m_panelTarget = 1;
     ads::RepeatingTick* m_timer = nullptr;
 
     QWidget* m_content = nullptr;
