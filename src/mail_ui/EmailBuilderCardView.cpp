@@ -160,6 +160,18 @@ public:
         }
     }
 
+    // Back to the strip's start, and on to its selected chip where it lies further on.
+    void showSelection()
+    {
+        m_scroll->horizontalScrollBar()->setValue(0);
+        for (Chip* chip : std::as_const(m_chips)) {
+            if (chip->hasBackground) {
+                m_scroll->ensureWidgetVisible(chip, mailui::kPadding, 0);
+                break;
+            }
+        }
+    }
+
     void refresh()
     {
         const QColor separator = withOpacity(themeColors().labelColor.resolved(), 0.2);
@@ -485,6 +497,9 @@ void EmailBuilderCardView::reset()
     if (m_nativeAdSlot)
         m_nativeAdSlot->renew();
     refresh();
+    // The strips come back showing what is chosen, not where they were last scrolled.
+    m_loginStrip->showSelection();
+    m_domainStrip->showSelection();
 }
 
 void EmailBuilderCardView::create()
