@@ -15,8 +15,13 @@
 #include "ui/Extensions.h"
 #include "ui/OnScreen.h"
 
+#include <QApplication>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
+
+#include <cmath>
+#include <optional>
 
 using namespace adtest;
 using ads::LoadOutcome;
@@ -502,11 +507,34 @@ private slots:
         auto* fader = faded->findChild<ads::Fader*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(fader);
         QCOMPARE(fader->opacity(), 0.0);
+        // What the window shows in the middle of the view, where that lies in the window.
+        const auto shown = [&]() -> std::optional<QColor> {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+            const QImage image = QGuiApplication::primaryScreen()->grabWindow(f.window.winId()).toImage();
+            const QPoint at = faded->mapTo(&f.window, faded->rect().center()) * image.devicePixelRatio();
+            return image.rect().contains(at) ? std::optional<QColor>(image.pixelColor(at)) : std::nullopt;
+        };
+        const std::optional<QColor> before = shown();
         frames.advance(160ms);
-        QVERIFY2(strictlyBetween(0, fader->opacity(), 1), qPrintable(QString::number(fader->opacity())));
+        const qreal mid = fader->opacity();
+        QVERIFY2(strictlyBetween(0, mid, 1), qPrintable(QString::number(mid)));
         QVERIFY(OnScreen::check(faded));
+        const std::optional<QColor> between = shown();
         frames.settle();
         QCOMPARE(fader->opacity(), 1.0);
+        // On screen too, half-way is the blend of the look before and the look at rest.
+        if (const std::optional<QColor> after = shown(); before && between && after && view != FadingAd::AnchoredBanner) {
+            const auto blend = [mid](int from, int to) { return from + (to - from) * mid; };
+            const auto near = [](double expected, int actual) { return std::abs(expected - actual) <= 3; };
+            QVERIFY2(near(blend(before->red(), after->red()), between->red()) &&
+                         near(blend(before->green(), after->green()), between->green()) &&
+                         near(blend(before->blue(), after->blue()), between->blue()),
+                     qPrintable(QStringLiteral("%1 at %2 between %3 and %4")
+                                    .arg(between->name())
+                                    .arg(mid)
+                                    .arg(before->name(), after->name())));
+        }
         QVERIFY(!OnScreen::isClear(faded));
 
         if (!fadeOut)
