@@ -118,7 +118,7 @@ void BannerSlot::fadeFrame(bool visible, bool animated)
     if (!m_fader)
         return;
     if (animated)
-        animation::spring(m_fader, "opacity", visible ? 1.0 : 0.0, kBannerSpring);
+        m_fader->fadeTo(visible ? 1.0 : 0.0, kBannerSpring);
     else
         m_fader->setOpacity(visible ? 1.0 : 0.0);
 }

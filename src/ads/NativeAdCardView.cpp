@@ -67,7 +67,7 @@ void NativeAdCardView::tick()
     const qreal opacity = loaded ? 1.0 : 0.0;
     if (m_animated) {
         animation::spring(this, "shownSize", size, kCardSpring);
-        animation::spring(m_fader, "opacity", opacity, kCardSpring);
+        m_fader->fadeTo(opacity, kCardSpring);
     } else {
         setShownSize(size);
         m_fader->setOpacity(opacity);

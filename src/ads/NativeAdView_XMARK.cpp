@@ -353,7 +353,7 @@ void NativeAdView_XMARK::applyState(bool animated)
         const qreal opacity = m_hideNativeAd ? 0.0 : 1.0;
         const qreal drop = m_showXMark ? 0.0 : double(kCloseMarkLowered);
         if (animated) {
-            animation::spring(m_contentFader, "opacity", opacity, kOverlaySpring);
+            m_contentFader->fadeTo(opacity, kOverlaySpring);
             animation::spring(this, "adSize", adTarget, kOverlaySpring);
             animation::spring(this, "closeMarkDrop", drop, kOverlaySpring);
         } else {

@@ -24,6 +24,7 @@
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
 #include "ui/effects/CustomBackgroundView.h"
+#include "ui/motion/Motion.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "ui/view/Geometry.h"
@@ -34,9 +35,6 @@ namespace dispatch = platform::dispatch;
 using platform::TrackingPermission;
 
 namespace {
-
-// How long the pre-prompt takes to come and go.
-constexpr int kPromptFadeMilliseconds = 350;
 
 SplashView::ConsentCalls& consentCallsSlot()
 {
@@ -271,43 +269,18 @@ void SplashView::setShowIDFAAlert(bool shown)
         return;
     m_showIDFAAlert = shown;
 
+    // The pre-prompt comes and goes inside the default animation: it fades in, and out again
+    // where it stood.
     if (shown) {
         m_idfa = new IDFAView([this] { continueTapped(); }, this);  // it covers the splash by itself
-        m_idfa->show();
         m_idfa->raise();
-        if (animation::enabled()) {
-            auto* fade = new QGraphicsOpacityEffect(m_idfa);
-            fade->setOpacity(0);
-            m_idfa->setGraphicsEffect(fade);
-            // Once in, the card draws without the effect (unless it is on its way out again by then).
-            // Queued: the animation belongs to the effect.
-            IDFAView* prompt = m_idfa;
-            QPointer<QGraphicsOpacityEffect> effect = fade;
-            if (QPropertyAnimation* in = animation::linear(fade, "opacity", 1.0, kPromptFadeMilliseconds, easeInOut()))
-                connect(
-                    in, &QAbstractAnimation::finished, prompt,
-                    [prompt, effect] {
-                        if (effect && prompt->graphicsEffect() == effect)
-                            prompt->setGraphicsEffect(nullptr);
-                    },
-                    Qt::QueuedConnection);
-        }
+        motion::fade(m_idfa, true);
     } else if (IDFAView* prompt = m_idfa) {
         m_idfa = nullptr;
         // Deleted later, not now: the tap on its own button is what hides it.
         prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QPropertyAnimation* out = nullptr;
-        if (animation::enabled()) {
-            auto* fade = new QGraphicsOpacityEffect(prompt);
-            prompt->setGraphicsEffect(fade);
-            out = animation::linear(fade, "opacity", 0.0, kPromptFadeMilliseconds, easeInOut());
-        }
-        if (out) {
-            connect(out, &QAbstractAnimation::finished, prompt, &QObject::deleteLater);
-        } else {
-            prompt->hide();
-            prompt->deleteLater();
-        }
+        motion::fade(prompt, false);
+        prompt->deleteLater();
     }
     emit showIDFAAlertChanged(shown);
 }

@@ -598,7 +598,7 @@ void FakeGeneratorView::refresh()
     m_nativeArea->refresh();
     const qreal nativeOpacity = m_nativeAdState == NativeAdState::loaded ? 1.0 : 0.0;
     if (m_nativeFader->opacity() != nativeOpacity)
-        animation::spring(m_nativeFader, "opacity", nativeOpacity, kBlendedSpring);
+        m_nativeFader->fadeTo(nativeOpacity, kBlendedSpring);
     refreshOverlays();
 }
 

@@ -56,6 +56,7 @@ void GradientButton::setCornerRadius(std::optional<double> radius)
     if (radius == m_radius)
         return;
     m_radius = radius;
+    updateShadowShape();
     update();
 }
 
@@ -83,6 +84,17 @@ void GradientButton::setShadow(const AppearanceColor& color, double opacity, dou
     m_shadowOpacity = opacity;
     view::dropShadow(this, color.resolved(), radius, QSizeF(0, offsetY), static_cast<float>(opacity),
                      radiusFor(QRectF(rect())));
+}
+
+void GradientButton::updateShadowShape()
+{
+    // The shadow takes the shape the button draws: its corners follow every resize and radius.
+    DropShadow* shadow = m_shadowColor ? DropShadow::of(this) : nullptr;
+    const double radius = radiusFor(QRectF(rect()));
+    if (shadow && shadow->cornerRadius() != radius) {
+        shadow->set(shadow->color(), shadow->radius(), shadow->offset(), radius);
+        setProperty("cornerRadius", radius);
+    }
 }
 
 void GradientButton::setDrawOpacity(qreal opacity)
@@ -116,6 +128,7 @@ double GradientButton::radiusFor(const QRectF& r) const
 void GradientButton::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
+    updateShadowShape();
     const QSize spinner = m_spinner->sizeHint();
     m_spinner->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
 }

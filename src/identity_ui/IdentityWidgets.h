@@ -58,6 +58,7 @@ protected:
 
 private:
     double radiusFor(const QRectF& r) const;
+    void updateShadowShape();
 
     AppearanceColor m_leading;
     AppearanceColor m_trailing;

@@ -162,6 +162,18 @@ public:
         }
     }
 
+    // Back to the strip's start, and on to its selected chip where it lies further on.
+    void showSelection()
+    {
+        m_scroll->horizontalScrollBar()->setValue(0);
+        for (Chip* chip : std::as_const(m_chips)) {
+            if (chip->hasBackground) {
+                m_scroll->ensureWidgetVisible(chip, mailui::kPadding, 0);
+                break;
+            }
+        }
+    }
+
     void refresh()
     {
         const QColor separator = withOpacity(themeColors().labelColor.resolved(), 0.2);
@@ -487,6 +499,9 @@ void EmailBuilderCardView::reset()
     if (m_nativeAdSlot)
         m_nativeAdSlot->renew();
     refresh();
+    // The strips come back showing what is chosen, not where they were last scrolled.
+    m_loginStrip->showSelection();
+    m_domainStrip->showSelection();
 }
 
 void EmailBuilderCardView::create()

@@ -417,9 +417,11 @@ void TMailView::refresh()
             m_nativeAdSlot->renew();
         }
         QWidget* face = builder ? static_cast<QWidget*>(m_builder) : m_inbox;
-        mailui::switchPage(m_faces, face);
-        if (!first)
-            motion::fadeIn(face);
+        // The faces cross-fade: the old one fades out over the new one as it fades in.
+        if (first)
+            mailui::switchPage(m_faces, face);
+        else
+            motion::animate(this, [this, face] { mailui::switchPage(m_faces, face); });
     }
     if (m_newAddress)
         m_newAddress->setVisible(m_attached && !builder);

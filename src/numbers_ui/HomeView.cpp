@@ -285,14 +285,12 @@ void HomeView::refresh()
     const MessageStackType type = messagesStackType();
     auto* panel = static_cast<HomePanel*>(m_panel);
     const double value = type == MessageStackType::SENDERS ? 1 : 0;
-    if (value != m_panelTarget) {
-        // The raised part slides to the chosen side; the shadow follows its shape.
-        m_panelTarget = value;
-        animation::spring(this, "panel", panel->value(), value, [this, panel](const QVariant& v) {
-            panel->setValue(v.toDouble());
-            m_panelShadow.clear();
-            update();
-        });
+    if (value != panel->value()) {
+        // The raised part changes sides at once, never passing through a flat top; the shadow
+        // follows its shape.
+        panel->setValue(value);
+        m_panelShadow.clear();
+        update();
     }
     for (StackTabButton* tab : m_tabs)
         tab->setSelected(tab->type() == type);

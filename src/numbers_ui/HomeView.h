@@ -117,7 +117,6 @@ private:
     State* m_stackType = nullptr;
     State* m_showLimitAlert = nullptr;
     bool m_isOffline = false;
-    double m_panelTarget = 1;
     RepeatingTick* m_timer = nullptr;
 
     QWidget* m_content = nullptr;

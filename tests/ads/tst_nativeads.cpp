@@ -3,20 +3,41 @@
 
 #include "AdViewFixture.h"
 
+#include "ui/onscreen/FaderAndTick.h"
+#include "ads/AdGeometry.h"
+#include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
+#include "ads/NativeAdView_XMARK.h"
+#include "support/AnimationClock.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
 #include "ui/assets/Assets.h"
 #include "ui/effects/GradientLayer.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/view/Appearance.h"
+#include "ui/view/Geometry.h"
+#include "ui/onscreen/OnScreen.h"
 
+#include <QApplication>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
+
+#include <cmath>
+#include <optional>
 
 using namespace adtest;
 using ads::LoadOutcome;
 
 Q_DECLARE_METATYPE(NativeAdType)
+
+// The ad views that fade in when their ad arrives.
+enum class FadingAd { NativeCard, AnchoredBanner, FullScreenOverlay };
+Q_DECLARE_METATYPE(FadingAd)
 Q_DECLARE_METATYPE(Appearance)
 
 namespace {
@@ -437,6 +458,102 @@ private slots:
         QCOMPARE(still->shownSize(), bound);
         QCOMPARE(still->adFrame()->size(), bound);
         QVERIFY(moving->shownSize() != bound);
+    }
+
+    // An ad view that fades in from 0 when its ad arrives moves along its spring: half-way it
+    // stands between clear and opaque, on screen (so what moves inside it moves too), and it lands
+    // at 1. Fading out again it passes the same way and rests clear at 0.
+    void adViewsFadeInAlongTheirSprings_data()
+    {
+        QTest::addColumn<FadingAd>("view");
+        QTest::newRow("native card") << FadingAd::NativeCard;
+        QTest::newRow("anchored banner") << FadingAd::AnchoredBanner;
+        QTest::newRow("full-screen overlay") << FadingAd::FullScreenOverlay;
+    }
+    void adViewsFadeInAlongTheirSprings()
+    {
+        QFETCH(FadingAd, view);
+        ViewFixture f(configured([](AdmobConfig& a) { a.use_xmark_native = true; }));
+        AnimationClock frames;
+        animation::setEnabled(true);
+        const auto animationsOff = qScopeGuard([] { animation::setEnabled(false); });
+        // Each view waits clear for its ad, then is given it; `faded` is the view that fades.
+        QWidget* faded = nullptr;
+        std::function<void()> fadeOut;
+        switch (view) {
+        case FadingAd::NativeCard: {
+            queueNative(NativeAdType::IDENTITY_HOME, 700ms);
+            auto* card = f.place(new NativeAdCardView(f.context(), slot(NativeAdType::IDENTITY_HOME), Qt::AlignHCenter));
+            f.page->column->addStretch(1);
+            faded = card->adFrame();
+            f.advance(1000ms);  // bound at 700 ms, copied at the tick of 1000 ms
+            break;
+        }
+        case FadingAd::AnchoredBanner: {
+            ads::script::queueLoad(ads::units::banner(), LoadOutcome{LoadOutcome::Kind::Fill, {}, 300ms, std::nullopt});
+            auto* banner = f.place(new BannerView(f.context()), 1);
+            faded = banner->bannerFrame();
+            f.advance(500ms);  // loaded at 300 ms, seen at the tick of 500 ms
+            break;
+        }
+        case FadingAd::FullScreenOverlay: {
+            ads::script::queueLoad(ads::units::nativeHome(), LoadOutcome{LoadOutcome::Kind::Fill, {}, 0ms,
+                                                                         ads::MobileAds::shared().catalogue().first()});
+            auto* overlay = new NativeAdView_XMARK(f.context(), NativeModel{QStringLiteral("home"),
+                                                   NativeAdType::IN_HOME_SCREEN, QSizeF(0, 0)},
+                                                   NativeAdViewEntry{}, NativeAdState::none, true, true, f.page);
+            view::fillParent(overlay);
+            overlay->show();
+            f.advance(4000ms);  // seen at a tick, revealed 3 s later
+            QVERIFY(!overlay->hideNativeAd());
+            faded = overlay->content();
+            fadeOut = [overlay] { overlay->dismissButton()->click(); };
+            break;
+        }
+        }
+        auto* fader = faded->findChild<Fader*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(fader);
+        QCOMPARE(fader->opacity(), 0.0);
+        // What the window shows in the middle of the view, where that lies in the window.
+        const auto shown = [&]() -> std::optional<QColor> {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+            const QImage image = QGuiApplication::primaryScreen()->grabWindow(f.window.winId()).toImage();
+            const QPoint at = faded->mapTo(&f.window, faded->rect().center()) * image.devicePixelRatio();
+            return image.rect().contains(at) ? std::optional<QColor>(image.pixelColor(at)) : std::nullopt;
+        };
+        const std::optional<QColor> before = shown();
+        frames.advance(160ms);
+        const qreal mid = fader->opacity();
+        QVERIFY2(strictlyBetween(0, mid, 1), qPrintable(QString::number(mid)));
+        QVERIFY(OnScreen::check(faded));
+        const std::optional<QColor> between = shown();
+        frames.settle();
+        QCOMPARE(fader->opacity(), 1.0);
+        // On screen too, half-way is the blend of the look before and the look at rest.
+        if (const std::optional<QColor> after = shown(); before && between && after && view != FadingAd::AnchoredBanner) {
+            const auto blend = [mid](int from, int to) { return from + (to - from) * mid; };
+            const auto near = [](double expected, int actual) { return std::abs(expected - actual) <= 3; };
+            QVERIFY2(near(blend(before->red(), after->red()), between->red()) &&
+                         near(blend(before->green(), after->green()), between->green()) &&
+                         near(blend(before->blue(), after->blue()), between->blue()),
+                     qPrintable(QStringLiteral("%1 at %2 between %3 and %4")
+                                    .arg(between->name())
+                                    .arg(mid)
+                                    .arg(before->name(), after->name())));
+        }
+        QVERIFY(!OnScreen::isClear(faded));
+
+        if (!fadeOut)
+            return;
+        fadeOut();
+        f.flush();
+        frames.advance(160ms);
+        QVERIFY2(strictlyBetween(0, fader->opacity(), 1), qPrintable(QString::number(fader->opacity())));
+        QVERIFY(!OnScreen::isClear(faded));
+        frames.settle();
+        QCOMPARE(fader->opacity(), 0.0);
+        QVERIFY(OnScreen::isClear(faded));
     }
 
     // A card whose placement has failed copies that at its first tick and stays hidden, even when

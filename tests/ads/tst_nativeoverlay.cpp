@@ -17,7 +17,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace adtest;
+
+Q_DECLARE_METATYPE(Appearance)
 using ads::LoadOutcome;
 
 namespace {
@@ -62,6 +67,18 @@ struct Stage {
     QPushButton* tab = nullptr;
     NativeAdView_XMARK* overlay = nullptr;
 };
+
+// The contrast ratio of two colours, from their relative luminance (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // The next home ad: the catalogue's first (the one with the world map) after `delay`, or a failure.
 void queueHomeAd(std::chrono::milliseconds delay, LoadOutcome::Kind kind = LoadOutcome::Kind::Fill)
@@ -168,6 +185,35 @@ private slots:
         QCOMPARE(f.card(), nullptr);
         f.advance(1ms);
         QCOMPARE(f.card() != nullptr, !openAdShownBefore);
+    }
+
+    // "Dismiss" is drawn in the gradient's dark colour over the blurred backdrop: in either
+    // appearance its text reads at 4.5 : 1 or better against what stands behind it.
+    void dismissReadsInEitherAppearance_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("light") << Appearance::Light;
+        QTest::newRow("dark") << Appearance::Dark;
+    }
+    void dismissReadsInEitherAppearance()
+    {
+        QFETCH(Appearance, appearance);
+        ViewFixture f(nativePath());
+        setAppearance(appearance);
+        Stage stage(f);
+        queueHomeAd(0ms);
+        NativeAdView_XMARK* overlay = stage.makeOverlay();
+        f.advance(8000ms);  // seen, revealed 3 s later, "Dismiss" 4 s after that
+        QWidget* dismiss = overlay->dismissButton();
+        QVERIFY(dismiss->isVisible());
+        const QImage window = f.window.grab().toImage();
+        const qreal dpr = window.devicePixelRatio();
+        // Behind the text: inside the button's outline, by its leading edge, where no letter is.
+        const QPoint behind = dismiss->mapTo(&f.window, QPoint(4, dismiss->height() / 2));
+        const QColor backdrop = window.pixelColor((QPointF(behind) * dpr).toPoint());
+        const QColor text = themeColors().mainDarkColor.resolved();
+        QVERIFY2(contrast(text, backdrop) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), backdrop.name()).arg(contrast(text, backdrop))));
     }
 
     // The close mark can be tapped while it still hangs low, before "Dismiss" shows.

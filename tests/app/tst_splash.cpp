@@ -37,6 +37,7 @@
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
 #include "ui/effects/CustomBackgroundView.h"
+#include "ui/motion/Motion.h"
 #include "core/Fonts.h"
 #include "ui/navigation/PhoneWindow.h"
 #include "core/Theme.h"
@@ -412,13 +413,18 @@ private slots:
         f.advance(1500ms);
         QPointer<IDFAView> prompt = f.splash->idfaView();
         QVERIFY(prompt);
-        QVERIFY(prompt->graphicsEffect());
-        QTRY_VERIFY(!prompt->graphicsEffect());  // fully in
+        QPointer<motion::TransitionLayer> in = motion::runningTransition(prompt);
+        QVERIFY(in);  // what lay under it fades out over it
+        QCOMPARE(in->oldLookOpacity(), 1.0);
+        QTRY_VERIFY(!in);  // fully in
 
         prompt->continueButton()->click();
         QVERIFY(!f.splash->showIDFAAlert());
-        QVERIFY(prompt);  // on its way out
+        QPointer<motion::TransitionLayer> out = motion::runningTransition(prompt);
+        QVERIFY(out);  // its look fades out where it stood
+        QVERIFY(!prompt->isVisible());
         QTRY_VERIFY(prompt.isNull());
+        QTRY_VERIFY(!out);
         std::exchange(f.trackingPrompts, {}).front()(true);
         f.flush();
         std::exchange(f.pushPrompts, {}).front()(true);

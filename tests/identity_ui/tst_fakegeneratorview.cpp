@@ -30,6 +30,7 @@
 #include "platform/Haptics.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
+#include "support/AnimationClock.h"
 #include "support/ConsoleCapture.h"
 #include "support/JsonEdit.h"
 #include "support/Keyboard.h"
@@ -41,6 +42,7 @@
 #include "ui/controls/Buttons.h"
 #include "ui/media/LottieView.h"  // complete for the check mark's pointer to it
 #include "ui/indicators/SavedCheckMarkView.h"
+#include "ui/onscreen/OnScreen.h"
 
 using namespace std::chrono_literals;
 using platform::Haptics::Impact;
@@ -680,6 +682,42 @@ private Q_SLOTS:
         if (enabled)
             QVERIFY(tab->resultsView()->geometry().top() > tab->nativeArea()->geometry().top() + FakeGeneratorView::kNativeAreaHeight);
         Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+    }
+
+    // The result face's ad area fades in along its spring when its ad arrives: half-way it stands
+    // between clear and opaque, and it lands at 1.
+    void theNativeAreaFadesInAlongItsSpring()
+    {
+        Constants::setAppConfiguration(AppConfiguration::adsOnPreset());
+        ads::script::reset();
+        platform::dispatch::ManualClock clock;
+        const adtest::WallClockOnTestClock wallClock(clock);
+        const auto restore = qScopeGuard([] {
+            animation::setEnabled(false);
+            ads::script::reset();
+        });
+        adtest::AdHost host;
+        host.setCanLoadAd(true);
+        AdViewsState adState;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) { env.ads = host.context(&adState); });
+        FakeGeneratorView* tab = f.tab;
+        ads::script::queueLoad(ads::units::nativeFullWidth(),
+                               ads::LoadOutcome{ads::LoadOutcome::Kind::Fill, {}, 5s, adtest::sampleNativeAd()});
+        AnimationClock frames;
+        animation::setEnabled(true);
+        chooseMale(f);
+        generateAndSettle(f, clock);
+        frames.settle();
+        QVERIFY(tab->nativeAdCard());
+        QCOMPARE(tab->nativeAreaOpacity(), 0.0);
+
+        clock.advance(5s);
+        clock.advance(FakeGeneratorView::kNativeTick);
+        frames.advance(160ms);
+        QVERIFY2(strictlyBetween(0, tab->nativeAreaOpacity(), 1), qPrintable(QString::number(tab->nativeAreaOpacity())));
+        QVERIFY(OnScreen::check(tab->nativeArea()));
+        frames.settle();
+        QCOMPARE(tab->nativeAreaOpacity(), 1.0);
     }
 
     // The result face's card belongs to its column: nothing is asked for on the options face; the

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "identity_ui/GenerateOptionsView.h"
 #include "identity_ui/GeneratedResultsView.h"
@@ -18,6 +20,7 @@
 #include "support/SandboxSites.h"
 #include "ui/motion/Animation.h"
 #include "ui/motion/Motion.h"
+#include "ui/effects/SoftShadow.h"
 
 using namespace std::chrono_literals;
 
@@ -56,8 +59,28 @@ void checkFlights(AnimationClock& clock, FakeGeneratorView* tab, const QList<Exp
     QVERIFY(!layer);
     for (const Expected& e : expected) {
         QVERIFY(e.to->isVisible());
-        QVERIFY(e.to->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(e.to));
     }
+}
+
+// Clicks `target` through the window, where it stands, the way a person's click finds its widget.
+bool clickReaches(QWidget* target)
+{
+    QSignalSpy clicked(target, SIGNAL(clicked(bool)));
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
+    return clicked.count() == 1;
+}
+
+// The most opaque pixel `widget` paints now.
+int mostOpaque(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
 }
 
 // The cross-fade over the tab: the old look at full opacity, then part-way, then gone.
@@ -180,6 +203,84 @@ private Q_SLOTS:
         checkFlights(clock, tab, {{QStringLiteral("history_button_id"), ok, tab->savedIdentitiesButton()}});
     }
 
+    // The new state takes taps from the first moment: a tap that lands while a button flies to
+    // its place reaches it there, at any moment of the flight.
+    void tapsDuringAFlightReachTheButtonFlyingThere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("after");
+        for (const int after : {0, 200, 400, 600}) {
+            for (const char* button : {"generate", "dialog save", "list ok"})
+                QTest::addRow("%s %d ms", button, after) << QString::fromLatin1(button) << after;
+        }
+    }
+    void tapsDuringAFlightReachTheButtonFlyingThere()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, after);
+        platform::dispatch::ManualClock delays;
+        AnimationClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        f.generate();
+        delays.advance(FakeGeneratorView::kEnableDelay);
+        clock.settle();
+        f.requestVM.saveIdentity(QStringLiteral("Trip"), *tab->fakeIdentity());
+        tab->refresh();
+
+        QWidget* target = nullptr;
+        if (button == QLatin1String("generate")) {
+            QTest::mouseClick(tab->generateButton(), Qt::LeftButton);  // back to the options
+            target = tab->generateButton();
+        } else if (button == QLatin1String("dialog save")) {
+            QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+            target = tab->saveDialogView()->saveButton();
+        } else {
+            QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+            target = tab->savedIdentitiesView()->okButton();
+        }
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(tab);
+        QVERIFY(layer);
+        clock.advance(std::chrono::milliseconds(after));
+        QVERIFY(layer);
+        QVERIFY(clickReaches(target));
+    }
+
+    // Generate's shadow flies with it: while the button flies to its place its shadow draws
+    // nothing there, the flying snapshot carries it, and it stands under the button once it lands.
+    void generateShadowFliesWithTheButton()
+    {
+        platform::dispatch::ManualClock delays;
+        AnimationClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        f.generate();
+        delays.advance(FakeGeneratorView::kEnableDelay);
+        clock.settle();
+        GradientButton* generate = tab->generateButton();
+        DropShadow* shadow = DropShadow::of(generate);
+        QVERIFY(shadow);
+        QVERIFY(mostOpaque(shadow) > 0);
+
+        QTest::mouseClick(generate, Qt::LeftButton);  // back to the options: the circle turns wide
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(tab);
+        QVERIFY(layer);
+        const QMargins around(generate->x() - shadow->x(), generate->y() - shadow->y(),
+                              shadow->geometry().right() - generate->geometry().right(),
+                              shadow->geometry().bottom() - generate->geometry().bottom());
+        for (const motion::TransitionLayer::Flight& flight : layer->flights()) {
+            if (flight.id == QLatin1String("generate_button"))
+                QCOMPARE(flight.toMargins, around);
+        }
+        for (int step = 0; step < 3; ++step) {
+            QCOMPARE(mostOpaque(shadow), 0);
+            clock.advance(160ms);
+        }
+        clock.settle();
+        QVERIFY(!layer);
+        QVERIFY(mostOpaque(shadow) > 0);
+    }
+
     // "DONE" empties the result inside the spring: the card and its blur fade out over the tab.
     void ssnCardClosesWithItsSpring()
     {
@@ -208,7 +309,7 @@ private Q_SLOTS:
         f.generate();
         QVERIFY(tab->fakeIdentity());
         QVERIFY(!motion::runningTransition(tab));
-        QVERIFY(tab->resultsTitle()->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(tab->resultsTitle()));
     }
 };
 

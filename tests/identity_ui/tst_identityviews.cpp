@@ -24,6 +24,7 @@
 #include "ui/media/LottieView.h"
 #include "ui/controls/PickerLabelView.h"
 #include "ui/text/PlainLabel.h"
+#include "ui/effects/SoftShadow.h"
 
 namespace {
 
@@ -274,6 +275,35 @@ private Q_SLOTS:
     }
 
     // A ring shows where the keyboard put the focus, not after a tap.
+    // A gradient button's shadow has the corners the button draws, whatever the button's size and
+    // radius were when the shadow was set: laid out later, made a capsule while busy, a circle.
+    void gradientButtonShadowTakesTheDrawnShape_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("radius");  // below 0: a capsule
+        QTest::addColumn<double>("drawn");
+        QTest::newRow("wide, radius 10") << QSize(358, 50) << 10.0 << 10.0;
+        QTest::newRow("busy capsule") << QSize(358, 50) << -1.0 << 25.0;
+        QTest::newRow("circle") << QSize(50, 50) << -1.0 << 25.0;
+        QTest::newRow("radius cut to half the height") << QSize(120, 24) << 20.0 << 12.0;
+    }
+    void gradientButtonShadowTakesTheDrawnShape()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, radius);
+        QFETCH(double, drawn);
+        QWidget parent;
+        parent.resize(400, 200);
+        auto* button = new GradientButton(QStringLiteral("Generate"), &parent);
+        button->setShadow(themeColors().mainDarkColor, 0.4, 10, 10);  // before layout, at its first size
+        parent.show();
+        button->setGeometry(QRect(QPoint(20, 40), size));
+        button->setCornerRadius(radius < 0 ? std::optional<double>() : std::optional<double>(radius));
+        const DropShadow* shadow = DropShadow::of(button);
+        QVERIFY(shadow);
+        QCOMPARE(shadow->cornerRadius(), drawn);
+    }
+
     void focusRingFollowsTheKeyboard()
     {
         QWidget host;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -111,6 +113,38 @@ private Q_SLOTS:
                 QVERIFY(qAbs(bars.at(i).center().y() - chips.at(i).center().y()) <= 1);
             }
         }
+    }
+
+    // The builder that comes back shows its strips from where their choice is seen, whatever
+    // they were scrolled to before: the chosen domain chip lies whole inside its band, and the
+    // user-name strip, with nothing chosen, shows its first chip.
+    void stripsComeBackShowingTheirChoice_data()
+    {
+        QTest::addColumn<bool>("domains");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("domain strip") << true << Keys::emailDomains().first();
+        QTest::newRow("user-name strip") << false << Keys::emailUserNames().first();
+    }
+    void stripsComeBackShowingTheirChoice()
+    {
+        QFETCH(bool, domains);
+        QFETCH(QString, shown);
+        Builder b;
+        QTest::mouseClick(b.view->loginField(), Qt::LeftButton);  // opens the user-name strip
+        QWidget* strip = domains ? b.view->domainStrip() : b.view->loginStrip();
+        auto* band = strip->findChild<QScrollArea*>();
+        QVERIFY(band);
+        QVERIFY(band->horizontalScrollBar()->maximum() > 0);
+        band->horizontalScrollBar()->setValue(band->horizontalScrollBar()->maximum());
+        QTest::mouseClick(b.view->chip(domains ? Keys::emailDomains().last() : Keys::emailUserNames().last(), domains),
+                          Qt::LeftButton);
+
+        b.view->reset();
+        b.view->setShowLoginSuggestions(true);
+        QWidget* chip = b.view->chip(shown, domains);
+        QCOMPARE(b.view->chipHasBackground(shown, domains), domains);
+        const QRect placed(chip->mapTo(band->viewport(), QPoint(0, 0)), chip->size());
+        QVERIFY2(band->viewport()->rect().contains(placed), qPrintable(QStringLiteral("chip at x = %1").arg(placed.x())));
     }
 
     // A tap on the user-name field opens its strip, a pick keeps it open, a tap on the card

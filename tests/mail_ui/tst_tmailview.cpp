@@ -34,6 +34,7 @@
 #include "ui/motion/Motion.h"
 #include "ui/navigation/PhoneWindow.h"
 #include "ui/controls/ProgressView.h"
+#include "support/Pixels.h"
 #include "ui/prompts/SystemPrompts.h"
 
 using mailtest::Models;
@@ -145,27 +146,54 @@ private Q_SLOTS:
         QVERIFY(!models.bannerTapped.value().toBool());
     }
 
-    // The faces share no frame: the one that comes fades in over what was there, on the spring.
+    // The faces share no frame: they cross-fade on the spring, both ways. The old face, as it
+    // stood, fades out over the new one, which shows through it more and more.
+    void facesFadeIntoEachOther_data()
+    {
+        QTest::addColumn<bool>("toInbox");
+        QTest::newRow("builder to inbox") << true;
+        QTest::newRow("inbox to builder") << false;
+    }
     void facesFadeIntoEachOther()
     {
+        QFETCH(bool, toInbox);
         Models models(defaultsPath());
         Tab tab(models);
         EmailBuilderCardView* builder = tab.view->builder();
         typeLogin(builder, QStringLiteral("mara"));
         builder->setDomain(QStringLiteral("example.org"));
+        if (!toInbox)
+            QTest::mouseClick(builder->createButton(), Qt::LeftButton);
         animation::setEnabled(true);
         const auto off = qScopeGuard([] { animation::setEnabled(false); });
         AnimationClock clock;
+        const QImage before = tab.view->grab().toImage();
 
-        QTest::mouseClick(builder->createButton(), Qt::LeftButton);
-        QVERIFY(tab.view->inboxFace()->isVisible());
-        QPointer<motion::TransitionLayer> fade = motion::runningTransition(tab.view->inboxFace());
+        if (toInbox)
+            QTest::mouseClick(builder->createButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(tab.view->newAddressButton(), Qt::LeftButton);
+        QCOMPARE(tab.view->showsBuilder(), !toInbox);
+        QPointer<motion::TransitionLayer> fade = motion::runningTransition(tab.view);
         QVERIFY(fade);
         QCOMPARE(fade->oldLookOpacity(), 1.0);
+        // What fades out is the old face itself.
+        const QImage old = fade->oldLook().toImage().convertToFormat(before.format());
+        QCOMPARE(old.size(), before.size());
+        // The share of pixels that differ between two pictures (a pressed button's edge may).
+        const auto differing = [](const QImage& a, const QImage& b) {
+            qsizetype count = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    count += pixels::largestDifference(a.copy(x, y, 1, 1), b.copy(x, y, 1, 1)) > 16 ? 1 : 0;
+            return double(count) / (a.width() * a.height());
+        };
+        QVERIFY(differing(old, before) < 0.001);
         clock.advance(std::chrono::milliseconds(160));
         QVERIFY(fade->oldLookOpacity() > 0.0 && fade->oldLookOpacity() < 1.0);
         clock.settle();
         QVERIFY(!fade);
+        QVERIFY(differing(tab.view->grab().toImage().convertToFormat(before.format()), before) > 0.1);
     }
 
     // The toolbar clears only the tab's address: the key and the in-memory address keep the old

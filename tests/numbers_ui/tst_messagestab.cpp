@@ -526,43 +526,60 @@ private slots:
         saveBoth(f.window.get(), QStringLiteral("messages_banner_loaded"));
     }
 
-    // The switch on the test clock: the raised part of the panel slides to the chosen side, the
-    // titles' colours swap, and the list's old layout fades out over the new one.
+    // The switch on the test clock, both ways: the raised part of the panel moves to the chosen
+    // side at once (the deselected title never stands on a flat top of the panel's colour), the
+    // titles' colours blend along the spring, and the list's old layout fades out over the new one.
+    void switchMovesOnTheSpring_data()
+    {
+        QTest::addColumn<bool>("toRecent");
+        QTest::newRow("senders to recent") << true;
+        QTest::newRow("recent to senders") << false;
+    }
     void switchMovesOnTheSpring()
     {
+        QFETCH(bool, toRecent);
         HomeFixture f;
         QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
         auto* home = new HomeView(f.homeEnv());
         f.show(home);
         QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        if (!toRecent)
+            QTest::mouseClick(home->tabButton(MessageStackType::RECENT), Qt::LeftButton);
         animation::setEnabled(true);
         const auto off = qScopeGuard([] { animation::setEnabled(false); });
         AnimationClock clock;
-        StackTabButton* recent = home->tabButton(MessageStackType::RECENT);
-        StackTabButton* senders = home->tabButton(MessageStackType::SENDERS);
+        StackTabButton* chosen = home->tabButton(toRecent ? MessageStackType::RECENT : MessageStackType::SENDERS);
+        StackTabButton* left = home->tabButton(toRecent ? MessageStackType::SENDERS : MessageStackType::RECENT);
         const QColor white(Qt::white);
         const QColor label = themeColors().labelColor.resolved();
+        const double raisedAtChosen = toRecent ? 0.0 : 1.0;
+        QCOMPARE(home->panelValue(), 1.0 - raisedAtChosen);
 
-        QTest::mouseClick(recent, Qt::LeftButton);
-        QCOMPARE(home->messagesView()->shownList(), home->messagesView()->recentList());
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QCOMPARE(home->messagesView()->shownList(), toRecent ? static_cast<KeyedRowViewBase*>(home->messagesView()->recentList())
+                                                               : static_cast<KeyedRowViewBase*>(home->messagesView()->sendersList()));
         QPointer<motion::TransitionLayer> fade = motion::runningTransition(home->listArea());
         QVERIFY(fade);
         QCOMPARE(fade->oldLookOpacity(), 1.0);
-        QCOMPARE(home->panelValue(), 1.0);
-        QCOMPARE(recent->titleColor(), white);
-        QCOMPARE(senders->titleColor(), label);
+        QCOMPARE(home->panelValue(), raisedAtChosen);
+        QCOMPARE(chosen->titleColor(), white);
+        QCOMPARE(left->titleColor(), label);
 
-        clock.advance(160ms);
-        QVERIFY(fade->oldLookOpacity() > 0.0 && fade->oldLookOpacity() < 1.0);
-        QVERIFY(strictlyBetween(1.0, home->panelValue(), 0.0));
-        QVERIFY(strictlyBetween(white.redF(), recent->titleColor().redF(), label.redF()));
-        QVERIFY(strictlyBetween(label.redF(), senders->titleColor().redF(), white.redF()));
+        for (int frame = 0; frame < 6; ++frame) {
+            clock.advance(160ms);
+            QCOMPARE(home->panelValue(), raisedAtChosen);
+            if (frame == 0) {
+                QVERIFY(fade->oldLookOpacity() > 0.0 && fade->oldLookOpacity() < 1.0);
+                QVERIFY(strictlyBetween(white.redF(), chosen->titleColor().redF(), label.redF()));
+                QVERIFY(strictlyBetween(label.redF(), left->titleColor().redF(), white.redF()));
+            }
+        }
 
         clock.settle();
         QVERIFY(!fade);
-        QCOMPARE(home->panelValue(), 0.0);
-        QCOMPARE(recent->titleColor(), label);
-        QCOMPARE(senders->titleColor(), white);
+        QCOMPARE(home->panelValue(), raisedAtChosen);
+        QCOMPARE(chosen->titleColor(), label);
+        QCOMPARE(left->titleColor(), white);
     }
 
     // How the tab looks, for a person to look at: the loader, the senders, the recent messages

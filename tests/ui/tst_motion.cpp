@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(flight.to, targetFrame);
         QVERIFY(!flight.toLook.isNull());  // it blends into the target's look
         QCOMPARE(layer->flightFrame(QStringLiteral("title_id")), sourceFrame);
-        QVERIFY(!target->mask().isEmpty());  // unseen while the snapshot flies
+        QVERIFY(motion::isConcealed(target));  // unseen while the snapshot flies
         // The old look no longer holds the source where it stood: only the flight draws it.
         const QImage old = layer->oldLook().toImage();
         const QColor background = space->palette().color(QPalette::Window);
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(std::abs(landed.top() - targetFrame.top()) < 3 && std::abs(landed.width() - targetFrame.width()) < 3);
         clock.settle();
         QVERIFY(!layer);
-        QVERIFY(target->mask().isEmpty());  // landed: drawn itself again
+        QVERIFY(!motion::isConcealed(target) && target->mask().isEmpty());  // landed: drawn itself again
     }
 
     // An element that appears beside one of its id that stays grows out of it (a dialog's button
@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(opening->flights().size(), 1);
         QCOMPARE(opening->flights().first().from, QRectF(opener->geometry()));
         QCOMPARE(opening->flights().first().to, QRectF(dialogButton->geometry()));
-        QVERIFY(!opener->isHidden() && opener->mask().isEmpty());  // the opener stays in sight
+        QVERIFY(!opener->isHidden() && !motion::isConcealed(opener));  // the opener stays in sight
         clock.settle();
         QVERIFY(!opening);
 
@@ -456,7 +456,7 @@ private slots:
                                 QRectF(334, 36, 40, 40)));
         clock.settle();
         QVERIFY(!layer);
-        QVERIFY(button->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(button) && button->mask().isEmpty());
     }
 
     // A new transition of a region takes over from the one still running: that one lands at once
@@ -480,13 +480,13 @@ private slots:
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first);
-        QVERIFY(b->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(b) && b->mask().isEmpty());
         QPointer<motion::TransitionLayer> second = motion::runningTransition(space);
         QVERIFY(second);
         QCOMPARE(second->flights().first().from, QRectF(b->geometry()));
         clock.settle();
         QVERIFY(!second);
-        QVERIFY(a->mask().isEmpty());
+        QVERIFY(!motion::isConcealed(a) && a->mask().isEmpty());
     }
 
     // Transitions opened inside an open one (of the same region or one around it) join it.

@@ -1003,7 +1003,8 @@ private slots:
 
     // A square pane over an opaque backdrop keeps what lies under it from being painted on screen;
     // what changes there by itself shows only through the pane. A pane that lets something show
-    // through (rounded, in a fading parent, hidden) does not.
+    // through (rounded, in a fading parent, hidden) does not, and is not opaque itself: a fading
+    // parent's every step paints what lies under it afresh.
     void blurPaneCoversWhatLiesUnder_data()
     {
         QTest::addColumn<int>("kind");
@@ -1011,7 +1012,7 @@ private slots:
         QTest::addColumn<bool>("covers");  // what lies under its parent
         QTest::newRow("square") << 0 << true << true;
         QTest::newRow("rounded") << 1 << false << false;
-        QTest::newRow("in a fading parent") << 2 << true << false;
+        QTest::newRow("in a fading parent") << 2 << false << false;
         QTest::newRow("hidden") << 3 << false << false;
     }
     void blurPaneCoversWhatLiesUnder()

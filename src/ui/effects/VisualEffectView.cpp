@@ -651,15 +651,19 @@ bool VisualEffectView::liesBehindThis(const QWidget* view) const
 
 void VisualEffectView::updateCover()
 {
-    // Opaque while it is shown square over an opaque backdrop, drawn without an effect. So is each
-    // parent it covers whole, up to one with an effect (whose drawing may let what lies under it
-    // show through) or one it does not cover.
+    // Opaque while it is shown square over an opaque backdrop, drawn without an effect and in no
+    // parent with one. So is each parent it covers whole, up to one it does not cover.
     QList<QWidget*> chain;
-    if (isVisible() && m_cornerRadius <= 0 && !graphicsEffect() && isOpaque(m_backdrop)) {
+    // Under a parent with an effect (a fade) nothing is opaque: what lies under that parent shows
+    // through it, and must be painted every time.
+    bool underEffect = false;
+    for (const QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        underEffect = underEffect || w->graphicsEffect();
+    if (isVisible() && m_cornerRadius <= 0 && !graphicsEffect() && !underEffect && isOpaque(m_backdrop)) {
         chain.append(this);
         const QRect mine = windowRect();
         for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-            if (w->graphicsEffect() || !mine.contains(QRect(w->mapTo(window(), QPoint(0, 0)), w->size())))
+            if (!mine.contains(QRect(w->mapTo(window(), QPoint(0, 0)), w->size())))
                 break;
             chain.append(w);
         }

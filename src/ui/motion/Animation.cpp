@@ -261,7 +261,39 @@ QList<double> SpringTrack::velocityAt(const QVariant& from, const QVariant& to, 
     return m_seconds < 0 ? QList<double>() : m_velocity;
 }
 
+// Where an animation that moves along `track` stands at `progress` of `durationMs`; `straight`
+// gives the value for a kind the spring cannot split, from how far the spring has gone.
+QVariant springInterpolated(const SpringTrack& track, const QVariant& from, const QVariant& to, qreal progress,
+                            int durationMs, const std::function<QVariant(qreal)>& straight)
+{
+    if (progress >= 1.0)
+        return to;
+    const double seconds = progress * durationMs / 1000.0;
+    const QVariant value = track.valueAt(from, to, seconds);
+    if (value.isValid())
+        return value;
+    return straight(track.spring().value(seconds));
+}
+
 }  // namespace animation::detail
+
+namespace {
+
+// What the two spring animations share: taking over from a running one of their kind, at its
+// speed, and their own speed now.
+template <class Animation>
+void takeOverSpring(Animation& self, animation::detail::SpringTrack& track, const Animation& running)
+{
+    track.takeOver(running.velocity(), running.spring());
+    self.setDuration(track.durationMs());
+}
+
+QList<double> springVelocity(const QVariantAnimation& self, const animation::detail::SpringTrack& track)
+{
+    return track.velocityAt(self.startValue(), self.endValue(), self.currentTime() / 1000.0);
+}
+
+}  // namespace
 
 // ---- SpringAnimation ----
 
@@ -272,24 +304,19 @@ SpringAnimation::SpringAnimation(Spring spring, QObject* parent) : QVariantAnima
 
 void SpringAnimation::takeOver(const SpringAnimation& running)
 {
-    m_track.takeOver(running.velocity(), running.spring());
-    setDuration(m_track.durationMs());
+    takeOverSpring(*this, m_track, running);
 }
 
 QList<double> SpringAnimation::velocity() const
 {
-    return m_track.velocityAt(startValue(), endValue(), currentTime() / 1000.0);
+    return springVelocity(*this, m_track);
 }
 
 QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const
 {
-    if (progress >= 1.0)
-        return to;
-    const double seconds = progress * duration() / 1000.0;
-    const QVariant value = m_track.valueAt(from, to, seconds);
-    if (value.isValid())
-        return value;
-    return QVariantAnimation::interpolated(from, to, spring().value(seconds));
+    return animation::detail::springInterpolated(m_track, from, to, progress, duration(), [&](qreal t) {
+        return QVariantAnimation::interpolated(from, to, t);
+    });
 }
 
 // ---- PropertyAnimation ----
@@ -319,24 +346,19 @@ SpringPropertyAnimation::SpringPropertyAnimation(QObject* target, const QByteArr
 
 void SpringPropertyAnimation::takeOver(const SpringPropertyAnimation& running)
 {
-    m_track.takeOver(running.velocity(), running.spring());
-    setDuration(m_track.durationMs());
+    takeOverSpring(*this, m_track, running);
 }
 
 QList<double> SpringPropertyAnimation::velocity() const
 {
-    return m_track.velocityAt(startValue(), endValue(), currentTime() / 1000.0);
+    return springVelocity(*this, m_track);
 }
 
 QVariant SpringPropertyAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const
 {
-    if (progress >= 1.0)
-        return to;
-    const double seconds = progress * duration() / 1000.0;
-    const QVariant value = m_track.valueAt(from, to, seconds);
-    if (value.isValid())
-        return value;
-    return QPropertyAnimation::interpolated(from, to, spring().value(seconds));
+    return animation::detail::springInterpolated(m_track, from, to, progress, duration(), [&](qreal t) {
+        return QPropertyAnimation::interpolated(from, to, t);
+    });
 }
 
 namespace animation {

@@ -70,6 +70,11 @@ private:
     mutable QList<double> m_velocity;
 };
 
+// Where an animation that moves along `track` stands at `progress` of `durationMs`; `straight`
+// gives the value for a kind the spring cannot split, from how far the spring has gone.
+QVariant springInterpolated(const SpringTrack& track, const QVariant& from, const QVariant& to, qreal progress,
+                            int durationMs, const std::function<QVariant(qreal)>& straight);
+
 }  // namespace animation::detail
 
 // A value animation that moves along a spring instead of an easing curve.

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "ui/effects/SoftShadow.h"
+
 #include <algorithm>
 
 namespace motion {
@@ -14,7 +16,6 @@ namespace motion {
 namespace {
 
 const char* const kConcealed = "motion.concealed";
-const char* const kSavedMask = "motion.mask";
 const char* const kRegistryName = "motion.matched";
 
 // The tagged elements of one namespace, kept by the namespace widget.
@@ -49,37 +50,74 @@ bool insideOpenTransition(const QWidget* region)
     });
 }
 
-// Keeps `widget` from being drawn (and from being hit) while it keeps its place, its focus and its
-// state: a mask that lies outside it. Counted, so two flights of one element may overlap.
+// Eats the paint events of a concealed widget and of everything in it.
+class Concealer : public QObject {
+public:
+    using QObject::QObject;
+
+    static Concealer* instance()
+    {
+        static QPointer<Concealer> concealer;
+        if (!concealer)
+            concealer = new Concealer(QCoreApplication::instance());
+        return concealer;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QObject* o = watched; o; o = o->parent()) {
+                if (o->property(kConcealed).toInt() > 0)
+                    return true;
+                if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())
+                    break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchPaints(QWidget* widget, bool on)
+{
+    QList<QWidget*> all = widget->findChildren<QWidget*>();
+    all.prepend(widget);
+    for (QWidget* w : std::as_const(all)) {
+        if (on)
+            w->installEventFilter(Concealer::instance());
+        else
+            w->removeEventFilter(Concealer::instance());
+    }
+    widget->update();
+}
+
+// Keeps `widget` and its shadow from being drawn while it keeps its place, its focus, its state and
+// its input: the new state takes taps from the first moment, under the snapshot flying to it.
+// Counted, so two flights of one element may overlap.
 void conceal(QWidget* widget)
 {
-    const int count = widget->property(kConcealed).toInt();
-    if (count == 0) {
-        const QRegion own = widget->mask();
-        if (!own.isEmpty())
-            widget->setProperty(kSavedMask, QVariant::fromValue(own));
-        widget->setMask(QRegion(-1, -1, 1, 1));
+    for (QWidget* w : {widget, static_cast<QWidget*>(DropShadow::of(widget))}) {
+        if (!w)
+            continue;
+        const int count = w->property(kConcealed).toInt();
+        w->setProperty(kConcealed, count + 1);
+        if (count == 0)
+            watchPaints(w, true);
     }
-    widget->setProperty(kConcealed, count + 1);
 }
 
 void reveal(QWidget* widget)
 {
-    const int count = widget->property(kConcealed).toInt();
-    if (count <= 0)
-        return;
-    if (count == 1) {
-        const QVariant own = widget->property(kSavedMask);
-        if (own.isValid()) {
-            widget->setMask(own.value<QRegion>());
-            widget->setProperty(kSavedMask, QVariant());
-        } else {
-            widget->clearMask();
-        }
-        widget->setProperty(kConcealed, QVariant());
-        return;
+    for (QWidget* w : {widget, static_cast<QWidget*>(DropShadow::of(widget))}) {
+        if (!w)
+            continue;
+        const int count = w->property(kConcealed).toInt();
+        if (count <= 0)
+            continue;
+        w->setProperty(kConcealed, count == 1 ? QVariant() : QVariant(count - 1));
+        if (count == 1)
+            watchPaints(w, false);
     }
-    widget->setProperty(kConcealed, count - 1);
 }
 
 // What the window shows at `rect` of `widget` (everything under and over it included).
@@ -89,22 +127,51 @@ QPixmap windowLook(const QWidget* widget, const QRect& rect)
     return window->grab(QRect(widget->mapTo(window, rect.topLeft()), rect.size()));
 }
 
+// How far the drop shadow of `widget` (ui/effects/SoftShadow.h) reaches beyond it; none without one.
+QMargins shadowMargins(const QWidget* widget)
+{
+    const DropShadow* shadow = DropShadow::of(widget);
+    if (!shadow || shadow->isHidden() || shadow->parentWidget() != widget->parentWidget())
+        return {};
+    const QRect view = widget->geometry();
+    const QRect around = shadow->geometry();
+    return QMargins(std::max(0, view.left() - around.left()), std::max(0, view.top() - around.top()),
+                    std::max(0, around.right() - view.right()), std::max(0, around.bottom() - view.bottom()));
+}
+
 // How `widget` draws itself (and what it holds), on nothing: without the window background a
 // grab lays under it. (A grab, not render(), which draws nothing of a widget holding an effect.)
+// Its drop shadow is part of its look, which then covers the widget grown by the shadow's margins.
 QPixmap lookOf(QWidget* widget)
 {
     const bool bare = widget->testAttribute(Qt::WA_NoSystemBackground);
     widget->setAttribute(Qt::WA_NoSystemBackground);
     const QPixmap look = widget->grab();
     widget->setAttribute(Qt::WA_NoSystemBackground, bare);
-    return look;
+    const QMargins margins = shadowMargins(widget);
+    if (margins.isNull())
+        return look;
+    const qreal dpr = look.devicePixelRatio();
+    const QSize size = widget->size().grownBy(margins);
+    QPixmap withShadow((QSizeF(size) * dpr).toSize());
+    withShadow.setDevicePixelRatio(dpr);
+    withShadow.fill(Qt::transparent);
+    QPainter p(&withShadow);
+    DropShadow* shadow = DropShadow::of(widget);
+    const QPoint shadowAt = shadow->geometry().topLeft() - widget->geometry().topLeft() +
+                            QPoint(margins.left(), margins.top());
+    shadow->render(&p, shadowAt, QRegion(), QWidget::DrawChildren);
+    p.drawPixmap(QPoint(margins.left(), margins.top()), look);
+    return withShadow;
 }
 
-// Where `widget`, standing at `frame`, draws: its frame and the reach of its effect (a shadow).
+// Where `widget`, standing at `frame`, draws: its frame and the reach of its effect or its drop
+// shadow.
 QRect reachOf(const QWidget* widget, const QRect& frame)
 {
     const QGraphicsEffect* effect = widget->graphicsEffect();
-    return effect && effect->isEnabled() ? effect->boundingRectFor(QRectF(frame)).toAlignedRect() : frame;
+    const QRect drawn = effect && effect->isEnabled() ? effect->boundingRectFor(QRectF(frame)).toAlignedRect() : frame;
+    return drawn | frame.marginsAdded(shadowMargins(widget));
 }
 
 // Lays out what the change asked to be laid out, so frames are those the user will see.
@@ -142,6 +209,11 @@ QRectF lerp(const QRectF& a, const QRectF& b, qreal t)
             a.height() + (b.height() - a.height()) * t};
 }
 
+QMarginsF lerp(const QMargins& a, const QMargins& b, qreal t)
+{
+    return QMarginsF(a) + (QMarginsF(b) - QMarginsF(a)) * t;
+}
+
 }  // namespace
 
 void matchedGeometry(QWidget* element, const QString& id, QWidget* space)
@@ -163,6 +235,7 @@ struct Transition::Capture {
         QString id;
         QRect frame;  // in the region's coordinates
         QRect reach;  // the frame and what its shadow covers
+        QMargins margins;  // how far its look reaches beyond its frame (its drop shadow)
         QPixmap look;
         QPixmap under;  // what the window shows over the reach without the element
     };
@@ -196,6 +269,7 @@ Transition::Transition(QWidget* region, Spring spring) : m_region(region), m_spr
             e.frame = QRect(element->mapTo(region, QPoint(0, 0)), element->size());
             e.reach = reachOf(element, e.frame) & region->rect();
             e.look = lookOf(element);
+            e.margins = shadowMargins(element);
             conceal(element);
             e.under = windowLook(region, e.reach);
             reveal(element);
@@ -241,11 +315,13 @@ void Transition::commit()
             QWidget* widget;
             QString id;
             QRect frame;
+            QMargins margins;
         };
         QList<Now> now;
         for (const Registry::Entry& entry : registry->entries)
             if (entry.element && entry.element->isVisible() && region->isAncestorOf(entry.element))
-                now.append({entry.element, entry.id, QRect(entry.element->mapTo(region, QPoint(0, 0)), entry.element->size())});
+                now.append({entry.element, entry.id, QRect(entry.element->mapTo(region, QPoint(0, 0)), entry.element->size()),
+                            shadowMargins(entry.element)});
 
         const auto& before = capture->elements;
         const auto stillShown = [](const Capture::Element& e) { return e.widget && e.widget->isVisible(); };
@@ -261,7 +337,8 @@ void Transition::commit()
             if (same != before.cend()) {
                 // It stayed; it moves when its frame changed.
                 if (same->frame != n.frame) {
-                    flights.append({n.id, QRectF(same->frame), QRectF(n.frame), same->look, lookOf(n.widget), n.widget});
+                    flights.append({n.id, QRectF(same->frame), QRectF(n.frame), same->look, lookOf(n.widget), n.widget,
+                                    same->margins, n.margins});
                     lift(*same);
                 }
                 continue;
@@ -282,7 +359,8 @@ void Transition::commit()
                 continue;
             used[partner] = true;
             const Capture::Element& from = before.at(partner);
-            flights.append({n.id, QRectF(from.frame), QRectF(n.frame), from.look, lookOf(n.widget), n.widget});
+            flights.append({n.id, QRectF(from.frame), QRectF(n.frame), from.look, lookOf(n.widget), n.widget,
+                            from.margins, n.margins});
             if (!stillShown(from))
                 lift(from);
         }
@@ -294,7 +372,8 @@ void Transition::commit()
             const auto partner = std::find_if(now.cbegin(), now.cend(), [&](const Now& n) { return n.id == e.id; });
             if (partner == now.cend())
                 continue;
-            flights.append({e.id, QRectF(e.frame), QRectF(partner->frame), e.look, QPixmap(), nullptr});
+            flights.append({e.id, QRectF(e.frame), QRectF(partner->frame), e.look, QPixmap(), nullptr, e.margins,
+                            e.margins});
             lift(e);
         }
     }
@@ -345,6 +424,11 @@ void fade(QWidget* widget, bool visible, Spring spring)
         return;
     }
     animate(widget, [widget] { widget->hide(); }, spring);
+}
+
+bool isConcealed(const QWidget* widget)
+{
+    return widget && widget->property(kConcealed).toInt() > 0;
 }
 
 TransitionLayer* runningTransition(const QWidget* region)
@@ -433,7 +517,8 @@ void TransitionLayer::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     p.setOpacity(1);
     for (const Flight& flight : std::as_const(m_flights)) {
-        const QRectF frame = lerp(flight.from, flight.to, m_progress);
+        const QRectF frame = lerp(flight.from, flight.to, m_progress)
+                                 .marginsAdded(lerp(flight.fromMargins, flight.toMargins, m_progress));
         const QSize pixels = (frame.size() * dpr).toSize();
         if (pixels.isEmpty())
             continue;

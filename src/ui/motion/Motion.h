@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
@@ -24,7 +25,8 @@ namespace motion {
 // of `space`, when one tagged element leaves and another of the same id appears (or one element
 // changes its frame, or a second one of an id appears beside the first), a snapshot flies and
 // scales from the old frame to the new one, blending from the old look into the new, while the
-// element itself stays unseen until it lands.
+// element itself stays unseen until it lands (its drop shadow flies with the snapshot), though it
+// takes input in its new place from the first moment.
 void matchedGeometry(QWidget* element, const QString& id, QWidget* space);
 
 // One animated state change of `region`. Made before the change, it takes the region's look; on
@@ -70,6 +72,9 @@ public:
         QPixmap fromLook;
         QPixmap toLook;  // none: the snapshot fades out where it lands
         QPointer<QWidget> element;  // unseen until it lands (none for a snapshot that fades out)
+        // How far each look reaches beyond its frame: the element's drop shadow, which flies with it.
+        QMargins fromMargins;
+        QMargins toMargins;
     };
 
     TransitionLayer(QWidget* region, QWidget* host, const QRect& rect, QPixmap oldLook, QList<Flight> flights);
@@ -101,6 +106,9 @@ private:
     qreal m_progress = 0;
     bool m_finished = false;
 };
+
+// Whether `widget` is unseen now while a snapshot flies to or from it (it still takes input).
+bool isConcealed(const QWidget* widget);
 
 // The transition running over `region` now, or null.
 TransitionLayer* runningTransition(const QWidget* region);

@@ -18,6 +18,33 @@ Fader::Fader(QWidget* view, qreal opacity) : QObject(view), m_view(view)
 
 void Fader::setOpacity(qreal opacity)
 {
+    if (m_fade) {
+        disconnect(m_fade, nullptr, this, nullptr);
+        m_fade->stop();  // deletes it
+    }
+    applyOpacity(opacity);
+}
+
+void Fader::fadeTo(qreal opacity, Spring spring)
+{
+    if (m_fade)
+        disconnect(m_fade, nullptr, this, nullptr);  // taken over below
+    // The view is no longer clear when the spring asks whether it is on screen.
+    m_startingFade = true;
+    updateClear();
+    m_fade = animation::spring(this, "opacity", std::clamp<qreal>(opacity, 0, 1), spring);
+    m_startingFade = false;
+    if (m_fade) {
+        connect(m_fade, &QObject::destroyed, this, [this] {
+            m_fade = nullptr;
+            updateClear();
+        });
+    }
+    updateClear();
+}
+
+void Fader::applyOpacity(qreal opacity)
+{
     opacity = std::clamp<qreal>(opacity, 0, 1);
     if (opacity == m_opacity)
         return;
@@ -39,14 +66,20 @@ void Fader::setOpacity(qreal opacity)
         m_effect->setOpacity(opacity);
     }
     if (first || wasTransparent != isTransparent()) {
-        // Clicks pass through a clear view; disabled, it and its controls leave the focus chain;
-        // nothing in it is on screen, so what plays in it rests.
+        // Clicks pass through a clear view; disabled, it and its controls leave the focus chain.
         m_view->setAttribute(Qt::WA_TransparentForMouseEvents, isTransparent());
         m_view->setEnabled(!isTransparent());
         if (!first)
             emit transparencyChanged(isTransparent());
-        OnScreen::setClear(m_view, isTransparent());
     }
+    updateClear();
+}
+
+void Fader::updateClear()
+{
+    // Nothing in a view at rest at 0 is on screen, so what plays in it rests; a fade on its way
+    // in or out shows.
+    OnScreen::setClear(m_view, isTransparent() && !m_fade && !m_startingFade);
 }
 
 // ---- repeating tick ---------------------------------------------------------------------------

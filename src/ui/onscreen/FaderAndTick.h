@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/motion/Animation.h"
+#include "ui/effects/Shapes.h"
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -14,15 +16,23 @@ class QGraphicsOpacityEffect;
 // Fades a view: an opacity from 0 to 1, kept in an opacity effect that is dropped again at 1 (so a
 // view at full opacity costs nothing extra). While the view is fully transparent it takes no input:
 // clicks reach whatever lies under it and the keyboard passes it by, as on a phone. The fader is a
-// child of its view; animate its "opacity" property to fade.
+// child of its view; fadeTo() fades it along a spring.
+//
+// A view at rest at opacity 0 is drawn clear (OnScreen::setClear): nothing in it is on screen. A
+// fade in progress is not clear, whichever way it goes: a fade-in from 0 moves on its spring from
+// its first frame, and what moves inside the view moves with it.
 class Fader : public QObject {
     Q_OBJECT
-    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
+    Q_PROPERTY(qreal opacity READ opacity WRITE applyOpacity)
 public:
     explicit Fader(QWidget* view, qreal opacity = 1.0);
 
     qreal opacity() const { return m_opacity; }
+    // Sets the opacity at once (a fade in progress stops where it stands first).
     void setOpacity(qreal opacity);
+    // Moves the opacity to `opacity` along `spring`, taking over from a fade in progress; at once
+    // where the view is not on screen.
+    void fadeTo(qreal opacity, Spring spring = Spring::standard());
     // Whether the view is clear enough to take no input.
     bool isTransparent() const { return m_opacity < kInputThreshold; }
 
@@ -34,9 +44,15 @@ signals:
     void transparencyChanged(bool transparent);
 
 private:
+    void applyOpacity(qreal opacity);
+    // Marks the view clear while it rests fully transparent.
+    void updateClear();
+
     QWidget* m_view;
     QGraphicsOpacityEffect* m_effect = nullptr;
     qreal m_opacity = 1.0;
+    QPointer<QPropertyAnimation> m_fade;
+    bool m_startingFade = false;
 };
 
 // Runs `step` every `interval` on the main queue (through the dispatch layer, so a test clock
