@@ -168,6 +168,10 @@ private Q_SLOTS:
         }
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The gender segments' titles are there for the check to see.
+        if (!result)
+            for (FakeGender gender : allFakeGenders())
+                QVERIFY(layoutfaults::labelShowing(f.tab->optionsView()->genderPicker()->segment(gender), displayText(gender)));
         screenshot::save(f.window.get(), QStringLiteral("identity-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-"))));
         const QStringList faults = layoutfaults::faults(f.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -272,6 +272,9 @@ private Q_SLOTS:
         tab.window->resize(width, PhoneWindow::kPhoneSize.height());
         settleEvents();
         QCOMPARE(tab.view->addressCard()->width(), width - 32);
+        // The card's texts are there for the check to see.
+        QVERIFY(layoutfaults::labelShowing(tab.view->addressCard(), address.toLower()));
+        QVERIFY(layoutfaults::labelShowing(tab.view->addressCard(), QStringLiteral("Tap to copy")));
         screenshot::save(tab.window.get(), QStringLiteral("tmail-card-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-"))));
         const QStringList faults = layoutfaults::faults(tab.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -148,6 +148,15 @@ inline void walk(const QWidget* w, const QWidget* root, const std::function<bool
 
 }  // namespace detail
 
+// The shown label under `root` whose text is `text`, if any: what the check above sees of a text.
+inline const QLabel* labelShowing(const QWidget* root, const QString& text)
+{
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (label->text() == text && label->isVisibleTo(root))
+            return label;
+    return nullptr;
+}
+
 // Every overlap and cut among the shown widgets under `root`, one line each; none when it lays out
 // well.
 inline QStringList faults(const QWidget* root, const std::function<bool(const QWidget*)>& cutByDesign = {})
