@@ -9,6 +9,11 @@
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/text/WrappedText.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +29,7 @@ namespace {
 constexpr int kLeaderboardWidth = 728;
 constexpr int kMargin = 12;
 constexpr int kCallToActionHeight = 30;
+constexpr int kBadgeHeight = 14;
 
 }  // namespace
 
@@ -128,6 +134,75 @@ void AdBannerView::paintEvent(QPaintEvent*)
     a11y::paintFocusRing(p, this, QRectF(rect()), 0, themeColors().accentColor.resolved());
 }
 
+// Where the parts of a banner stand at its size: the icon, then the headline (on two lines when
+// one does not hold it) over the mark and the advertiser, then the call to action.
+struct AdBannerView::Layout {
+    int iconSide = 0;
+    QRectF cta;
+    QString ctaText;
+    wrapped::Lines headline;
+    QRectF headlineBox;
+    QRectF badge;
+    QRectF advertiserBox;
+    QString advertiserText;
+    bool cut = false;  // some text does not show whole
+};
+
+AdBannerView::Layout AdBannerView::layOut() const
+{
+    Layout out;
+    if (!m_ad)
+        return out;
+    out.iconSide = std::clamp(height() - 16, 0, 56);
+
+    const QFontMetrics ctaMetrics(ctaFont());
+    const int ctaTextWidth = ctaMetrics.horizontalAdvance(m_ad->callToAction);
+    const int ctaWidth = std::min(ctaTextWidth + 24, width() / 3);
+    out.cta = QRectF(width() - kMargin - ctaWidth, (height() - kCallToActionHeight) / 2.0, ctaWidth, kCallToActionHeight);
+    out.ctaText = ctaMetrics.elidedText(m_ad->callToAction, Qt::ElideRight, ctaWidth - 12);
+
+    const double textLeft = kMargin + out.iconSide + 10;
+    const double textWidth = std::max(1.0, out.cta.left() - 10 - textLeft);
+    // The mark's line under the headline; the headline takes a second line where the banner's
+    // height has room for it.
+    const double lineHeight = 16;
+    const double headlineLine = QFontMetricsF(headlineFont()).height();
+    const int maxLines = std::clamp(int((height() - 2 - kBadgeHeight) / headlineLine), 1, 2);
+    out.headline = wrapped::layOut(m_ad->headline, headlineFont(), textWidth, maxLines);
+    const double textHeight = out.headline.height() + 2 + (maxLines > 1 ? kBadgeHeight : lineHeight);
+    const double top = (height() - textHeight) / 2.0;
+    out.headlineBox = QRectF(textLeft, top, textWidth, out.headline.height());
+    out.badge = QRectF(textLeft, out.headlineBox.bottom() + 2, 22, kBadgeHeight);
+    const double advertiserLeft = out.badge.right() + 6;
+    const double advertiserWidth = std::max(0.0, textLeft + textWidth - advertiserLeft);
+    out.advertiserBox = QRectF(advertiserLeft, out.badge.top() - 1, advertiserWidth, lineHeight);
+    out.advertiserText =
+        QFontMetrics(smallFont()).elidedText(m_ad->advertiser, Qt::ElideRight, static_cast<int>(advertiserWidth));
+    out.cut = out.ctaText != m_ad->callToAction || out.headline.cut || out.headline.widest > textWidth ||
+              out.advertiserText != m_ad->advertiser || textHeight > height();
+    return out;
+}
+
+QFont AdBannerView::ctaFont()
+{
+    return systemFont(13, QFont::Bold);
+}
+
+QFont AdBannerView::headlineFont()
+{
+    return systemFont(14, QFont::Bold);
+}
+
+QFont AdBannerView::smallFont()
+{
+    return systemFont(12);
+}
+
+bool AdBannerView::showsTextsWhole() const
+{
+    return !layOut().cut;
+}
+
 void AdBannerView::drawBanner(QPainter& p, qreal dpr)
 {
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -135,45 +210,26 @@ void AdBannerView::drawBanner(QPainter& p, qreal dpr)
     p.fillRect(rect(), colors.cardColor.resolved());
     p.fillRect(QRectF(0, 0, width(), 1.0), systemColors().fill.resolved());
 
-    // Icon, then the headline over the mark and the advertiser, then the call to action.
-    const int iconSide = std::clamp(height() - 16, 0, 56);
+    const Layout layout = layOut();
+    const int iconSide = layout.iconSide;
     if (m_icon.isNull() || m_icon.devicePixelRatio() != dpr || m_icon.deviceIndependentSize().toSize() != QSize(iconSide, iconSide))
         m_icon = houseAdIcon(m_ad->icon, iconSide, iconSide / 4.0, dpr);
     p.drawPixmap(QPointF(kMargin, (height() - iconSide) / 2.0), m_icon);
 
-    const QFont ctaFont = systemFont(13, QFont::Bold);
-    const int ctaTextWidth = QFontMetrics(ctaFont).horizontalAdvance(m_ad->callToAction);
-    const int ctaWidth = std::min(ctaTextWidth + 24, width() / 3);
-    const QRectF cta(width() - kMargin - ctaWidth, (height() - kCallToActionHeight) / 2.0, ctaWidth,
-                     kCallToActionHeight);
     QPainterPath capsule;
-    capsule.addRoundedRect(cta, cta.height() / 2, cta.height() / 2);
+    capsule.addRoundedRect(layout.cta, layout.cta.height() / 2, layout.cta.height() / 2);
     p.fillPath(capsule, orangeGradient());
     p.setPen(Qt::white);
-    p.setFont(ctaFont);
-    p.drawText(cta, Qt::AlignCenter | Qt::TextSingleLine,
-               QFontMetrics(ctaFont).elidedText(m_ad->callToAction, Qt::ElideRight, ctaWidth - 12));
+    p.setFont(ctaFont());
+    p.drawText(layout.cta, Qt::AlignCenter | Qt::TextSingleLine, layout.ctaText);
 
-    const double textLeft = kMargin + iconSide + 10;
-    const double textWidth = std::max(0.0, cta.left() - 10 - textLeft);
-    const QFont headlineFont = systemFont(14, QFont::Bold);
-    const QFont smallFont = systemFont(12);
-    const double headlineHeight = QFontMetricsF(headlineFont).height();
-    const double lineHeight = 16;
-    const double top = (height() - headlineHeight - 2 - lineHeight) / 2.0;
     p.setPen(colors.primary.resolved());
-    p.setFont(headlineFont);
-    p.drawText(QRectF(textLeft, top, textWidth, headlineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(headlineFont).elidedText(m_ad->headline, Qt::ElideRight, static_cast<int>(textWidth)));
-    const QRectF badge(textLeft, top + headlineHeight + 2, 22, 14);
-    paintAdBadge(p, badge);
+    p.setFont(headlineFont());
+    wrapped::paint(p, layout.headline, layout.headlineBox);
+    paintAdBadge(p, layout.badge);
     p.setPen(colors.secondary.resolved());
-    p.setFont(smallFont);
-    const double advertiserLeft = badge.right() + 6;
-    const double advertiserWidth = std::max(0.0, textLeft + textWidth - advertiserLeft);
-    p.drawText(QRectF(advertiserLeft, badge.top() - 1, advertiserWidth, lineHeight),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(smallFont).elidedText(m_ad->advertiser, Qt::ElideRight, static_cast<int>(advertiserWidth)));
+    p.setFont(smallFont());
+    p.drawText(layout.advertiserBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.advertiserText);
 }
 
 }  // namespace ads

@@ -53,6 +53,8 @@ public:
     void click();
 
     QSize sizeHint() const override { return {m_size.width, m_size.height}; }
+    // Whether the ad's headline, advertiser and call to action show whole at the banner's size.
+    bool showsTextsWhole() const;
 
 signals:
     void bannerViewDidReceiveAd();
@@ -66,6 +68,11 @@ protected:
 
 private:
     void display(const HouseAd& ad, std::optional<std::chrono::milliseconds> clickAfter);
+    struct Layout;
+    Layout layOut() const;
+    static QFont ctaFont();
+    static QFont headlineFont();
+    static QFont smallFont();
     void drawBanner(QPainter& p, qreal dpr);
 
     QString m_unitId;

@@ -197,7 +197,9 @@ void NativeAdController::showAd(const std::shared_ptr<ads::NativeAd>& ad)
     bindAssets(ad);
 }
 
-void NativeAdController::layoutForPlacement()
+// The sizes of the placement against the window's width as it stands; again whenever the window
+// takes another width.
+void NativeAdController::sizeForScreen()
 {
     ads::NativeAdView* view = m_nativeAdView;
     ads::AssetButton* callToAction = view->callToActionView();
@@ -233,13 +235,6 @@ void NativeAdController::layoutForPlacement()
     m_widthConstant = std::max(0.0, m_widthConstant);
     m_callToActionGradientWidth = std::max(0.0, m_callToActionGradientWidth);
 
-    if (m_item.adType == NativeAdType::INSIDE_CHAT) {
-        // In the chat row the advertiser label is the row's rounded plate.
-        if (ads::AssetLabel* plate = view->advertiserView()) {
-            plate->setText(QString());
-            plate->setCornerRadius(20);
-        }
-    }
     layoutView();
     const QSize mediaSize(qRound(m_widthConstant), qRound(m_heightConstant));
     if (ads::MediaView* media = view->mediaView())
@@ -248,6 +243,27 @@ void NativeAdController::layoutForPlacement()
         advertiser->setFixedSize(mediaSize);
     layoutView();
 
+    m_laidOutForWidth = ads::screenWidth();
+    if (m_callToActionGradient && callToAction)
+        m_callToActionGradient->setGeometry(0, 0, qRound(m_callToActionGradientWidth), callToAction->height());
+    // The cards of the placement take the size the bound view now has.
+    const auto published = m_store.nativeAdViews.find(m_item.adType);
+    if (published != m_store.nativeAdViews.end() && published->view == view)
+        published->size = view->size();
+}
+
+void NativeAdController::layoutForPlacement()
+{
+    ads::NativeAdView* view = m_nativeAdView;
+    if (m_item.adType == NativeAdType::INSIDE_CHAT) {
+        // In the chat row the advertiser label is the row's rounded plate.
+        if (ads::AssetLabel* plate = view->advertiserView()) {
+            plate->setText(QString());
+            plate->setCornerRadius(20);
+        }
+    }
+    sizeForScreen();
+    ads::AssetButton* callToAction = view->callToActionView();
     if (callToAction) {
         m_callToActionGradient =
             view::applyGradient(callToAction, {m_callToActionGradientColors.first, m_callToActionGradientColors.second},
@@ -377,6 +393,27 @@ void NativeAdController::bindAssets(const std::shared_ptr<ads::NativeAd>& ad)
     layoutView();
     m_store.nativeAdViews.insert(m_item.adType, NativeAdViewEntry{view, view->size()});
     m_store.nativeAdStates.insert(m_item.adType, NativeAdState::loaded);
+}
+
+void NativeAdController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (window() == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window();
+    m_watchedWindow->installEventFilter(this);
+    if (m_shownAd && m_nativeAdView && ads::screenWidth() != m_laidOutForWidth)
+        sizeForScreen();
+}
+
+bool NativeAdController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_shownAd && m_nativeAdView &&
+        ads::screenWidth() != m_laidOutForWidth)
+        sizeForScreen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NativeAdController::layoutView()

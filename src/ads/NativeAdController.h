@@ -77,6 +77,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void viewDidLoad();
@@ -85,6 +87,7 @@ private:
     void showAd(const std::shared_ptr<ads::NativeAd>& ad);
     void bindAssets(const std::shared_ptr<ads::NativeAd>& ad);
     void layoutForPlacement();
+    void sizeForScreen();
     void applyPlacementColors();
     void styleStoreView();
     void applyStoreGradient();
@@ -108,4 +111,6 @@ private:
     double m_callToActionGradientWidth = 100;
     std::pair<QColor, QColor> m_callToActionGradientColors;
     QPointer<GradientLayer> m_callToActionGradient;
+    double m_laidOutForWidth = -1;   // the window width the sizes were taken for
+    QPointer<QWidget> m_watchedWindow;  // whose width the sizes follow
 };

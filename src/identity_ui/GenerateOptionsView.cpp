@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyle>
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -23,6 +24,12 @@
 #include "ui/motion/Motion.h"
 #include "ui/controls/PickerLabelView.h"
 #include "ui/text/PlainLabel.h"
+#include "ui/assets/BundledPicture.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/view/Geometry.h"
 
 namespace {
 
@@ -30,6 +37,7 @@ constexpr int kTrackRadius = 9;
 constexpr int kInset = 2;
 constexpr int kIconSide = 14;
 constexpr int kIconShift = 15;
+constexpr int kIconGap = 4;  // between a segment's icon and its title
 constexpr int kMenuSpacing = 20;
 
 QColor trackColor()
@@ -70,8 +78,8 @@ QStyle* scrollingMenuStyle()
 
 namespace options_detail {
 
-// One segment of the gender choice: its icon near the leading edge and its title in the middle,
-// on the raised thumb while it is the chosen one.
+// One segment of the gender choice: its icon near the leading edge and its title in the middle
+// (clear of the icon), on the raised thumb while it is the chosen one.
 class GenderSegment : public QAbstractButton {
 public:
     GenderSegment(FakeGender gender, QWidget* parent) : QAbstractButton(parent), m_gender(gender)
@@ -80,40 +88,66 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);  // the picker is the tab stop
         setCursor(Qt::PointingHandCursor);
-        setFont(systemFont(13, QFont::Medium));
         a11y::name(this, displayText(gender));
+        m_icon = new BundledPicture(QStringLiteral("ic_gender_") + rawValue(gender), this);
+        m_title = new PlainLabel(displayText(gender), this);
+        m_title->setAlignment(Qt::AlignCenter);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_title->setForegroundRole(QPalette::WindowText);  // a label's colour, not a button's
+        a11y::hide(m_title);
+        connect(this, &QAbstractButton::toggled, this, [this] { refresh(); });
+        connect(this, &QAbstractButton::pressed, this, [this] { refresh(); });
+        connect(this, &QAbstractButton::released, this, [this] { refresh(); });
+        refresh();
     }
 
     FakeGender gender() const { return m_gender; }
 
+    // The title's weight and the colours of the icon and the title, dimmed while pressed.
+    void refresh()
+    {
+        m_title->setFont(systemFont(13, isChecked() ? QFont::DemiBold : QFont::Medium));
+        const qreal opacity = isDown() ? 0.6 : 1.0;
+        m_icon->setTemplateColor(withOpacity(themeColors().accentColor.resolved(), opacity));
+        view::setTextColor(m_title, withOpacity(systemColors().label.resolved(), opacity));
+        layOut();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        layOut();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
+        if (!isChecked())
+            return;
         QPainter p(this);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
-        if (isChecked()) {
-            QPainterPath thumb;
-            thumb.addRoundedRect(r, kTrackRadius - kInset, kTrackRadius - kInset);
-            p.fillPath(thumb.translated(0, 1), QColor(0, 0, 0, 20));
-            p.fillPath(thumb, thumbColor());
-        }
-        if (isDown())
-            p.setOpacity(0.6);
-        const qreal dpr = std::max<qreal>(devicePixelRatioF(), 2);
-        const QImage icon = assets::tintedImage(QStringLiteral("ic_gender_") + rawValue(m_gender),
-                                                QSize(kIconSide, kIconSide), dpr, themeColors().accentColor.resolved());
-        const int iconX = isRightToLeft() ? width() - kIconShift - kIconSide : kIconShift;
-        p.drawImage(QRectF(iconX, (height() - kIconSide) / 2.0, kIconSide, kIconSide), icon);
-        p.setPen(systemColors().label.resolved());
-        QFont f = font();
-        f.setWeight(isChecked() ? QFont::DemiBold : QFont::Medium);
-        p.setFont(f);
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        QPainterPath thumb;
+        thumb.addRoundedRect(r, kTrackRadius - kInset, kTrackRadius - kInset);
+        p.fillPath(thumb.translated(0, 1), QColor(0, 0, 0, 20));
+        p.fillPath(thumb, thumbColor());
     }
 
 private:
+    // The title centred in the segment, moved towards the trailing edge where it would reach the
+    // icon, so that a narrow segment shows both side by side.
+    void layOut()
+    {
+        const QRect icon(kIconShift, (height() - kIconSide) / 2, kIconSide, kIconSide);
+        m_icon->setGeometry(QStyle::visualRect(layoutDirection(), rect(), icon));
+        const int titleWidth = std::min(m_title->sizeHint().width(), width());
+        const int start = std::max((width() - titleWidth) / 2, std::min(icon.right() + 1 + kIconGap, width() - titleWidth));
+        m_title->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(start, 0, titleWidth, height())));
+    }
+
     FakeGender m_gender;
+    BundledPicture* m_icon = nullptr;
+    PlainLabel* m_title = nullptr;
 };
 
 }  // namespace options_detail
@@ -157,7 +191,7 @@ void GenderPicker::refresh()
     for (GenderSegment* s : std::as_const(m_segments)) {
         s->setChecked(s->gender() == chosen);
         a11y::setSelected(s, s->gender() == chosen);
-        s->update();
+        s->refresh();
     }
     update();
 }

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -39,6 +40,10 @@
 #include "ui/motion/Motion.h"
 #include "ui/navigation/NavigationStack.h"
 #include "ui/text/PlainLabel.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/navigation/NavigationBarParts.h"
 #include "ui/prompts/SystemPrompts.h"
 #include "ui/text/WrappedText.h"
 
@@ -50,6 +55,7 @@ constexpr int kCardHeight = 120;
 constexpr int kEnvelopeSide = 30;
 constexpr int kCardSpacing = 12;
 constexpr int kCopyHintInset = 30 - mailui::kPadding;  // from the card's edges
+constexpr int kHintGap = 4;                            // between the address and the hint
 constexpr int kEmptyStateTop = 80;
 constexpr int kInboxSpacer = 30;
 constexpr QSize kBarSymbolSize{28, 28};
@@ -57,16 +63,36 @@ constexpr QSize kBarSymbolSize{28, 28};
 }  // namespace
 
 // The address on the main gradient (dark at the bottom), an envelope above it and "Tap to copy"
-// in its bottom-leading corner. The address shows lower-cased; a tap copies it as it was built.
+// in its bottom-leading corner. The address shows lower-cased and whole; a tap copies it as it was
+// built. The envelope and the address stand centred in the card, 120 high, and keep clear of the
+// hint: raised above it when the address reaches over its columns, and the card grows when a long
+// address takes more lines than that leaves room for.
 class AddressCardView : public QAbstractButton {
 public:
     explicit AddressCardView(QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedHeight(kCardHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         view::dropShadow(this, Qt::black, 10, QSizeF(0, 10), 0.3f, Keys::cornerRadius);
+
+        m_envelope = new navigation_detail::SymbolView(QStringLiteral("envelope.fill"), QSize(kEnvelopeSide, kEnvelopeSide), this);
+        m_envelope->setColor(Qt::white);
+        m_address = new PlainLabel(this);
+        m_address->setWrapped(true);
+        m_address->setFont(systemFont(20, QFont::DemiBold));
+        m_address->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        view::keepTextColor(m_address, [] { return QColor(Qt::white); });
+        m_hint = new PlainLabel(QObject::tr("Tap to copy"), this);
+        m_hint->setFont(styleFont(TextStyle::Caption));
+        view::keepTextColor(m_hint, [] { return withOpacity(Qt::white, 0.5); });
+        for (QWidget* part : {static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_hint)}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            part->setForegroundRole(QPalette::WindowText);  // a label's colour, not a button's
+            a11y::hide(part);
+        }
         view::followAppearance(this, [this] { update(); });
     }
 
@@ -75,15 +101,27 @@ public:
         if (address == text())
             return;
         setText(address);
+        m_address->setText(address.toLower());
         a11y::name(this, address, QObject::tr("Tap to copy"));
-        update();
+        updateGeometry();
+        layOut();
     }
 
+    QSize sizeHint() const override { return {QAbstractButton::sizeHint().width(), kCardHeight}; }
+    QSize minimumSizeHint() const override { return {0, kCardHeight}; }
+    int heightForWidth(int width) const override { return placement(width).height; }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        layOut();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.setRenderHints(QPainter::Antialiasing);
         const QRectF card(rect());
         const QLinearGradient gradient = mainGradient(card.bottomLeft(), card.topLeft());
         QPainterPath shape;
@@ -91,29 +129,49 @@ protected:
         p.fillPath(shape, gradient);
         if (isDown())
             p.fillPath(shape, QColor(0, 0, 0, 30));
-
-        // The envelope over the address, the pair centred.
-        const QFont font = systemFont(20, QFont::DemiBold);
-        const qreal textWidth = card.width() - 2 * mailui::kPadding;
-        const wrapped::Lines lines = wrapped::layOut(text().toLower(), font, textWidth, 2);
-        const qreal textHeight = std::min<qreal>(lines.height(), card.height() - kEnvelopeSide - kCardSpacing);
-        const qreal top = (card.height() - kEnvelopeSide - kCardSpacing - textHeight) / 2;
-        const qreal dpr = std::max<qreal>(view::pixelRatio(p), 2);
-        p.drawPixmap(QPointF((card.width() - kEnvelopeSide) / 2, top),
-                     assets::symbol(QStringLiteral("envelope.fill"), Qt::white, QSize(kEnvelopeSide, kEnvelopeSide), dpr));
-        p.setFont(font);
-        p.setPen(Qt::white);
-        wrapped::paint(p, lines, QRectF(mailui::kPadding, top + kEnvelopeSide + kCardSpacing, textWidth, textHeight),
-                       Qt::AlignHCenter | Qt::AlignTop);
-
-        const QFont caption = styleFont(TextStyle::Caption);
-        p.setFont(caption);
-        p.setPen(withOpacity(Qt::white, 0.5));
-        const qreal hintHeight = QFontMetricsF(caption).height();
-        p.drawText(QRectF(kCopyHintInset, card.height() - kCopyHintInset - hintHeight, card.width() / 2, hintHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QObject::tr("Tap to copy"));
         a11y::paintFocusRing(p, this, card, Keys::cornerRadius, Qt::white);
     }
+
+private:
+    struct Placement {
+        int height = kCardHeight;  // of the card
+        int top = 0;               // of the envelope
+        int textHeight = 0;
+    };
+
+    // Where the envelope and the address stand in a card `width` wide, and how high the card is.
+    Placement placement(int width) const
+    {
+        Placement at;
+        const int textWidth = std::max(1, width - 2 * mailui::kPadding);
+        const wrapped::Lines& lines = m_address->linesFor(textWidth);
+        at.textHeight = lines.height();
+        const int pair = kEnvelopeSide + kCardSpacing + at.textHeight;
+        // Centred lines that reach over the hint's columns end above the hint; any others keep
+        // the hint's margin from the bottom edge, as the envelope keeps it from the top.
+        const QSize hint = m_hint->sizeHint();
+        const qreal widestStart = mailui::kPadding + (textWidth - lines.widest) / 2;
+        const bool overHint = widestStart < kCopyHintInset + hint.width() + kHintGap;
+        const int below = kCopyHintInset + (overHint ? hint.height() + kHintGap : 0);
+        at.top = std::max(kCopyHintInset, std::min((kCardHeight - pair) / 2, kCardHeight - below - pair));
+        at.height = std::max(kCardHeight, at.top + pair + below);
+        return at;
+    }
+
+    void layOut()
+    {
+        const Placement at = placement(width());
+        m_envelope->move((width() - kEnvelopeSide) / 2, at.top);
+        m_address->setGeometry(mailui::kPadding, at.top + kEnvelopeSide + kCardSpacing, width() - 2 * mailui::kPadding,
+                               at.textHeight);
+        const QSize hint = m_hint->sizeHint();
+        m_hint->setGeometry(QStyle::visualRect(layoutDirection(), rect(),
+                                               QRect(QPoint(kCopyHintInset, height() - kCopyHintInset - hint.height()), hint)));
+    }
+
+    navigation_detail::SymbolView* m_envelope = nullptr;
+    PlainLabel* m_address = nullptr;
+    PlainLabel* m_hint = nullptr;
 };
 
 // One inbox row with the tab's padding on either side.

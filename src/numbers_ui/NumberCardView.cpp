@@ -107,12 +107,38 @@ void NumberCardView::updateName()
 {
     const QString shown = (m_country.prefix + numberText()).simplified();
     a11y::name(this, shown, m_country.name);
+    updateGeometry();
     update();
 }
 
+qreal NumberCardView::prefixWidth() const
+{
+    return QFontMetricsF(prefixFont()).horizontalAdvance(m_country.prefix);
+}
+
+qreal NumberCardView::numberLeft() const
+{
+    return kLeadingPadding + CountryFlag::kWidth + kSpacing + kPrefixPadding + prefixWidth() +
+           (m_country.prefix.isEmpty() ? 0 : kSpacing);
+}
+
+qreal NumberCardView::numberRoom() const
+{
+    const qreal signalLeft = width() - horizontalPadding - kSignalSide;
+    return std::max<qreal>(0, signalLeft - kSpacing - numberLeft());
+}
+
+bool NumberCardView::showsNumberWhole() const
+{
+    return QFontMetricsF(numberFont()).horizontalAdvance(numberText()) <= numberRoom();
+}
+
+// As wide as its content: the flag, the code, the whole number, the least gap before the signal
+// icon, and the icon with its padding.
 QSize NumberCardView::sizeHint() const
 {
-    return {320, kHeight};
+    const qreal numberWidth = QFontMetricsF(numberFont()).horizontalAdvance(numberText());
+    return {int(std::ceil(numberLeft() + numberWidth + kSpacing + kSignalSide + horizontalPadding)), kHeight};
 }
 
 void NumberCardView::paintEvent(QPaintEvent*)
@@ -127,20 +153,17 @@ void NumberCardView::paintEvent(QPaintEvent*)
     CardFrame{withOpacity(themeColors().cardColor.resolved(), 0.5), kClipRadius, withOpacity(label, 0.12), kStrokeRadius}
         .paint(p, size());
 
-    qreal x = kLeadingPadding;
+    const qreal x = kLeadingPadding;
     m_flag.paint(p, QRectF(x, (height() - int(CountryFlag::kHeight)) / 2, CountryFlag::kWidth, CountryFlag::kHeight));
-    x += CountryFlag::kWidth + kSpacing + kPrefixPadding;
 
     const qreal signalLeft = width() - horizontalPadding - kSignalSide;
     p.setPen(label);
     p.setFont(prefixFont());
-    const qreal prefixWidth = QFontMetricsF(prefixFont()).horizontalAdvance(m_country.prefix);
-    p.drawText(QRectF(x, 0, prefixWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               m_country.prefix);
-    x += prefixWidth + (m_country.prefix.isEmpty() ? 0 : kSpacing);
+    p.drawText(QRectF(x + CountryFlag::kWidth + kSpacing + kPrefixPadding, 0, prefixWidth() + 1, height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_country.prefix);
     p.setFont(numberFont());
-    const qreal room = std::max<qreal>(0, signalLeft - kSpacing - x);
-    p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    const qreal room = numberRoom();
+    p.drawText(QRectF(numberLeft(), 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(numberFont()).elidedText(numberText(), Qt::ElideRight, room));
 
     const QRectF signal(std::floor(signalLeft), (height() - kSignalSide) / 2, kSignalSide, kSignalSide);

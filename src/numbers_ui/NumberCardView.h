@@ -40,13 +40,20 @@ public:
     // card, though every fetch gives it a new id.
     static QString rowKey(const PhoneNumber& phone);
 
+    // As wide as the flag, the code and the whole number with the signal icon take.
     QSize sizeHint() const override;
+    // Whether the number shows whole on the card as it stands (it ends in "…" when it has too
+    // little room).
+    bool showsNumberWhole() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void updateName();
+    qreal prefixWidth() const;
+    qreal numberLeft() const;
+    qreal numberRoom() const;
 
     Country m_country;
     PhoneNumber m_phone;

@@ -75,7 +75,7 @@ void SuggestedNumbersView::setNumbers(const std::optional<Country>& country, con
                 card->setPhone(phone);
             } else {
                 card = new NumberCardView(*m_country, phone, m_grid);
-                card->setFixedWidth(kCardWidth);
+                card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // as wide as its number
                 card->setFixedHeight(kRowHeight);
                 connect(card, &QAbstractButton::clicked, this, [this, card] {
                     if (m_onTap)
@@ -92,7 +92,7 @@ void SuggestedNumbersView::setNumbers(const std::optional<Country>& country, con
             for (NumberCardView* card : std::as_const(m_cards))
                 m_gridLayout->removeWidget(card);
             for (int i = 0; i < m_order.size(); ++i)
-                m_gridLayout->addWidget(m_cards.value(m_order.at(i)), i % kRows, i / kRows);
+                m_gridLayout->addWidget(m_cards.value(m_order.at(i)), i % kRows, i / kRows, Qt::AlignCenter);
         }
     }
     m_offers = offers;

@@ -15,7 +15,7 @@ class QGridLayout;
 class QScrollArea;
 
 // "Simular Numbers" under the senders: other numbers of the current country, two rows of number
-// cards that scroll sideways, each a tap away from being taken. The view shows only while the
+// cards that scroll sideways, each card as wide as its number and each a tap away from being taken. The view shows only while the
 // numbers, less the current number, are not empty (the current number still has its card among
 // the others then). Cards are made once per number and kept while it is listed; a tap runs
 // `onTap` with the card's number.
@@ -25,7 +25,6 @@ public:
     static constexpr int kRowHeight = 44;
     static constexpr int kColumnSpacing = 10;
     static constexpr int kRows = 2;
-    static constexpr int kCardWidth = 290;
 
     explicit SuggestedNumbersView(std::function<void(const PhoneNumber&)> onTap, QWidget* parent = nullptr);
 

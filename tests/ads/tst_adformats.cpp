@@ -8,6 +8,9 @@
 #include "ui/onscreen/FaderAndTick.h"
 #include "ads/NativeAdSdk.h"
 #include "ui/media/LoopingPlayer.h"
+#include "ads/AdGeometry.h"
+#include "ads/NativeAdController.h"
+#include "ui/text/PlainLabel.h"
 #include "support/Screenshot.h"
 #include "ui/assets/Assets.h"
 #include "ui/effects/VisualEffectView.h"
@@ -116,6 +119,49 @@ private slots:
         f.flush();
         QCOMPARE(clicks.count(), 2);
         QCOMPARE(f.opened.size(), 1);
+    }
+
+    void bundledAdsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("320") << 320;
+        QTest::newRow("390") << 390;
+        QTest::newRow("430") << 430;
+    }
+    // Every ad of the bundled catalogue holds the banners (the anchored one as wide as the window,
+    // the conversation's inline one three quarters of it) and the rows' small call to action.
+    void bundledAdsShowTheirTextsWhole()
+    {
+        QFETCH(int, screen);
+        ViewFixture f;
+        f.window.resize(screen, 844);
+        ads::MobileAds::shared().setCatalogue({});
+        const QList<ads::HouseAd> bundled = ads::MobileAds::shared().catalogue();
+        QVERIFY(!bundled.isEmpty());
+        for (const ads::HouseAd& ad : bundled) {
+            for (const int width : {screen, int(0.75 * screen)}) {
+                ads::script::queueLoad(kUnit, LoadOutcome{LoadOutcome::Kind::Fill, {}, 0ms, ad});
+                auto* banner = new ads::AdBannerView(ads::anchoredAdaptiveBannerAdSize(screen), f.page);
+                banner->resize(width, banner->adSize().height);
+                banner->setAdUnitID(kUnit);
+                banner->load({});
+                f.flush();
+                QVERIFY(banner->hasAd());
+                QVERIFY2(banner->showsTextsWhole(), qPrintable(QStringLiteral("%1 in a banner %2 wide").arg(ad.headline).arg(width)));
+                delete banner;
+            }
+            for (const NativeAdType type : {NativeAdType::INSIDE_MESSAGES, NativeAdType::INSIDE_CHAT}) {
+                ads::script::queueLoad(NativeAdController::adUnit(type), LoadOutcome{LoadOutcome::Kind::Fill, {}, 0ms, ad});
+                NativeAdController controller(NativeModel{QStringLiteral("texts"), type, QSizeF(0, 80)}, f.state.native);
+                f.flush();
+                QVERIFY(controller.shownAd());
+                const auto* label = controller.nativeAdView()->callToActionView()->findChild<PlainLabel*>();
+                QVERIFY(label);
+                QCOMPARE(label->text(), ad.callToAction);
+                QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(ad.callToAction));
+                f.state.native.loadedAds.clear();
+            }
+        }
     }
 
     void nativeLoaderAnswersOnceAndNotAfterItIsGone()

@@ -29,7 +29,7 @@ std::shared_ptr<Ad> loadNow(Fixture& f, const QString& unit = kUnit)
 ads::HouseAd sampleAd(const QString& link = QStringLiteral("https://ferrow.example/numbers"))
 {
     ads::HouseAd ad;
-    ad.headline = QStringLiteral("A free number in seconds");
+    ad.headline = QStringLiteral("A number in seconds");
     ad.body = QStringLiteral("Take a virtual number and read its SMS right here. No SIM card, no contract.");
     ad.advertiser = QStringLiteral("Ferrow");
     ad.callToAction = QStringLiteral("Get a number");

@@ -140,28 +140,37 @@ private slots:
         QTest::newRow("chat 390") << NativeAdType::INSIDE_CHAT << 390 << QSize(358, 74) << 96.0;
         QTest::newRow("chat 1024") << NativeAdType::INSIDE_CHAT << 1024 << QSize(992, 74) << 96.0;
     }
+    // Bound at the window's width, or bound at another width and then given this one: the sizes
+    // follow the window as it stands.
     void sizesFollowThePlacementAndTheWidth()
     {
         QFETCH(NativeAdType, type);
         QFETCH(int, screen);
         QFETCH(QSize, media);
         QFETCH(double, gradient);
-        ViewFixture f;
-        f.window.resize(screen, 844);
-        queueNative(type, 0ms);
-        NativeAdController controller(slot(type), f.state.native);
-        f.flush();
-        QVERIFY(controller.shownAd());
-        QCOMPARE(controller.heightConstant(), double(media.height()));
-        QCOMPARE(controller.widthConstant(), double(media.width()));
-        QCOMPARE(controller.callToActionGradientWidth(), gradient);
-        ads::NativeAdView* view = controller.nativeAdView();
-        QWidget* sized = view->mediaView() ? static_cast<QWidget*>(view->mediaView()) : view->advertiserView();
-        QCOMPARE(sized->size(), media);
-        // The layout takes its width from the media (or the plate), and that is what is published.
-        QCOMPARE(view->width(), media.width());
-        QCOMPARE(f.state.native.view(type).size, view->size());
-        QVERIFY(view->height() >= media.height());
+        for (const int boundAt : {screen, screen == 800 ? 390 : 800}) {
+            const QString when = QStringLiteral("bound at %1").arg(boundAt);
+            ViewFixture f;
+            f.window.resize(boundAt, 844);
+            queueNative(type, 0ms);
+            NativeAdController controller(slot(type), f.state.native);
+            controller.setParent(f.page);
+            controller.show();
+            f.flush();
+            QVERIFY2(controller.shownAd(), qPrintable(when));
+            f.window.resize(screen, 844);
+            QCOMPARE(controller.heightConstant(), double(media.height()));
+            QVERIFY2(controller.widthConstant() == double(media.width()), qPrintable(when));
+            QCOMPARE(controller.callToActionGradientWidth(), gradient);
+            ads::NativeAdView* view = controller.nativeAdView();
+            QWidget* sized = view->mediaView() ? static_cast<QWidget*>(view->mediaView()) : view->advertiserView();
+            QCOMPARE(sized->size(), media);
+            // The layout takes its width from the media (or the plate), and that is what is published.
+            QCOMPARE(view->width(), media.width());
+            QCOMPARE(f.state.native.view(type).size, view->size());
+            QVERIFY(view->height() >= media.height());
+            controller.setParent(nullptr);
+        }
     }
 
     void starPictureByRating_data()

@@ -1094,7 +1094,7 @@ private slots:
         QTest::newRow("number sheet") << RingCase::NumberSheet << "Choose this Number";
         QTest::newRow("History row on Settings") << RingCase::HistoryRow << "History";
         QTest::newRow("current-number card") << RingCase::CurrentNumberCard << "+1 555 010 0001";
-        QTest::newRow("full-screen ad") << RingCase::FullScreenAd << "Get a number";
+        QTest::newRow("full-screen ad") << RingCase::FullScreenAd << "Get one";
     }
     // The focus lands on the same control whether the mouse or the keyboard led there, and only
     // the keyboard's way shows its ring: the first button of a sheet opened with a click, a row

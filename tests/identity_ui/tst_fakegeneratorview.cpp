@@ -34,6 +34,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/JsonEdit.h"
 #include "support/Keyboard.h"
+#include "support/LayoutFaults.h"
 #include "support/ReaderTree.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
@@ -142,6 +143,40 @@ private Q_SLOTS:
         QVERIFY(!tab->interlude());
         QCOMPARE(reader::report(f.window.get()), QString());
         shoot(f.window.get(), "identity_options");
+    }
+
+    // The options and a result at every window width: no text or icon stands over another and
+    // no label is cut.
+    void facesLayOutAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("result");
+        for (const int width : {320, 390, 430}) {
+            QTest::addRow("options, %d", width) << width << false;
+            QTest::addRow("result, %d", width) << width << true;
+        }
+    }
+    void facesLayOutAtEveryWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, result);
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        f.window->resize(width, screenshot::kPhoneSize.height());
+        if (result) {
+            chooseMale(f);
+            generateAndSettle(f, clock);
+            QVERIFY(f.tab->resultColumn()->isVisible());
+        }
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The gender segments' titles are there for the check to see.
+        if (!result)
+            for (FakeGender gender : allFakeGenders())
+                QVERIFY(layoutfaults::labelShowing(f.tab->optionsView()->genderPicker()->segment(gender), displayText(gender)));
+        screenshot::save(f.window.get(), QStringLiteral("identity-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-"))));
+        const QStringList faults = layoutfaults::faults(f.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The identity shows with the answer; the card and the two buttons 0.7 s later; taps are taken

@@ -26,6 +26,7 @@
 #include "mail_ui/MailItemView.h"
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
+#include "support/LayoutFaults.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
@@ -275,6 +276,36 @@ private Q_SLOTS:
         QTest::mouseClick(tab.view->builder()->cancelButton(), Qt::LeftButton);
         QVERIFY(tab.view->showsBuilder());
         QVERIFY(!tab.view->email());
+    }
+
+    // The inbox face at every window width, with a short address and with one that wraps: the
+    // envelope, the address and "Tap to copy" stand clear of each other and the address shows
+    // whole.
+    void theCardHoldsItsAddressAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("address");
+        for (const int width : {320, 390, 430}) {
+            QTest::addRow("short, %d", width) << width << QStringLiteral("mara.vale@example.com");
+            QTest::addRow("long, %d", width) << width << QStringLiteral("Margaret.Holloway.Vale.1990.London@example.org");
+        }
+    }
+    void theCardHoldsItsAddressAtEveryWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, address);
+        Models models(defaultsPath());
+        store(address);
+        Tab tab(models);
+        tab.window->resize(width, PhoneWindow::kPhoneSize.height());
+        settleEvents();
+        QCOMPARE(tab.view->addressCard()->width(), width - 32);
+        // The card's texts are there for the check to see.
+        QVERIFY(layoutfaults::labelShowing(tab.view->addressCard(), address.toLower()));
+        QVERIFY(layoutfaults::labelShowing(tab.view->addressCard(), QStringLiteral("Tap to copy")));
+        screenshot::save(tab.window.get(), QStringLiteral("tmail-card-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-"))));
+        const QStringList faults = layoutfaults::faults(tab.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // "Checking for mail..." for two seconds after the face appears, then the empty mailbox; a new

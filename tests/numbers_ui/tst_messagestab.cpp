@@ -31,6 +31,7 @@
 #include "platform/Dispatch.h"
 #include "support/AnimationClock.h"
 #include "support/ReaderTree.h"
+#include "support/LayoutFaults.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
 #include "ui/motion/Animation.h"
@@ -580,6 +581,46 @@ private slots:
         QCOMPARE(home->panelValue(), raisedAtChosen);
         QCOMPARE(chosen->titleColor(), label);
         QCOMPARE(left->titleColor(), white);
+    }
+
+    // The senders with the suggested numbers under them, and the recent messages, at every window
+    // width: no text or icon stands over another and no label is cut.
+    void laysOutAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<MessageStackType>("stack");
+        for (const int width : {320, 390, 430}) {
+            QTest::addRow("senders, %d", width) << width << MessageStackType::SENDERS;
+            QTest::addRow("recent, %d", width) << width << MessageStackType::RECENT;
+        }
+    }
+    void laysOutAtEveryWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(MessageStackType, stack);
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kBusiestNumber));
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        f.window->resize(width, screenshot::kPhoneSize.height());
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, NumbersFixture::kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->suggestions()->offersNumbers(), NumbersFixture::kWait);
+        home->selectStackType(stack);
+        settle();
+        screenshot::save(f.window.get(), QStringLiteral("messages-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-"))));
+        QStringList faults = layoutfaults::faults(f.window.get());
+        // The suggested cards draw their numbers themselves: each shows its number whole, beside
+        // the others.
+        const QList<NumberCardView*> cards = home->messagesView()->suggestions()->cards();
+        QVERIFY(!cards.isEmpty());
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            if (!cards.at(i)->showsNumberWhole())
+                faults << QStringLiteral("cut: the suggested number %1").arg(cards.at(i)->numberText());
+            for (qsizetype j = i + 1; j < cards.size(); ++j)
+                if (cards.at(i)->geometry().intersects(cards.at(j)->geometry()))
+                    faults << QStringLiteral("overlap: the suggested numbers %1 and %2").arg(cards.at(i)->numberText(), cards.at(j)->numberText());
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // How the tab looks, for a person to look at: the loader, the senders, the recent messages

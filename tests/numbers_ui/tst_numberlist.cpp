@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <set>
 
@@ -17,6 +18,7 @@
 #include "numbers_ui/NumberPrompts.h"
 #include "numbers_ui/NumberQuota.h"
 #include "numbers_ui/PhoneNumberView.h"
+#include "numbers_ui/SuggestedNumbersView.h"
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
 #include "support/ReaderTree.h"
@@ -94,6 +96,34 @@ private slots:
     {
         setAppearance(Appearance::Light);
         PopUpAd::resetSharedForTesting();
+    }
+
+    // "Simular Numbers" lays each card as wide as its number: long national numbers show whole and
+    // two of them can be told apart, at every window width.
+    void suggestedCardsShowTheirNumbersWhole()
+    {
+        const Country uk{QStringLiteral("United Kingdom"), QStringLiteral("united-kingdom"), QStringLiteral("+44"),
+                         QStringLiteral("europe"), QString(), QStringLiteral("+44 XXXX XXXXXX")};
+        const QList<PhoneNumber> numbers{PhoneNumber(QStringLiteral("+447700900123")), PhoneNumber(QStringLiteral("+447700900456")),
+                                         PhoneNumber(QStringLiteral("+4477009"))};
+        for (const int width : {320, 390, 430}) {
+            QWidget window;
+            window.resize(width, 844);
+            auto* layout = new QVBoxLayout(&window);
+            auto* suggestions = new SuggestedNumbersView([](const PhoneNumber&) {});
+            layout->addWidget(suggestions);
+            suggestions->setNumbers(uk, numbers, numbers.first());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(suggestions->cards().size(), 3);
+            for (NumberCardView* card : suggestions->cards()) {
+                QVERIFY2(card->showsNumberWhole(), qPrintable(QStringLiteral("%1 at %2").arg(card->numberText()).arg(width)));
+                QCOMPARE(card->width(), card->sizeHint().width());
+                QCOMPARE(card->height(), SuggestedNumbersView::kRowHeight);
+            }
+            // The short number's card is as wide as the column it stands in needs, not as a long one.
+            QVERIFY(suggestions->cards().at(2)->width() < suggestions->cards().at(0)->width());
+        }
     }
 
     // The one rule for every offered number.
