@@ -10,6 +10,7 @@
 #include "core/Theme.h"
 #include "numbers/RequestViewModel.h"
 #include "numbers_ui/QRCodeGeneratorView.h"
+#include "ui/text/WrappedText.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/accessibility/Focus.h"
@@ -57,13 +58,48 @@ PhoneCardView::PhoneCardView(RequestViewModel* requestVM, CopyViewModel* copyVM,
 
 QSize PhoneCardView::sizeHint() const
 {
-    return {390, kCardHeight + 2 * kBorder};
+    return {390, cardHeight(390) + 2 * kBorder};
 }
 
 QRectF PhoneCardView::cardRect() const
 {
-    return QRectF(horizontalPadding + kBorder, kBorder, std::max<qreal>(0, width() - 2 * (horizontalPadding + kBorder)),
-                  kCardHeight);
+    return QRectF(horizontalPadding + kBorder, kBorder, cardWidth(width()), cardHeight(width()));
+}
+
+qreal PhoneCardView::cardWidth(int width)
+{
+    return std::max<qreal>(0, width - 2 * (horizontalPadding + kBorder));
+}
+
+// The number's lines in the room the column has beside the code: it wraps rather than being cut.
+wrapped::Lines PhoneCardView::numberLines(int width) const
+{
+    const qreal room = cardWidth(width) - 2 * kPadding - kQRSize - 8;
+    return wrapped::layOut(m_masked, numberFont(), std::max<qreal>(1, room));
+}
+
+// As high as the code with its padding; a number that takes more than one line makes the card
+// grow so that the column stands whole above the hint in the bottom corner.
+int PhoneCardView::cardHeight(int width) const
+{
+    const wrapped::Lines lines = numberLines(width);
+    if (lines.count() <= 1)
+        return kCardHeight;
+    const qreal column = QFontMetricsF(flagFont()).height() + lines.height();
+    const qreal hint = QFontMetricsF(hintFont()).height();
+    return std::max(kCardHeight, int(std::ceil(kPadding + column + 4 + hint + kPadding)));
+}
+
+bool PhoneCardView::showsNumberWhole() const
+{
+    return !numberLines(width()).cut && numberLines(width()).widest <= cardWidth(width()) - 2 * kPadding - kQRSize - 8;
+}
+
+void PhoneCardView::followHeight()
+{
+    const int height = cardHeight(width()) + 2 * kBorder;
+    if (height != this->height())
+        setFixedHeight(height);
 }
 
 QString PhoneCardView::countryFlag() const
@@ -88,6 +124,7 @@ void PhoneCardView::refresh()
         m_requestVM && m_requestVM->currentNumber() ? m_requestVM->currentNumber()->number : QString();
     m_masked = m_country ? StringEx::applyingMask(number, m_country->format, QLatin1Char('X')) : QString();
     m_qr->setContent(m_masked);
+    followHeight();
     m_qr->setVisible(m_country.has_value());
     setEnabled(m_country.has_value());
     a11y::name(this, m_masked.isEmpty() ? tr("No number") : m_masked,
@@ -111,6 +148,7 @@ bool PhoneCardView::hitButton(const QPoint& pos) const
 void PhoneCardView::resizeEvent(QResizeEvent* event)
 {
     CardButton::resizeEvent(event);
+    followHeight();
     const QRectF card = cardRect();
     m_qr->move(int(card.right() - kPadding - kQRSize), int(card.top() + kPadding));
 }
@@ -142,11 +180,12 @@ void PhoneCardView::paintEvent(QPaintEvent*)
 
     // The text column, centred beside the code.
     const QFontMetricsF flagMetrics(flagFont());
-    const QFontMetricsF numberMetrics(numberFont());
-    const qreal columnHeight = flagMetrics.height() + numberMetrics.height();
+    const wrapped::Lines lines = numberLines(width());
+    const qreal columnHeight = flagMetrics.height() + lines.height();
     const qreal left = card.left() + kPadding;
     const qreal right = card.right() - kPadding - kQRSize - 8;
-    qreal y = card.top() + kPadding + (kQRSize - columnHeight) / 2;
+    // Centred beside the code; a number on several lines stands from the top, above the hint.
+    qreal y = card.top() + kPadding + (lines.count() <= 1 ? (kQRSize - columnHeight) / 2 : 0);
     p.setPen(Qt::white);
     p.setFont(flagFont());
     const QString flag = countryFlag();
@@ -159,9 +198,7 @@ void PhoneCardView::paintEvent(QPaintEvent*)
                QFontMetricsF(nameFont()).elidedText(countryTitle(), Qt::ElideRight, std::max<qreal>(0, right - nameLeft)));
     y += flagMetrics.height();
     p.setFont(numberFont());
-    p.drawText(QRectF(left, y, std::max<qreal>(0, right - left), numberMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               numberMetrics.elidedText(m_masked, Qt::ElideRight, std::max<qreal>(0, right - left)));
+    wrapped::paint(p, lines, QRectF(left, y, std::max<qreal>(0, right - left), lines.height()));
 
     // The hint over the bottom leading corner.
     const QFontMetricsF hintMetrics(hintFont());

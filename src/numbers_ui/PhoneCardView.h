@@ -5,6 +5,7 @@
 #include "numbers/RequestViewModel.h"
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/controls/CardButton.h"
+#include "ui/text/WrappedText.h"
 
 #include <optional>
 
@@ -44,6 +45,8 @@ public:
     void refresh();
 
     QSize sizeHint() const override;
+    // Whether the masked number shows whole (it wraps in a narrow window, and the card grows).
+    bool showsNumberWhole() const;
 
 protected:
     bool hitButton(const QPoint& pos) const override;
@@ -51,6 +54,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static qreal cardWidth(int width);
+    wrapped::Lines numberLines(int width) const;
+    int cardHeight(int width) const;
+    void followHeight();
+
     QPointer<RequestViewModel> m_requestVM;
     QPointer<CopyViewModel> m_copyVM;
     std::optional<Country> m_country;

@@ -609,6 +609,9 @@ private slots:
         settle();
         screenshot::save(f.window.get(), QStringLiteral("messages-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-"))));
         QStringList faults = layoutfaults::faults(f.window.get());
+        // The current number's card draws its number itself: whole, on as many lines as it takes.
+        if (!home->phoneCard()->showsNumberWhole())
+            faults << QStringLiteral("cut: the current number %1").arg(home->phoneCard()->maskedNumber());
         // The suggested cards draw their numbers themselves: each shows its number whole, beside
         // the others.
         const QList<NumberCardView*> cards = home->messagesView()->suggestions()->cards();
