@@ -563,18 +563,10 @@ QList<Message> RequestViewModel::scrapeSMS24Messages(const platform::Result<QByt
             ScrapingUtils::scrapeMessages(doc.value().root(), kMaxMessagesPerPage);
         list.reserve(scraped.size());
         for (const ScrapingUtils::ScrapedMessage& found : scraped) {
-            Message message;
-            message.id = newId();
+            Message message = scrapedMessage(found.sender, found.content, icons);
             message.time = found.time;
-            message.content = found.content;
-            if (message.content.startsWith(QLatin1Char(' ')))
-                message.content.remove(0, 1);
-
-            SMSSender sender;
-            sender.id = newId();
-            sender.name = found.sender;
-            sender.icon = senderIcon(found.sender, icons);
-            message.sender = sender.icon ? sender : gradients->decorate(sender);
+            if (!message.sender.icon)
+                message.sender = gradients->decorate(std::move(message.sender));
             list.append(std::move(message));
         }
     }

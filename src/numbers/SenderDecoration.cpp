@@ -1,11 +1,13 @@
 #include "numbers/SenderDecoration.h"
 
+#include "platform/JsonCoding.h"
 #include "platform/RemoteAddresses.h"
 #include "core/Theme.h"
 
 #include <QMutexLocker>
 #include <QTextBoundaryFinder>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -84,4 +86,17 @@ std::optional<QString> senderIcon(const QString& name, const QStringList& icons)
     if (icons.contains(lower))
         return senderIconAddress(lower);
     return std::nullopt;
+}
+
+Message scrapedMessage(const QString& senderName, QString content, const QStringList& icons)
+{
+    if (content.startsWith(QLatin1Char(' ')))
+        content.remove(0, 1);
+    Message message;
+    message.id = platform::json::uuidText(QUuid::createUuid());
+    message.content = std::move(content);
+    message.sender.id = platform::json::uuidText(QUuid::createUuid());
+    message.sender.name = senderName;
+    message.sender.icon = senderIcon(senderName, icons);
+    return message;
 }

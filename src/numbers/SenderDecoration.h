@@ -35,3 +35,8 @@ QString senderIconAddress(const QString& iconName);
 
 // The icon address of a sender whose lower-cased name is in `icons`, else none.
 std::optional<QString> senderIcon(const QString& name, const QStringList& icons);
+
+// A message as a website's page gives it, before its time and its sender's avatar are settled:
+// new ids for the message and its sender, the text without the one blank the pages put before it,
+// and the sender's icon address when its name has one in `icons`.
+Message scrapedMessage(const QString& senderName, QString content, const QStringList& icons);

@@ -259,21 +259,11 @@ platform::Result<QList<Message>> TPNService::parseMessages(const QString& html, 
             return platform::Error{error};
 
         name = ScrapingUtils::removingAll(name, config->sender_should_remove);
-        if (content.startsWith(QLatin1Char(' ')))
-            content.remove(0, 1);
-        content = ScrapingUtils::removingAll(content, config->message_should_remove);
-
-        SMSSender sender;
-        sender.id = platform::json::uuidText(QUuid::createUuid());
-        sender.name = name;
-        sender.icon = senderIcon(name, knownIcons);
-
-        Message message;
-        message.id = platform::json::uuidText(QUuid::createUuid());
-        message.content = content;
+        Message message = scrapedMessage(name, std::move(content), knownIcons);
+        message.content = ScrapingUtils::removingAll(message.content, config->message_should_remove);
         message.timeDateForTPN = StringEx::relativeTimeToDate(timeText, now);
         // Decorated before the text is judged: a skipped message still uses up its gradient.
-        message.sender = decorateSender(std::move(sender));
+        message.sender = decorateSender(std::move(message.sender));
         if (!message.content.isEmpty())
             messages.append(std::move(message));
     }
