@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <utility>
+#include <vector>
 
 // What every fuzz target shares: the entry points libFuzzer (or the replay main) calls, a check
 // that aborts with a readable line, and the splitting of one input into several.
@@ -25,6 +27,15 @@ namespace fuzz {
         std::fprintf(stderr, "  %s\n", qUtf8Printable(detail.left(2000)));
     std::fflush(stderr);
     std::abort();
+}
+
+// Steps the replay main takes once every input has run, last registered first, before the
+// process ends (what a target made for its whole run and must take down while Qt still stands).
+// libFuzzer ends the process without them.
+inline std::vector<std::function<void()>>& endSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
 }
 
 // The input's bytes, copied (the callee may keep them).

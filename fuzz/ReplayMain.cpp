@@ -1,39 +1,19 @@
 // Runs a fuzz target over saved inputs, for the test suite: every file under each folder given
 // (recursively, in name order) is handed to LLVMFuzzerTestOneInput once; a folder that is not
-// there holds no inputs (a target's regressions folder appears with its first failing input). A failed check or a
-// sanitizer report aborts; the input being run is named first.
+// there holds no inputs (a target's regressions folder appears with its first failing input).
+// Each input is named before it runs, so the last name before a failed check or a sanitizer
+// report is the input that failed.
 #include "FuzzSupport.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace {
-
-std::string g_current;
-
-void nameInputAndDie(int signal)
-{
-    const char* lead = "while running input: ";
-    (void)!::write(2, lead, std::strlen(lead));
-    (void)!::write(2, g_current.data(), g_current.size());
-    (void)!::write(2, "\n", 1);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
-    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
-        std::signal(sig, nameInputAndDie);
     LLVMFuzzerInitialize(&argc, &argv);
 
     std::vector<std::filesystem::path> inputs;
@@ -52,11 +32,14 @@ int main(int argc, char** argv)
     std::sort(inputs.begin(), inputs.end());
 
     for (const std::filesystem::path& path : inputs) {
-        g_current = path.string();
+        std::printf("input: %s\n", path.c_str());
+        std::fflush(stdout);
         std::ifstream in(path, std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
+    for (auto step = fuzz::endSteps().rbegin(); step != fuzz::endSteps().rend(); ++step)
+        (*step)();
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;
 }

@@ -44,9 +44,9 @@ int tableDepth(QTextFrame* root)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::setUpEnvironment();
-    // Never destroyed: it lives until the process ends, after every static of Qt's own.
-    static QGuiApplication* const app = new QGuiApplication(*argc, *argv);
-    (void)app;
+    // Taken down by the replay before the statics of Qt's own; libFuzzer never takes it down.
+    auto* const app = new QGuiApplication(*argc, *argv);
+    fuzz::endSteps().push_back([app] { delete app; });
     return 0;
 }
 
