@@ -21,11 +21,14 @@ namespace {
 // more than linear work.
 constexpr int kMaxTreeDepth = 4 * detail::kMaxNesting;
 
-// What Element::text() and Elements::text() promise: normalised, trimmed, at most 16 KiB.
+// At most 16 KiB of the page's bytes go into a text. A byte of a page that is not UTF-8 becomes
+// one replacement character, so the text holds at most that many UTF-16 units.
+constexpr qsizetype kMaxText = 16 * 1024;
+
+// What Element::text() promises: normalised, trimmed, bounded.
 void checkText(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    FUZZ_CHECK(utf8.size() <= 16 * 1024, QString::number(utf8.size()));
+    FUZZ_CHECK(text.size() <= kMaxText, QString::number(text.size()));
     FUZZ_CHECK(!text.startsWith(u' ') && !text.endsWith(u' '), text.left(80));
     FUZZ_CHECK(!text.contains(QStringLiteral("  ")), text.left(200));
     for (const QChar c : text)
@@ -73,9 +76,10 @@ void checkSelection(const Element& root, const Query& query)
         checkText(texts.last());
     }
     const QString listText = found.value().text();
-    FUZZ_CHECK(listText.toUtf8().size() <= 16 * 1024);
+    FUZZ_CHECK(listText.size() <= kMaxText,
+               QStringLiteral("%1 from %2 elements").arg(listText.size()).arg(found.value().size()));
     const QString joined = texts.join(u' ');
-    if (found.value().size() <= 20 && joined.toUtf8().size() < 16 * 1024)
+    if (found.value().size() <= 20 && joined.toUtf8().size() < kMaxText)
         FUZZ_CHECK(listText == joined, listText.left(200) + QStringLiteral(" / ") + joined.left(200));
 }
 

@@ -16,30 +16,39 @@ const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 constexpr qint64 kFurthestBackSeconds = 10000LL * 360 * 24 * 3600;
 const QString kMask = QStringLiteral("+X (XXX) XXX-XXXX");
 
-QString digitsOf(const QString& text)
+// The decimal digits of a text, by code point (digits of any script, beyond the BMP too).
+QList<uint> digitsOf(const QString& text)
 {
-    QString digits;
-    for (const QChar c : text)
-        if (c.isDigit())
-            digits.append(c);
+    QList<uint> digits = text.toUcs4();
+    digits.removeIf([](uint c) { return !QChar::isDigit(static_cast<char32_t>(c)); });
     return digits;
+}
+
+// The first `count` code points of a text.
+QString leftCodePoints(const QString& text, int count)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < count && end < text.size(); ++i)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    return text.left(end);
 }
 
 void checkDigitRuns(const QString& text, int minLength)
 {
     const QStringList runs = StringEx::digitRuns(text, minLength);
-    QString joined;
+    QList<uint> joined;  // the runs' digits
     for (const QString& run : runs) {
         const bool plus = run.startsWith(u'+');
         const QString digits = plus ? run.mid(1) : run;
-        FUZZ_CHECK(digits.size() >= minLength && digitsOf(digits) == digits, run);
+        const QList<uint> codePoints = digits.toUcs4();
+        FUZZ_CHECK(codePoints.size() >= minLength && digitsOf(digits) == codePoints, run);
         if (plus)
-            FUZZ_CHECK(text.contains(u'+' + digits.left(2)), run);
-        joined += digits;
+            FUZZ_CHECK(text.contains(u'+' + leftCodePoints(digits, 2)), run);
+        joined += codePoints;
     }
     // With no length bar, every digit of the text is in a run, in order.
     if (minLength <= 1)
-        FUZZ_CHECK(joined == digitsOf(text), joined);
+        FUZZ_CHECK(joined == digitsOf(text), runs.join(u','));
 }
 
 QString withoutBrackets(QString text)
