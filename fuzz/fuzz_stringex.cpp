@@ -16,7 +16,9 @@ const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 constexpr qint64 kFurthestBackSeconds = 10000LL * 360 * 24 * 3600;
 const QString kMask = QStringLiteral("+X (XXX) XXX-XXXX");
 
-// The decimal digits of a text, by code point (digits of any script, beyond the BMP too).
+// The decimal digits of a text, by code point (digits of any script, beyond the BMP too). Lists
+// of them are compared with std::ranges::equal: Qt 6.4's QList<uint>::operator== hands memcmp a
+// null pointer for an empty list.
 QList<uint> digitsOf(const QString& text)
 {
     QList<uint> digits = text.toUcs4();
@@ -41,14 +43,14 @@ void checkDigitRuns(const QString& text, int minLength)
         const bool plus = run.startsWith(u'+');
         const QString digits = plus ? run.mid(1) : run;
         const QList<uint> codePoints = digits.toUcs4();
-        FUZZ_CHECK(codePoints.size() >= minLength && digitsOf(digits) == codePoints, run);
+        FUZZ_CHECK(codePoints.size() >= minLength && std::ranges::equal(digitsOf(digits), codePoints), run);
         if (plus)
             FUZZ_CHECK(text.contains(u'+' + leftCodePoints(digits, 2)), run);
         joined += codePoints;
     }
     // With no length bar, every digit of the text is in a run, in order.
     if (minLength <= 1)
-        FUZZ_CHECK(joined == digitsOf(text), runs.join(u','));
+        FUZZ_CHECK(std::ranges::equal(joined, digitsOf(text)), runs.join(u','));
 }
 
 QString withoutBrackets(QString text)
