@@ -11,7 +11,6 @@
 #include <iterator>
 #include <vector>
 
-
 int main(int argc, char** argv)
 {
     LLVMFuzzerInitialize(&argc, &argv);
@@ -30,6 +29,10 @@ int main(int argc, char** argv)
                 inputs.push_back(entry.path());
     }
     std::sort(inputs.begin(), inputs.end());
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no inputs to replay: every target has seeds\n");
+        return 2;
+    }
 
     for (const std::filesystem::path& path : inputs) {
         std::printf("input: %s\n", path.c_str());
