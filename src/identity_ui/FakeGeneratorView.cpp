@@ -272,7 +272,7 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
         if (m_offline) {
             m_offline->setParent(this);
             view::fillParent(m_offline);
-            a11y::makeModal(m_offline);  // the options under it are out of reach while it shows
+            a11y::makeCovering(m_offline);  // the options under it are out of reach while it shows
         }
     }
     for (QWidget* overlay : {static_cast<QWidget*>(m_saveDialog), static_cast<QWidget*>(m_savedList),

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 
 QWidget* NumbersEnvironment::makeOfflineView(Binding<QUuid> tryAgainTapped) const
@@ -18,6 +19,7 @@ QWidget* NumbersEnvironment::makeOfflineOverlay(QWidget* screen, std::function<v
     QWidget* overlay = makeOfflineView(Binding<QUuid>::of(tryAgain));
     overlay->setParent(screen);
     view::fillParent(overlay);
+    a11y::makeCovering(overlay);  // what the screen shows is out of reach while it shows
     overlay->hide();
     return overlay;
 }

@@ -347,12 +347,14 @@ QList<QWidget*> tabStops(QWidget* region)
     return region ? inScreenOrder(region, chainedStops(region, nullptr)) : QList<QWidget*>();
 }
 
-QWidget* nextTabStop(QWidget* region, QWidget* from, bool next)
+QWidget* nextTabStop(QWidget* region, QWidget* from, bool next, const std::function<bool(const QWidget*)>& leaveOut)
 {
     if (!region)
         return nullptr;
     const bool inside = from && region->isAncestorOf(from);
     QList<QWidget*> order = inScreenOrder(region, chainedStops(region, inside ? from : nullptr));
+    if (leaveOut)
+        order.removeIf([from, &leaveOut](QWidget* w) { return w != from && leaveOut(w); });
     const qsizetype at = inside ? order.indexOf(from) : -1;
     if (at >= 0 && !isTabStop(from)) {
         // No stop itself: the stops after it follow on, the ones before it go back.

@@ -145,7 +145,9 @@ QList<QWidget*> tabStops(QWidget* region);
 // tabStops(), going round at the ends. From a widget that is no stop (a list clicked into), the
 // way goes on from where it stands; from null or a widget outside `region`, it starts at the
 // first stop (the last one going back). Null when `region` has no stop.
-QWidget* nextTabStop(QWidget* region, QWidget* from, bool next);
+// `leaveOut`, when given, says which stops are passed over (what an overlay covers).
+QWidget* nextTabStop(QWidget* region, QWidget* from, bool next,
+                     const std::function<bool(const QWidget*)>& leaveOut = {});
 
 // A scroll area that shows what lies under it: no frame, no scroll bars, its viewport unfilled, and
 // no tab stop of its own (the controls inside take the focus and the area scrolls to the one

@@ -23,6 +23,7 @@
 #include "ads/NativeAdView_XMARK.h"
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
+#include "app/ConnectivityViews.h"
 #include "app/ContentView.h"
 #include "app/FerrowApp.h"
 #include "app/MainView.h"
@@ -193,6 +194,11 @@ void settleAds(platform::dispatch::ManualClock& clock, PhoneWindow* window)
 
 // A widget as a failure message names it: its name for readers (else its class) and where it
 // stands in the window.
+bool inside(const QWidget* outer, const QWidget* widget)
+{
+    return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
 QString describe(QWidget* widget)
 {
     if (!widget)
@@ -263,6 +269,7 @@ enum class Walk { NumberList, EMailBuilder, Conversation, Senders, Recent, Ident
 
 Q_DECLARE_METATYPE(RingCase)
 Q_DECLARE_METATYPE(Walk)
+Q_DECLARE_METATYPE(Tab)
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -1082,6 +1089,74 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), orbix);
         QVERIFY(reader::reaches(&window, tabs->tabBar()));
         QVERIFY(!reader::reaches(&window, conversation->backButton()));
+    }
+
+    void theOfflineScreenCoversItsTabOnly_data()
+    {
+        QTest::addColumn<Tab>("tab");
+        QTest::newRow("Messages") << Tab::home;
+        QTest::newRow("EMail") << Tab::tMail;
+        QTest::newRow("Identity") << Tab::fakeGenerator;
+    }
+    // Offline, each tab's offline screen covers the tab as every overlay covers what lies under
+    // it: readers and Tab meet it and the tab bar, nothing of the tab under it, and the first
+    // focus is its "Try again!".
+    void theOfflineScreenCoversItsTabOnly()
+    {
+        QFETCH(Tab, tab);
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
+        for (Remote remote : {Remote::ConnectivityProbe, Remote::FirstSite, Remote::SecondSite})
+            QVERIFY(platform::RemoteAddresses::set(remote, QStringLiteral("http://127.0.0.1:9")));
+        platform::dispatch::ManualClock clock;
+        ShownContent shown;
+        PhoneWindow& window = shown.window;
+        MainView* tabs = shown.tabs();
+        QVERIFY(tabs);
+        clock.advance(200ms);
+        auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+        QTRY_VERIFY_WITH_TIMEOUT(home->offlineShown(), 5000);
+        clock.advance(1500ms);
+        if (home->offlineAlert()) {
+            home->offlineAlert()->buttons().first()->click();
+            QTRY_VERIFY(!home->offlineAlert());
+        }
+        if (tab != Tab::home)
+            tabs->tabItem(tab)->click();
+
+        QWidget* screen = tabs->screen(tab);
+        QWidget* notice = nullptr;
+        if (auto* mail = qobject_cast<TMailView*>(screen))
+            notice = mail->offlineNotice();
+        else if (auto* identity = qobject_cast<FakeGeneratorView*>(screen))
+            notice = identity->offlineScreen();
+        else
+            notice = home->offlineView();
+        QTRY_VERIFY(notice && notice->isVisible());
+        QAbstractButton* tryAgain = nullptr;
+        for (auto* button : notice->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("Try again!"))
+                tryAgain = button;
+        QVERIFY(tryAgain);
+        QCOMPARE(QApplication::focusWidget(), tryAgain);
+
+        // Readers: the notice and the tab bar, nothing of the tab under the notice.
+        QVERIFY2(reader::reaches(&window, tryAgain), qPrintable(reader::dump(&window)));
+        QVERIFY(reader::reaches(&window, tabs->tabItem(tab)));
+        QStringList under;
+        for (const reader::Node& node : reader::nodes(&window))
+            if (QWidget* w = node.widget(); w && screen->isAncestorOf(w) && !inside(notice, w) && !w->isAncestorOf(notice))
+                under << node.path + QLatin1Char(' ') + describe(w);
+        QVERIFY2(under.isEmpty(), qPrintable(under.join(QLatin1Char('\n'))));
+        QVERIFY2(reader::problems(&window).isEmpty(), qPrintable(reader::report(&window)));
+
+        // Tab: round the notice and the tab bar.
+        const QList<QWidget*> round = keyboard::tabRound(&window, 8);
+        QVERIFY(round.contains(tabs->tabItem(tab)));
+        QVERIFY(round.contains(tryAgain));
+        for (QWidget* stop : round)
+            QVERIFY2(!screen->isAncestorOf(stop) || inside(notice, stop), qPrintable(describe(stop)));
+        screenshot::save(&window, QStringLiteral("offline_by_keyboard_%1").arg(QTest::currentDataTag()));
     }
 
     void focusRingsOnlyForTheKeyboard_data()
