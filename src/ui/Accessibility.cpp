@@ -648,6 +648,15 @@ bool isHidden(const QWidget* widget)
     return dynamic_cast<const BundledPicture*>(widget) && widget->accessibleName().isEmpty();
 }
 
+void alert(QWidget* alert)
+{
+    if (!alert)
+        return;
+    announce(alert, QAccessible::ObjectShow);
+    announce(alert, QAccessible::NameChanged);
+    announce(alert, QAccessible::Alert);
+}
+
 void setRole(QWidget* widget, QAccessible::Role role)
 {
     if (widget)

@@ -50,6 +50,10 @@ void setRole(QWidget* widget, QAccessible::Role role);
 // Readers hear of every change.
 void setSelected(QWidget* widget, bool selected);
 
+// Has readers say `alert` (an AlertMessage shown in the tree, named by what it says) now. The
+// desktop's bridge forwards it showing and its name; call it when the alert is shown anew.
+void alert(QWidget* alert);
+
 // Overlays. An overlay is modal while it is shown: readers see only the overlay of everything its
 // window holds (it is their dialog), the keyboard focus moves into it when it appears (to the
 // widget marked with setPreferredFocus() when that can take the focus, else to its first tab
