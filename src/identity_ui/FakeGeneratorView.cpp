@@ -562,7 +562,8 @@ void FakeGeneratorView::refresh()
         generate->setText(generateButtonTitle());
         generate->setBusy(busy);
         generate->setCornerRadius(busy ? std::optional<double>() : std::optional<double>(kWideCornerRadius));
-        a11y::name(generate, busy ? tr("Generating") : generateButtonTitle());
+        // The options face says no more than its title: the result face's description is not its own.
+        a11y::name(generate, busy ? tr("Generating") : generateButtonTitle(), QStringLiteral(""));
     } else {
         generate->setBusy(false);
     }

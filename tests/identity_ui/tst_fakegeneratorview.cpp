@@ -203,6 +203,12 @@ private Q_SLOTS:
         QVERIFY(!tab->disableGenerating());
         QCOMPARE(f.interstitials, QList<int>{1});
         QCOMPARE(reader::report(f.window.get()), QString());
+        // What readers hear of the button: its name and description on each face, its own.
+        const auto heard = [tab] {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(tab->generateButton());
+            return QStringList{button->text(QAccessible::Name), button->text(QAccessible::Description)};
+        };
+        QCOMPARE(heard(), (QStringList{"New Identity", "Back to the options"}));
 
         // The circular button goes back to the options as last chosen and counts an action.
         QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
@@ -211,6 +217,7 @@ private Q_SLOTS:
         QVERIFY(tab->optionsView()->isVisible());
         QCOMPARE(tab->genederSelection(), FakeGender::Random);
         QCOMPARE(f.interstitials, (QList<int>{1, 1}));
+        QCOMPARE(heard(), (QStringList{"Generate", ""}));
     }
 
     void failuresKeepTheOptions_data()
