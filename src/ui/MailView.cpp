@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "ui/Accessibility.h"
 #include "ui/Extensions.h"
 #include "ui/PlainLabel.h"
 #include "core/Fonts.h"
@@ -87,8 +88,10 @@ QLineEdit* headerField(QWidget* parent)
     return field;
 }
 
-QWidget* headerRow(const QString& label, QLineEdit* field, QWidget* parent)
+// A header line: its caption, then the field, which readers know by `name`.
+QWidget* headerRow(const QString& label, const QString& name, QLineEdit* field, QWidget* parent)
 {
+    a11y::name(field, name);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
@@ -133,15 +136,17 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     m_to = headerField(m_sheet);
     m_to->setObjectName(QStringLiteral("to"));
     m_to->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    column->addWidget(headerRow(tr("To:"), m_to, m_sheet));
+    column->addWidget(headerRow(tr("To:"), tr("To"), m_to, m_sheet));
     column->addWidget(separator(m_sheet));
     m_subject = headerField(m_sheet);
     m_subject->setObjectName(QStringLiteral("subject"));
-    column->addWidget(headerRow(tr("Subject:"), m_subject, m_sheet));
+    column->addWidget(headerRow(tr("Subject:"), tr("Subject"), m_subject, m_sheet));
     column->addWidget(separator(m_sheet));
 
     m_body = new QPlainTextEdit(m_sheet);
     m_body->setObjectName(QStringLiteral("body"));
+    a11y::name(m_body, tr("Message"));
+    a11y::hide(m_body->viewport());  // the text is read from the field itself
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setFont(styleFont(TextStyle::Body));
     m_body->viewport()->setAutoFillBackground(false);
