@@ -750,12 +750,7 @@ bool moveTabFocus(QWidget* window, bool next)
         return true;
     }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // Scrolled into view, inner areas first.
-    for (QWidget* w = target->parentWidget(); w && w != region; w = w->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(w);
-        if (area && area->widget() && area->widget()->isAncestorOf(target))
-            area->ensureWidgetVisible(target);
-    }
+    view::scrollIntoView(target);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -368,6 +369,84 @@ QWidget* nextTabStop(QWidget* region, QWidget* from, bool next, const std::funct
     if (at < 0)
         return next ? order.first() : order.last();
     return order.at((at + (next ? 1 : order.size() - 1)) % order.size());
+}
+
+namespace {
+
+// The bars over a scroll area, kept as its child.
+class BarsOver : public QObject {
+public:
+    explicit BarsOver(QScrollArea* area) : QObject(area) { setObjectName(QStringLiteral("view::barsOver")); }
+    QList<QPointer<QWidget>> bars;
+};
+
+BarsOver* barsOver(const QScrollArea* area)
+{
+    return area->findChild<BarsOver*>(QStringLiteral("view::barsOver"), Qt::FindDirectChildrenOnly);
+}
+
+// The viewport's rectangle less the bars that lie over its top and bottom edges now.
+QRect roomOf(const QScrollArea* area)
+{
+    const QWidget* viewport = area->viewport();
+    QRect room = viewport->rect();
+    const BarsOver* over = barsOver(area);
+    if (!over)
+        return room;
+    for (const QPointer<QWidget>& bar : over->bars) {
+        if (!bar || !bar->isVisible() || !bar->parentWidget())
+            continue;
+        const QRect frame(viewport->mapFrom(bar->parentWidget(), bar->pos()), bar->size());
+        if (!frame.intersects(viewport->rect()))
+            continue;
+        if (frame.top() <= room.top() && frame.bottom() >= room.top())
+            room.setTop(frame.bottom() + 1);
+        else if (frame.bottom() >= room.bottom() && frame.top() <= room.bottom())
+            room.setBottom(frame.top() - 1);
+    }
+    return room;
+}
+
+// How far to scroll so that [from, to] stands in [roomFrom, roomTo]: its start there when it is
+// longer than the room.
+int scrollNeeded(int from, int to, int roomFrom, int roomTo)
+{
+    if (to - from > roomTo - roomFrom || from < roomFrom)
+        return from - roomFrom;
+    if (to > roomTo)
+        return to - roomTo;
+    return 0;
+}
+
+}  // namespace
+
+void setBarsOver(QScrollArea* area, const QList<QWidget*>& bars)
+{
+    if (!area)
+        return;
+    BarsOver* over = barsOver(area);
+    if (!over)
+        over = new BarsOver(area);
+    over->bars.clear();
+    for (QWidget* bar : bars)
+        over->bars.append(bar);
+}
+
+void scrollIntoView(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect frame(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        const QRect room = roomOf(area).adjusted(kFocusMargin, kFocusMargin, -kFocusMargin, -kFocusMargin);
+        if (QScrollBar* bar = area->verticalScrollBar())
+            bar->setValue(bar->value() + scrollNeeded(frame.top(), frame.bottom(), room.top(), room.bottom()));
+        if (QScrollBar* bar = area->horizontalScrollBar())
+            bar->setValue(bar->value() + scrollNeeded(frame.left(), frame.right(), room.left(), room.right()));
+    }
 }
 
 QScrollArea* transparentScrollArea(QWidget* parent)

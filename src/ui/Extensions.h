@@ -155,4 +155,18 @@ QWidget* nextTabStop(QWidget* region, QWidget* from, bool next,
 // setAutoFillBackground(false) after setWidget(), which turns it on.
 QScrollArea* transparentScrollArea(QWidget* parent);
 
+// Scrolling a widget into view for the focus. `bars` lie over `area` at its top or bottom edge
+// (a see-through header, an input bar): a widget scrolled into view stands clear of them. A bar
+// counts where it stands when the widget is scrolled, and only while it is shown; a second call
+// replaces the first.
+void setBarsOver(QScrollArea* area, const QList<QWidget*>& bars);
+// How far a widget scrolled into view stands from the edges of what shows it (the area's own, or
+// a bar over it).
+inline constexpr int kFocusMargin = 8;
+// Scrolls every scroll area that holds `widget`, the inner ones first, so that the widget stands
+// whole in the room the area shows (its viewport less the bars over it, kFocusMargin in from
+// them), or with its top there when it is higher than the room. An area it stands in already
+// does not move. The keyboard's focus is scrolled into view this way, and nothing else.
+void scrollIntoView(QWidget* widget);
+
 }  // namespace view
