@@ -776,4 +776,45 @@ void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect
     painter.restore();
 }
 
+namespace {
+
+class FocusRingLayer : public QWidget {
+public:
+    FocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal radius, std::function<QColor()> color)
+        : QWidget(control), m_rect(std::move(rect)), m_radius(radius), m_color(std::move(color))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        view::fillParent(this);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // The control's focus changes repaint it, and with it this layer over it.
+        if (!a11y::showsFocusRing(parentWidget()))
+            return;
+        QPainter p(this);
+        a11y::paintFocusRing(p, parentWidget(), m_rect(), m_radius, m_color());
+    }
+
+private:
+    std::function<QRectF()> m_rect;
+    qreal m_radius;
+    std::function<QColor()> m_color;
+};
+
+}  // namespace
+
+QWidget* addFocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal radius, std::function<QColor()> color)
+{
+    if (!control || !rect || !color)
+        return nullptr;
+    auto* layer = new FocusRingLayer(control, std::move(rect), radius, std::move(color));
+    layer->show();
+    return layer;
+}
+
 }  // namespace a11y

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
+
 class QColor;
 class QPainter;
 class QRectF;
@@ -114,5 +116,10 @@ bool showsFocusRing(const QWidget* widget);
 // The keyboard focus mark of the app's own controls: a rounded outline of `color`, 2 points wide,
 // just inside `rect`, painted while showsFocusRing(widget) and not otherwise.
 void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color);
+// For a control whose children cover its ring (a card that draws its own box and shadow): a layer
+// over everything `control` holds that paints its ring with paintFocusRing, just inside the
+// rectangle `rect()` gives in `control`'s coordinates, in `color()`. It takes no clicks and
+// readers do not meet it; it goes with the control.
+QWidget* addFocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal radius, std::function<QColor()> color);
 
 }  // namespace a11y
