@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -47,6 +48,7 @@
 #include "platform/SdkCallLog.h"
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
+#include "ui/CopiedView.h"
 #include "ui/CopyViewModel.h"
 #include "support/AnimationClock.h"
 #include "support/ConsoleCapture.h"
@@ -1089,6 +1091,57 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), orbix);
         QVERIFY(reader::reaches(&window, tabs->tabBar()));
         QVERIFY(!reader::reaches(&window, conversation->backButton()));
+    }
+
+    void aCopyIsSaidOnTheScreenOnTop_data()
+    {
+        QTest::addColumn<bool>("inConversation");
+        QTest::newRow("the number card on Messages") << false;
+        QTest::newRow("a code in a conversation") << true;
+    }
+    // A copy is said to readers by the toast of the screen on top, once: on the tabs the root
+    // view's, in the conversation the conversation's own, not the one it covers.
+    void aCopyIsSaidOnTheScreenOnTop()
+    {
+        QFETCH(bool, inConversation);
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;
+        ShownContent shown;
+        PhoneWindow& window = shown.window;
+        auto* home = qobject_cast<HomeView*>(shown.tabs()->screen(Tab::home));
+        clock.advance(200ms);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Orbix")), 5000);
+        const auto alerts = [&window] { return reader::find(&window, QAccessible::AlertMessage, CopiedView::kText); };
+        QVERIFY(alerts().isEmpty());
+
+        QWidget* onTop = shown.content;
+        if (inConversation) {
+            home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
+            onTop = shown.content->findChild<ConversationView*>();
+            QVERIFY(onTop && onTop->isVisible());
+            QAbstractButton* code = nullptr;
+            for (auto* button : onTop->findChildren<QAbstractButton*>())
+                if (button->isVisible()
+                    && QRegularExpression(QStringLiteral("^\\d{3,}$"))
+                           .match(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name))
+                           .hasMatch())
+                    code = button;
+            QVERIFY(code);
+            code->click();
+        } else {
+            home->phoneCard()->click();
+        }
+        const QList<reader::Node> said = alerts();
+        QCOMPARE(said.size(), 1);
+        QWidget* toast = said.first().widget()->parentWidget();
+        QVERIFY(qobject_cast<CopiedView*>(toast));
+        QVERIFY(onTop->isAncestorOf(toast));
+        if (!inConversation)
+            QVERIFY(!toast->parentWidget()->findChild<ConversationView*>(QString(), Qt::FindDirectChildrenOnly));
+        clock.advance(2000ms);
+        QVERIFY(alerts().isEmpty());
     }
 
     void theOfflineScreenCoversItsTabOnly_data()
