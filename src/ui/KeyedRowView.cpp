@@ -1,7 +1,5 @@
 #include "ui/KeyedRowView.h"
 
-#include "ui/Extensions.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
@@ -618,12 +616,7 @@ bool KeyedRowViewBase::focusNextPrevChild(bool next)
     const int row = rowOfWidget(QApplication::focusWidget());
     if (row >= 0 && makeTowards(row, next))
         relayout();
-    // Not the scroll area's own, which scrolls the new focus into view a fixed 50 points in from
-    // the edges, under any bar over them: the window's Tab scrolls it clear of them.
-    if (!QWidget::focusNextPrevChild(next))
-        return false;
-    view::scrollIntoView(QApplication::focusWidget());
-    return true;
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 // ---- events
