@@ -274,7 +274,7 @@ FakeGeneratorView::FakeGeneratorView(Environment environment, QWidget* parent)
         if (m_offline) {
             m_offline->setParent(this);
             view::fillParent(m_offline);
-            a11y::makeModal(m_offline);  // the options under it are out of reach while it shows
+            a11y::makeCovering(m_offline);  // the options under it are out of reach while it shows
         }
     }
     for (QWidget* overlay : {static_cast<QWidget*>(m_saveDialog), static_cast<QWidget*>(m_savedList),
@@ -564,7 +564,8 @@ void FakeGeneratorView::refresh()
         generate->setText(generateButtonTitle());
         generate->setBusy(busy);
         generate->setCornerRadius(busy ? std::optional<double>() : std::optional<double>(kWideCornerRadius));
-        a11y::name(generate, busy ? tr("Generating") : generateButtonTitle());
+        // The options face says no more than its title: the result face's description is not its own.
+        a11y::name(generate, busy ? tr("Generating") : generateButtonTitle(), QStringLiteral(""));
     } else {
         generate->setBusy(false);
     }

@@ -268,6 +268,10 @@ OptionMenuButton::OptionMenuButton(const QString& title, QWidget* parent) : QAbs
     m_menu->setMaximumHeight(kMenuMaximumHeight);
     a11y::setRole(this, QAccessible::ButtonMenu);
     a11y::name(this, title);
+    // The card and its shadow would cover a ring painted here: it is drawn over them, round the card.
+    a11y::addFocusRingLayer(
+        this, [this] { return QRectF(m_face->boxGeometry()); }, identityControlCornerRadius,
+        [] { return themeColors().accentColor.resolved(); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         m_menu->setMinimumWidth(width());
         const QPoint below = mapToGlobal(QPoint(0, m_face->boxGeometry().bottom() + 4));
@@ -309,12 +313,7 @@ void OptionMenuButton::resizeEvent(QResizeEvent* event)
 
 void OptionMenuButton::paintEvent(QPaintEvent*)
 {
-    if (!a11y::showsFocusRing(this))
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    a11y::paintFocusRing(p, this, QRectF(m_face->boxGeometry()).adjusted(-3, -3, 3, 3),
-                         identityControlCornerRadius + 3, themeColors().accentColor.resolved());
+    // The face draws the button; the ring layer its focus.
 }
 
 // ---- GenerateOptionsView ----

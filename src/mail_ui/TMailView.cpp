@@ -302,6 +302,7 @@ TMailView::TMailView(Context context, QWidget* parent)
         if (m_offline) {
             m_offline->setParent(this);
             view::fillParent(m_offline);
+            a11y::makeCovering(m_offline);  // both faces are out of reach while it shows
             m_offline->raise();
         }
     }

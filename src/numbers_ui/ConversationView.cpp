@@ -368,6 +368,8 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     // whenever what it holds asks for another height (a new banner, or one the switches empty).
     m_inputBar = new QWidget(this);
     m_inputBar->installEventFilter(this);
+    // The see-through header and input bar lie over the list: the focus is kept clear of them.
+    view::setBarsOver(m_list, {m_header, m_inputBar});
     auto* bar = new QVBoxLayout(m_inputBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(8);

@@ -3,6 +3,13 @@
 #include <QWidget>
 
 #include "ui/view/Geometry.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/view/Appearance.h"
 
 QWidget* NumbersEnvironment::makeOfflineView(Binding<QUuid> tryAgainTapped) const
 {
@@ -18,6 +25,7 @@ QWidget* NumbersEnvironment::makeOfflineOverlay(QWidget* screen, std::function<v
     QWidget* overlay = makeOfflineView(Binding<QUuid>::of(tryAgain));
     overlay->setParent(screen);
     view::fillParent(overlay);
+    a11y::makeCovering(overlay);  // what the screen shows is out of reach while it shows
     overlay->hide();
     return overlay;
 }

@@ -44,7 +44,8 @@ struct NumbersEnvironment {
 
     // The factories' products, or an empty widget where a factory is missing.
     QWidget* makeOfflineView(Binding<QUuid> tryAgainTapped) const;
-    // The offline notice over the whole of `screen`, made hidden; its "Try again!" runs `retry`.
+    // The offline notice over the whole of `screen`, made hidden, covering the screen for readers
+    // and the keyboard while it shows; its "Try again!" runs `retry`.
     // `showOverlay` shows and hides it.
     QWidget* makeOfflineOverlay(QWidget* screen, std::function<void()> retry) const;
     QWidget* makeErrorView(const QString& title, const QString& subtitle, const QString& buttonTitle,

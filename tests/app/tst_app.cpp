@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -23,6 +24,7 @@
 #include "ads/NativeAdView_XMARK.h"
 #include "ads/OpenAd.h"
 #include "app/AppConfigViewModel.h"
+#include "app/ConnectivityViews.h"
 #include "app/ContentView.h"
 #include "app/FerrowApp.h"
 #include "app/MainView.h"
@@ -47,6 +49,7 @@
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
 #include "ui/indicators/CopyViewModel.h"
+#include "ui/indicators/CopiedView.h"
 #include "support/AnimationClock.h"
 #include "support/ConsoleCapture.h"
 #include "support/JsonEdit.h"
@@ -195,6 +198,11 @@ void settleAds(platform::dispatch::ManualClock& clock, PhoneWindow* window)
 
 // A widget as a failure message names it: its name for readers (else its class) and where it
 // stands in the window.
+bool inside(const QWidget* outer, const QWidget* widget)
+{
+    return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
 QString describe(QWidget* widget)
 {
     if (!widget)
@@ -265,6 +273,7 @@ enum class Walk { NumberList, EMailBuilder, Conversation, Senders, Recent, Ident
 
 Q_DECLARE_METATYPE(RingCase)
 Q_DECLARE_METATYPE(Walk)
+Q_DECLARE_METATYPE(Tab)
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -1084,6 +1093,125 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), orbix);
         QVERIFY(reader::reaches(&window, tabs->tabBar()));
         QVERIFY(!reader::reaches(&window, conversation->backButton()));
+    }
+
+    void aCopyIsSaidOnTheScreenOnTop_data()
+    {
+        QTest::addColumn<bool>("inConversation");
+        QTest::newRow("the number card on Messages") << false;
+        QTest::newRow("a code in a conversation") << true;
+    }
+    // A copy is said to readers by the toast of the screen on top, once: on the tabs the root
+    // view's, in the conversation the conversation's own, not the one it covers.
+    void aCopyIsSaidOnTheScreenOnTop()
+    {
+        QFETCH(bool, inConversation);
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        platform::dispatch::ManualClock clock;
+        ShownContent shown;
+        PhoneWindow& window = shown.window;
+        auto* home = qobject_cast<HomeView*>(shown.tabs()->screen(Tab::home));
+        clock.advance(200ms);
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Orbix")), 5000);
+        const auto alerts = [&window] { return reader::find(&window, QAccessible::AlertMessage, CopiedView::kText); };
+        QVERIFY(alerts().isEmpty());
+
+        QWidget* onTop = shown.content;
+        if (inConversation) {
+            home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
+            onTop = shown.content->findChild<ConversationView*>();
+            QVERIFY(onTop && onTop->isVisible());
+            QAbstractButton* code = nullptr;
+            for (auto* button : onTop->findChildren<QAbstractButton*>())
+                if (button->isVisible()
+                    && QRegularExpression(QStringLiteral("^\\d{3,}$"))
+                           .match(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name))
+                           .hasMatch())
+                    code = button;
+            QVERIFY(code);
+            code->click();
+        } else {
+            home->phoneCard()->click();
+        }
+        const QList<reader::Node> said = alerts();
+        QCOMPARE(said.size(), 1);
+        QWidget* toast = said.first().widget()->parentWidget();
+        QVERIFY(qobject_cast<CopiedView*>(toast));
+        QVERIFY(onTop->isAncestorOf(toast));
+        if (!inConversation)
+            QVERIFY(!toast->parentWidget()->findChild<ConversationView*>(QString(), Qt::FindDirectChildrenOnly));
+        clock.advance(2000ms);
+        QVERIFY(alerts().isEmpty());
+    }
+
+    void theOfflineScreenCoversItsTabOnly_data()
+    {
+        QTest::addColumn<Tab>("tab");
+        QTest::newRow("Messages") << Tab::home;
+        QTest::newRow("EMail") << Tab::tMail;
+        QTest::newRow("Identity") << Tab::fakeGenerator;
+    }
+    // Offline, each tab's offline screen covers the tab as every overlay covers what lies under
+    // it: readers and Tab meet it and the tab bar, nothing of the tab under it, and the first
+    // focus is its "Try again!".
+    void theOfflineScreenCoversItsTabOnly()
+    {
+        QFETCH(Tab, tab);
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Denied);
+        for (Remote remote : {Remote::ConnectivityProbe, Remote::FirstSite, Remote::SecondSite})
+            QVERIFY(platform::RemoteAddresses::set(remote, QStringLiteral("http://127.0.0.1:9")));
+        platform::dispatch::ManualClock clock;
+        ShownContent shown;
+        PhoneWindow& window = shown.window;
+        MainView* tabs = shown.tabs();
+        QVERIFY(tabs);
+        clock.advance(200ms);
+        auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+        QTRY_VERIFY_WITH_TIMEOUT(home->offlineShown(), 5000);
+        clock.advance(1500ms);
+        if (home->offlineAlert()) {
+            home->offlineAlert()->buttons().first()->click();
+            QTRY_VERIFY(!home->offlineAlert());
+        }
+        if (tab != Tab::home)
+            tabs->tabItem(tab)->click();
+
+        QWidget* screen = tabs->screen(tab);
+        QWidget* notice = nullptr;
+        if (auto* mail = qobject_cast<TMailView*>(screen))
+            notice = mail->offlineNotice();
+        else if (auto* identity = qobject_cast<FakeGeneratorView*>(screen))
+            notice = identity->offlineScreen();
+        else
+            notice = home->offlineView();
+        QTRY_VERIFY(notice && notice->isVisible());
+        QAbstractButton* tryAgain = nullptr;
+        for (auto* button : notice->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("Try again!"))
+                tryAgain = button;
+        QVERIFY(tryAgain);
+        QCOMPARE(QApplication::focusWidget(), tryAgain);
+
+        // Readers: the notice and the tab bar, nothing of the tab under the notice.
+        QVERIFY2(reader::reaches(&window, tryAgain), qPrintable(reader::dump(&window)));
+        QVERIFY(reader::reaches(&window, tabs->tabItem(tab)));
+        QStringList under;
+        for (const reader::Node& node : reader::nodes(&window))
+            if (QWidget* w = node.widget(); w && screen->isAncestorOf(w) && !inside(notice, w) && !w->isAncestorOf(notice))
+                under << node.path + QLatin1Char(' ') + describe(w);
+        QVERIFY2(under.isEmpty(), qPrintable(under.join(QLatin1Char('\n'))));
+        QVERIFY2(reader::problems(&window).isEmpty(), qPrintable(reader::report(&window)));
+
+        // Tab: round the notice and the tab bar.
+        const QList<QWidget*> round = keyboard::tabRound(&window, 8);
+        QVERIFY(round.contains(tabs->tabItem(tab)));
+        QVERIFY(round.contains(tryAgain));
+        for (QWidget* stop : round)
+            QVERIFY2(!screen->isAncestorOf(stop) || inside(notice, stop), qPrintable(describe(stop)));
+        screenshot::save(&window, QStringLiteral("offline_by_keyboard_%1").arg(QTest::currentDataTag()));
     }
 
     void focusRingsOnlyForTheKeyboard_data()

@@ -3,6 +3,7 @@
 // before Generate, plain text from the service, and what readers meet in each state.
 #include "TabFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include "ads/AdViewFixture.h"
 #include "ads/NativeAdController.h"
 #include "core/Constants.h"
+#include "core/Theme.h"
 #include "identity_ui/GenerateOptionsView.h"
 #include "identity_ui/GeneratedResultsView.h"
 #include "identity_ui/NativeWithGenerateButton.h"
@@ -44,6 +46,8 @@
 #include "ui/media/LottieView.h"  // complete for the check mark's pointer to it
 #include "ui/indicators/SavedCheckMarkView.h"
 #include "ui/onscreen/OnScreen.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/controls/PickerLabelView.h"
 
 using namespace std::chrono_literals;
 using platform::Haptics::Impact;
@@ -100,6 +104,7 @@ void generateAndSettle(TabFixture& f, platform::dispatch::ManualClock& clock)
 }  // namespace
 
 Q_DECLARE_METATYPE(Dialog)
+Q_DECLARE_METATYPE(Appearance)
 
 class TestFakeGeneratorView : public QObject {
     Q_OBJECT
@@ -240,6 +245,12 @@ private Q_SLOTS:
         QVERIFY(!tab->disableGenerating());
         QCOMPARE(f.interstitials, QList<int>{1});
         QCOMPARE(reader::report(f.window.get()), QString());
+        // What readers hear of the button: its name and description on each face, its own.
+        const auto heard = [tab] {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(tab->generateButton());
+            return QStringList{button->text(QAccessible::Name), button->text(QAccessible::Description)};
+        };
+        QCOMPARE(heard(), (QStringList{"New Identity", "Back to the options"}));
 
         // The circular button goes back to the options as last chosen and counts an action.
         QTest::mouseClick(tab->generateButton(), Qt::LeftButton);
@@ -248,6 +259,7 @@ private Q_SLOTS:
         QVERIFY(tab->optionsView()->isVisible());
         QCOMPARE(tab->genederSelection(), FakeGender::Random);
         QCOMPARE(f.interstitials, (QList<int>{1, 1}));
+        QCOMPARE(heard(), (QStringList{"Generate", ""}));
     }
 
     void failuresKeepTheOptions_data()
@@ -430,6 +442,47 @@ private Q_SLOTS:
             if (measured != drawn)
                 wrong << QStringLiteral("%1: %2, not %3").arg(QLatin1String(what)).arg(measured).arg(drawn);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    void menuCardsShowTheirWholeRing_data()
+    {
+        QTest::addColumn<bool>("nameSet");  // else the country
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("Name Set, light") << true << Appearance::Light;
+        QTest::newRow("Country, light") << false << Appearance::Light;
+        QTest::newRow("Name Set, dark") << true << Appearance::Dark;
+        QTest::newRow("Country, dark") << false << Appearance::Dark;
+    }
+    // A menu card reached by Tab shows its focus ring whole, round the card's edge over the card
+    // and its shadow: at the middle of each side, not only at the corners.
+    void menuCardsShowTheirWholeRing()
+    {
+        QFETCH(bool, nameSet);
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        const auto light = qScopeGuard([] { setAppearance(Appearance::Light); });
+        TabFixture f(base());
+        OptionMenuButton* menu = nameSet ? f.tab->optionsView()->nameSetMenu() : f.tab->optionsView()->countryMenu();
+        for (int i = 0; i < 20 && QApplication::focusWidget() != menu; ++i)
+            keyboard::press(f.window.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), menu);
+        QVERIFY(a11y::showsFocusRing(menu));
+
+        const QRect box(menu->face()->mapTo(f.window.get(), menu->face()->boxGeometry().topLeft()),
+                        menu->face()->boxGeometry().size());
+        const QImage shot = f.window->grab().toImage();
+        const QColor accent = themeColors().accentColor.resolved();
+        const QList<QPoint> sides{{box.center().x(), box.top() + 1}, {box.center().x(), box.bottom() - 1},
+                                  {box.left() + 1, box.center().y()}, {box.right() - 1, box.center().y()}};
+        QStringList off;
+        const qreal dpr = shot.devicePixelRatio();
+        for (const QPoint& at : sides) {
+            const QColor seen = shot.pixelColor(QPoint(qRound(at.x() * dpr), qRound(at.y() * dpr)));
+            if (qAbs(seen.red() - accent.red()) + qAbs(seen.green() - accent.green()) + qAbs(seen.blue() - accent.blue()) > 60)
+                off << QStringLiteral("%1,%2: %3").arg(at.x()).arg(at.y()).arg(seen.name());
+        }
+        QVERIFY2(off.isEmpty(), qPrintable(accent.name() + QStringLiteral(" wanted; ") + off.join(QStringLiteral(", "))));
+        shoot(f.window.get(), QStringLiteral("identity_ring_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("_")).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 
     // The offline screen covers the options, never a shown identity; its retry checks again.

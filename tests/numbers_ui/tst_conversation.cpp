@@ -4,6 +4,7 @@
 // button, and how it looks with its bubbles and inline banner.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "support/AnimationClock.h"
+#include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
@@ -181,6 +183,45 @@ private slots:
         clock.settle();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void theFocusStandsClearOfTheBars_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab down from the top") << true;
+        QTest::newRow("Shift+Tab up from the end") << false;
+    }
+    // A bubble's control that takes the focus is scrolled into view clear of the see-through
+    // header and input bar, with room to spare; none is left under either, whole or in part.
+    void theFocusStandsClearOfTheBars()
+    {
+        QFETCH(bool, forward);
+        HomeFixture f;
+        f.hub->groupMessages(bankMessages(30));
+        Page page(f);
+        page.open(f);
+        ConversationView* view = page.view;
+        QScrollBar* bar = view->list()->verticalScrollBar();
+        bar->setValue(forward ? 0 : bar->maximum());
+        QWidget* window = f.window.get();
+        const QRect header(view->header()->mapTo(window, QPoint()), view->header()->size());
+        const QRect input(view->inputBar()->mapTo(window, QPoint()), view->inputBar()->size());
+        QStringList under;
+        int inList = 0;
+        for (int press = 0; press < 90; ++press) {
+            QWidget* focus = keyboard::tabRound(window, 1, forward).constFirst();
+            if (!focus || !view->list()->isAncestorOf(focus))
+                continue;
+            ++inList;
+            const QRect frame(focus->mapTo(window, QPoint()), focus->size());
+            if (frame.top() < header.bottom() + 1 + 4 || frame.bottom() > input.top() - 1 - 4)
+                under << QStringLiteral("%1 at %2..%3").arg(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name))
+                             .arg(frame.top()).arg(frame.bottom());
+        }
+        QVERIFY(inList >= 30);
+        QVERIFY2(under.isEmpty(), qPrintable(QStringLiteral("header to %1, input from %2: ").arg(header.bottom()).arg(input.top())
+                                             + under.join(QStringLiteral(", "))));
+        screenshot::save(window, QStringLiteral("conversation_focus_%1").arg(forward ? "down" : "up"));
     }
 
     // Each presentation starts afresh: the field empty, the last sender's bubbles gone, and the

@@ -289,6 +289,13 @@ private slots:
         QVERIFY(mail);
         QVERIFY(mail->toField()->text().isEmpty());
         QVERIFY(mail->bodyField()->toPlainText().isEmpty());
+        // Readers meet the composer's fields by name.
+        QStringList names;
+        for (QWidget* field : {static_cast<QWidget*>(mail->toField()), static_cast<QWidget*>(mail->subjectField()),
+                               static_cast<QWidget*>(mail->bodyField())})
+            names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+        QCOMPARE(names, (QStringList{"To", "Subject", "Message"}));
+        QVERIFY2(reader::problems(f.window.get()).isEmpty(), qPrintable(reader::problems(f.window.get()).join('\n')));
         mail->cancelButton()->click();
         QCOMPARE(s.view->isShowingMailView()->value().toBool(), false);
         QCOMPARE(s.view->mailResult(), std::optional<MailResult>(MailComposeResult::Cancelled));

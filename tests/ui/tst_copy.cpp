@@ -1,18 +1,23 @@
 // Tap-to-copy: the clipboard, the haptic, the two-second flag and the toast over the screen.
 #include "platform/Dispatch.h"
 #include "platform/Haptics.h"
+#include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
 #include "ui/indicators/CopiedView.h"
 #include "ui/indicators/CopyViewModel.h"
+#include "ui/accessibility/Accessibility.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 using platform::Haptics::Impact;
@@ -48,7 +53,23 @@ struct Screen {
     }
 };
 
+// Counts the times `widget` is shown: what readers hear of an alert.
+struct ShowCounter : QObject {
+    int shows = 0;
+    explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+enum class Copies { One, SecondWhileShown, AfterItWent, UnderAnOverlay };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Copies)
 
 class TestCopy : public QObject {
     Q_OBJECT
@@ -150,6 +171,59 @@ private Q_SLOTS:
 
         clock.advance(2000ms);
         QVERIFY(!toast->isVisible());
+    }
+
+    void everyCopyIsSaid_data()
+    {
+        QTest::addColumn<Copies>("copies");
+        QTest::addColumn<int>("said");    // the times readers are told
+        QTest::addColumn<bool>("shown");  // whether readers meet the toast after the last copy
+        QTest::newRow("one copy") << Copies::One << 1 << true;
+        QTest::newRow("a second while the toast is up") << Copies::SecondWhileShown << 2 << true;
+        QTest::newRow("one after the toast went") << Copies::AfterItWent << 2 << true;
+        QTest::newRow("under a dialog") << Copies::UnderAnOverlay << 0 << false;
+    }
+    // The toast is said to readers at every copy: an alert named by its text, over the toast,
+    // shown anew each time; under an overlay that covers the screen, nothing is said.
+    void everyCopyIsSaid()
+    {
+        QFETCH(Copies, copies);
+        QFETCH(int, said);
+        QFETCH(bool, shown);
+        ManualClock clock;
+        Screen screen;
+        QWidget* announcer = screen.toast->announcer();
+        ShowCounter counter(announcer);
+        std::unique_ptr<QWidget> dialog;
+        if (copies == Copies::UnderAnOverlay) {
+            dialog = std::make_unique<QWidget>(&screen.host);
+            dialog->setGeometry(screen.host.rect());
+            new QPushButton(QStringLiteral("OK"), dialog.get());
+            a11y::makeModal(dialog.get());
+            dialog->show();
+        }
+        const auto alerts = [&screen] {
+            return reader::find(&screen.host, QAccessible::AlertMessage, CopiedView::kText);
+        };
+        QVERIFY(alerts().isEmpty());
+
+        screen.model.copy(QStringLiteral("+1 555 0100"));
+        if (copies == Copies::SecondWhileShown) {
+            clock.advance(1000ms);
+            screen.model.copy(QStringLiteral("771204"));
+        } else if (copies == Copies::AfterItWent) {
+            clock.advance(2000ms);
+            QVERIFY(alerts().isEmpty());
+            screen.model.copy(QStringLiteral("771204"));
+        }
+        QCOMPARE(counter.shows, said);
+        QCOMPARE(alerts().size(), shown ? 1 : 0);
+        if (shown) {
+            QCOMPARE(alerts().first().widget(), announcer);
+            QCOMPARE(announcer->geometry(), screen.toast->toastRect());
+        }
+        clock.advance(2000ms);
+        QVERIFY(alerts().isEmpty());
     }
 
     // On its way in and out the toast only fades: part of the way in, it stands where it stands

@@ -26,6 +26,11 @@
 #include "ui/controls/Buttons.h"
 #include "ui/prompts/ModalCardView.h"
 #include "ui/navigation/PhoneWindow.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/view/Appearance.h"
+#include "ui/view/Geometry.h"
 
 namespace {
 
@@ -228,6 +233,69 @@ private slots:
         note->setFocus(Qt::MouseFocusReason);
         f.press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), right);
+    }
+
+    void theFocusIsScrolledClearOfTheBars_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("bars");  // a header and a footer over the list, else none
+        QTest::newRow("Tab down under bars") << true << true;
+        QTest::newRow("Shift+Tab up under bars") << false << true;
+        QTest::newRow("Tab down, no bars") << true << false;
+    }
+    // Each row Tab reaches in a list is scrolled into view clear of the bars that lie over the
+    // list (and of its edges) by the kit's margin; a row in view already does not move the list.
+    void theFocusIsScrolledClearOfTheBars()
+    {
+        QFETCH(bool, forward);
+        QFETCH(bool, bars);
+        Fixture f;
+        QVERIFY(f.active);
+        auto* screen = new QWidget;
+        f.window->setRootView(screen);
+        QScrollArea* list = view::transparentScrollArea(screen);
+        list->setGeometry(screen->rect());
+        auto* rows = new QWidget;
+        rows->setMinimumHeight(100 + 30 * 50 + 100);  // room at either end to scroll clear of the bars
+        QList<QPushButton*> buttons;
+        for (int i = 0; i < 30; ++i) {
+            buttons << new QPushButton(QStringLiteral("Row %1").arg(i), rows);
+            buttons.last()->setGeometry(16, 100 + 50 * i, 200, 40);
+        }
+        list->setWidget(rows);
+        list->show();
+        auto* header = new QWidget(screen);
+        header->setGeometry(0, 0, screen->width(), 70);
+        auto* footer = new QWidget(screen);
+        footer->setGeometry(0, screen->height() - 90, screen->width(), 90);
+        header->setVisible(bars);
+        footer->setVisible(bars);
+        view::setBarsOver(list, {header, footer});
+        QScrollBar* scroll = list->verticalScrollBar();
+        scroll->setValue(forward ? 0 : scroll->maximum());
+        QCoreApplication::processEvents();
+        const int top = (bars ? 70 : 0) + view::kFocusMargin;
+        const int bottom = screen->height() - (bars ? 90 : 0) - view::kFocusMargin - 1;  // the last row of pixels
+
+        QStringList off;
+        (forward ? buttons.last() : buttons.first())->setFocus();
+        for (int i = 0; i < 30; ++i) {
+            const int before = scroll->value();
+            QPushButton* row = buttons.at(forward ? i : 29 - i);
+            const QRect was(row->mapTo(screen, QPoint()), row->size());
+            f.press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), row);
+            const QRect frame(row->mapTo(screen, QPoint()), row->size());
+            if (frame.top() < top || frame.bottom() > bottom)
+                off << QStringLiteral("%1 at %2..%3").arg(row->text()).arg(frame.top()).arg(frame.bottom());
+            // Only as far as it takes: a row already in the room leaves the list where it was, one
+            // outside it ends at the room's edge.
+            if (was.top() >= top && was.bottom() <= bottom)
+                QCOMPARE(scroll->value(), before);
+            else if (scroll->value() != scroll->minimum() && scroll->value() != scroll->maximum())
+                QVERIFY2(frame.top() == top || frame.bottom() == bottom, qPrintable(row->text()));
+        }
+        QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("room %1..%2: ").arg(top).arg(bottom) + off.join(QStringLiteral(", "))));
     }
 
     // A modal card, hidden by close(): the focus goes back at once, before the card is deleted.

@@ -82,7 +82,8 @@ QList<ModalScope*>& scopes()
 
 class ModalScope : public QObject {
 public:
-    explicit ModalScope(QWidget* overlay) : QObject(overlay), m_overlay(overlay)
+    // `covering`: the overlay covers its parent only (a11y::makeCovering), not the whole window.
+    ModalScope(QWidget* overlay, bool covering) : QObject(overlay), m_overlay(overlay), m_covering(covering)
     {
         setObjectName(QStringLiteral("a11y::makeModal"));
         scopes().append(this);
@@ -95,6 +96,14 @@ public:
     ~ModalScope() override { scopes().removeAll(this); }
 
     bool isActive() const { return m_active; }
+    bool isCovering() const { return m_covering; }
+    // Whether this overlay, covering its parent, lies over `widget` now.
+    bool covers(const QWidget* widget) const
+    {
+        const QWidget* screen = m_overlay->parentWidget();
+        return m_active && m_covering && screen && widget && widget != screen && screen->isAncestorOf(widget)
+               && !holds(m_overlay, widget) && drawnAbove(m_overlay, widget);
+    }
     bool isEngaged() const { return !m_overlay->property(kModalDisengaged).toBool(); }
 
     // Follows a change of the overlay's engagement (setModalEngaged).
@@ -116,7 +125,7 @@ public:
                 activate();
             else if (event->type() == QEvent::Hide)
                 deactivate(true);
-            else if (event->type() == QEvent::ZOrderChange && m_active)
+            else if (event->type() == QEvent::ZOrderChange && m_active && !m_covering)
                 takeOverIfOnTop();  // raised over the one in force, it is in force now
         }
         return false;
@@ -150,6 +159,10 @@ private:
             m_windowGone = false;
             m_windowWatch = connect(window, &QObject::destroyed, this, [this] { m_windowGone = true; });
         }
+        if (m_covering) {
+            coverScreen();
+            return;
+        }
         if (a11y::activeOverlay(m_overlay) != m_overlay) {
             // Shown under the overlay in force: it waits. When it goes, the focus goes back to
             // where it was before any of the overlays above it took it.
@@ -168,6 +181,21 @@ private:
         focusInto(m_overlay);
     }
 
+    // Covering its screen: readers see it in place of what it covers, and the focus under it (or
+    // nowhere) moves into it. Focus outside the screen (on a tab bar) stays where it is, and so does
+    // the focus of an overlay over the whole window.
+    void coverScreen()
+    {
+        announceTree();
+        QWidget* focus = m_overlay->window()->focusWidget();
+        if (a11y::activeOverlay(m_overlay) && a11y::isCovered(m_overlay))
+            return;
+        if (focus && !covers(focus))
+            return;
+        m_returnFocus = focus;
+        focusInto(m_overlay);
+    }
+
     void takeOverIfOnTop()
     {
         const QWidget* focus = m_overlay->window()->focusWidget();
@@ -181,7 +209,7 @@ private:
         for (int guard = 0; focus && guard < 64; ++guard) {
             const ModalScope* holder = nullptr;
             for (const ModalScope* scope : std::as_const(scopes())) {
-                if (scope->isActive() && holds(scope->overlay(), focus)) {
+                if (scope->isActive() && !scope->isCovering() && holds(scope->overlay(), focus)) {
                     holder = scope;
                     break;
                 }
@@ -208,6 +236,15 @@ private:
         if (focus && !holds(m_overlay, focus))
             return;  // the focus is elsewhere already
         QWidget* back = m_returnFocus;
+        if (m_covering) {
+            // The screen it covered is in reach again: the focus goes back to where it was under
+            // it, else to the screen's first control. A screen going off screen takes it along.
+            QWidget* screen = m_overlay->parentWidget();
+            if (!screen || !screen->isVisible())
+                return;
+            if (!back || back->window() != window || !canTakeFocus(back) || a11y::isCovered(back))
+                back = view::nextTabStop(screen, nullptr, true, [](const QWidget* w) { return a11y::isCovered(w); });
+        }
         if (back && back->window() == window && canTakeFocus(back) && !a11y::isCovered(back))
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
@@ -227,9 +264,20 @@ private:
     QPointer<QWidget> m_window;
     QMetaObject::Connection m_windowWatch;
     QPointer<QWidget> m_returnFocus;
+    bool m_covering = false;
     bool m_active = false;
     bool m_windowGone = false;
 };
+
+// The overlay covering its screen that lies over `widget`, or null.
+QWidget* coveringOverlay(const QWidget* widget)
+{
+    for (const ModalScope* scope : std::as_const(scopes())) {
+        if (scope->covers(widget))
+            return scope->overlay();
+    }
+    return nullptr;
+}
 
 // Focus that lands under the overlay in force (a screen under it focusing itself, say) is put
 // back: where it came from when that lies inside the overlay, else into the overlay.
@@ -240,6 +288,8 @@ void guardFocus(QWidget* old, QWidget* now)
         return;
     QWidget* overlay = a11y::activeOverlay(now);
     if (!overlay || holds(overlay, now))
+        overlay = coveringOverlay(now);
+    if (!overlay)
         return;
     busy = true;
     if (holds(overlay, old) && canTakeFocus(old))
@@ -392,7 +442,7 @@ private:
 
     static bool isExposed(QWidget* child, const QWidget* onPath)
     {
-        if (child->isWindow() || (onPath && child != onPath) || a11y::isHidden(child))
+        if (child->isWindow() || (onPath && child != onPath) || a11y::isHidden(child) || coveringOverlay(child))
             return false;
         const auto* ours = dynamic_cast<const WidgetAccessible*>(QAccessible::queryAccessibleInterface(child));
         return !ours || !ours->isEmptyDecoration();
@@ -507,6 +557,15 @@ bool isHidden(const QWidget* widget)
     return dynamic_cast<const BundledPicture*>(widget) && widget->accessibleName().isEmpty();
 }
 
+void alert(QWidget* alert)
+{
+    if (!alert)
+        return;
+    announce(alert, QAccessible::ObjectShow);
+    announce(alert, QAccessible::NameChanged);
+    announce(alert, QAccessible::Alert);
+}
+
 void setRole(QWidget* widget, QAccessible::Role role)
 {
     if (widget)
@@ -525,15 +584,29 @@ void setSelected(QWidget* widget, bool selected)
     }
 }
 
-void makeModal(QWidget* overlay)
+namespace {
+
+void makeOverlay(QWidget* overlay, bool covering)
 {
     if (!overlay || overlay->property(kModal).toBool())
         return;
-    install();
+    a11y::install();
     overlay->setProperty(kModal, true);
     if (!overlay->property(kRole).isValid())
-        setRole(overlay, QAccessible::Dialog);
-    new ModalScope(overlay);
+        a11y::setRole(overlay, QAccessible::Dialog);
+    new ModalScope(overlay, covering);
+}
+
+}  // namespace
+
+void makeModal(QWidget* overlay)
+{
+    makeOverlay(overlay, false);
+}
+
+void makeCovering(QWidget* overlay)
+{
+    makeOverlay(overlay, true);
 }
 
 void setModalEngaged(QWidget* overlay, bool engaged)
@@ -560,7 +633,8 @@ QWidget* activeOverlay(const QWidget* widget)
     const QWidget* window = widget->window();
     QWidget* top = nullptr;
     for (const ModalScope* scope : std::as_const(scopes())) {
-        if (scope->isActive() && scope->overlay()->window() == window && (!top || drawnAbove(scope->overlay(), top)))
+        if (scope->isActive() && !scope->isCovering() && scope->overlay()->window() == window
+            && (!top || drawnAbove(scope->overlay(), top)))
             top = scope->overlay();
     }
     return top;
@@ -569,7 +643,7 @@ QWidget* activeOverlay(const QWidget* widget)
 bool isCovered(const QWidget* widget)
 {
     const QWidget* overlay = activeOverlay(widget);
-    return overlay && !holds(overlay, widget);
+    return (overlay && !holds(overlay, widget)) || coveringOverlay(widget);
 }
 
 }  // namespace a11y

@@ -47,6 +47,10 @@ void setRole(QWidget* widget, QAccessible::Role role);
 // Readers hear of every change.
 void setSelected(QWidget* widget, bool selected);
 
+// Has readers say `alert` (an AlertMessage shown in the tree, named by what it says) now. The
+// desktop's bridge forwards it showing and its name; call it when the alert is shown anew.
+void alert(QWidget* alert);
+
 // Overlays. An overlay is modal while it is shown: readers see only the overlay of everything its
 // window holds (it is their dialog), the keyboard focus moves into it when it appears (to the
 // widget marked with setPreferredFocus() when that can take the focus, else to its first tab
@@ -62,6 +66,15 @@ void setSelected(QWidget* widget, bool selected);
 // overlay presented or shown through them gets it. An overlay without a role of its own becomes a
 // dialog; one without a name is named by the first text it shows.
 void makeModal(QWidget* overlay);
+// An overlay over one screen rather than the window (an offline notice over a tab): while it is
+// shown, readers and Tab meet it in place of everything else its parent holds (what lies under
+// it), and what lies outside its parent (a tab bar, a navigation bar) stays in reach. When it
+// appears with the focus under it or nowhere, the focus moves into it (as into a modal overlay);
+// focus that code puts under it comes back into it; when it goes, the focus it held returns to
+// where it was under it, else to the screen's first control. An overlay over the whole window
+// still covers it. Called once per overlay, like makeModal(); the overlay becomes a dialog named
+// by its first text unless it has a role or a name.
+void makeCovering(QWidget* overlay);
 // For an overlay that stays shown but is modal only at times (one that lets clicks through to what
 // lies under it while it waits): whether it is modal now. An overlay is engaged unless told
 // otherwise; set it before makeModal() to start disengaged.
@@ -69,7 +82,8 @@ void setModalEngaged(QWidget* overlay, bool engaged);
 void setPreferredFocus(QWidget* target);
 // The overlay in force in `widget`'s window, or null.
 QWidget* activeOverlay(const QWidget* widget);
-// Whether `widget` lies under the overlay in force in its window (outside it).
+// Whether `widget` lies under the overlay in force in its window (outside it), or under an
+// overlay that covers its screen.
 bool isCovered(const QWidget* widget);
 
 }  // namespace a11y

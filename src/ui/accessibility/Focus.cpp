@@ -8,11 +8,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
 
 #include "ui/accessibility/Accessibility.h"
+#include "ui/view/Geometry.h"
 
 namespace view {
 
@@ -121,12 +123,14 @@ QList<QWidget*> tabStops(QWidget* region)
     return region ? inScreenOrder(region, chainedStops(region, nullptr)) : QList<QWidget*>();
 }
 
-QWidget* nextTabStop(QWidget* region, QWidget* from, bool next)
+QWidget* nextTabStop(QWidget* region, QWidget* from, bool next, const std::function<bool(const QWidget*)>& leaveOut)
 {
     if (!region)
         return nullptr;
     const bool inside = from && region->isAncestorOf(from);
     QList<QWidget*> order = inScreenOrder(region, chainedStops(region, inside ? from : nullptr));
+    if (leaveOut)
+        order.removeIf([from, &leaveOut](QWidget* w) { return w != from && leaveOut(w); });
     const qsizetype at = inside ? order.indexOf(from) : -1;
     if (at >= 0 && !isTabStop(from)) {
         // No stop itself: the stops after it follow on, the ones before it go back.
@@ -140,6 +144,84 @@ QWidget* nextTabStop(QWidget* region, QWidget* from, bool next)
     if (at < 0)
         return next ? order.first() : order.last();
     return order.at((at + (next ? 1 : order.size() - 1)) % order.size());
+}
+
+namespace {
+
+// The bars over a scroll area, kept as its child.
+class BarsOver : public QObject {
+public:
+    explicit BarsOver(QScrollArea* area) : QObject(area) { setObjectName(QStringLiteral("view::barsOver")); }
+    QList<QPointer<QWidget>> bars;
+};
+
+BarsOver* barsOver(const QScrollArea* area)
+{
+    return area->findChild<BarsOver*>(QStringLiteral("view::barsOver"), Qt::FindDirectChildrenOnly);
+}
+
+// The viewport's rectangle less the bars that lie over its top and bottom edges now.
+QRect roomOf(const QScrollArea* area)
+{
+    const QWidget* viewport = area->viewport();
+    QRect room = viewport->rect();
+    const BarsOver* over = barsOver(area);
+    if (!over)
+        return room;
+    for (const QPointer<QWidget>& bar : over->bars) {
+        if (!bar || !bar->isVisible() || !bar->parentWidget())
+            continue;
+        const QRect frame(viewport->mapFrom(bar->parentWidget(), bar->pos()), bar->size());
+        if (!frame.intersects(viewport->rect()))
+            continue;
+        if (frame.top() <= room.top() && frame.bottom() >= room.top())
+            room.setTop(frame.bottom() + 1);
+        else if (frame.bottom() >= room.bottom() && frame.top() <= room.bottom())
+            room.setBottom(frame.top() - 1);
+    }
+    return room;
+}
+
+// How far to scroll so that [from, to] stands in [roomFrom, roomTo]: its start there when it is
+// longer than the room.
+int scrollNeeded(int from, int to, int roomFrom, int roomTo)
+{
+    if (to - from > roomTo - roomFrom || from < roomFrom)
+        return from - roomFrom;
+    if (to > roomTo)
+        return to - roomTo;
+    return 0;
+}
+
+}  // namespace
+
+void setBarsOver(QScrollArea* area, const QList<QWidget*>& bars)
+{
+    if (!area)
+        return;
+    BarsOver* over = barsOver(area);
+    if (!over)
+        over = new BarsOver(area);
+    over->bars.clear();
+    for (QWidget* bar : bars)
+        over->bars.append(bar);
+}
+
+void scrollIntoView(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect frame(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        const QRect room = roomOf(area).adjusted(kFocusMargin, kFocusMargin, -kFocusMargin, -kFocusMargin);
+        if (QScrollBar* bar = area->verticalScrollBar())
+            bar->setValue(bar->value() + scrollNeeded(frame.top(), frame.bottom(), room.top(), room.bottom()));
+        if (QScrollBar* bar = area->horizontalScrollBar())
+            bar->setValue(bar->value() + scrollNeeded(frame.left(), frame.right(), room.left(), room.right()));
+    }
 }
 
 }  // namespace view
@@ -240,7 +322,8 @@ bool moveTabFocus(QWidget* window, bool next)
 {
     QWidget* overlay = activeOverlay(window);
     QWidget* region = overlay ? overlay : window;
-    QWidget* target = view::nextTabStop(region, window->focusWidget(), next);
+    QWidget* target = view::nextTabStop(region, window->focusWidget(), next,
+                                        [](const QWidget* w) { return isCovered(w); });
     if (!target) {
         if (!overlay)
             return false;
@@ -248,12 +331,7 @@ bool moveTabFocus(QWidget* window, bool next)
         return true;
     }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // Scrolled into view, inner areas first.
-    for (QWidget* w = target->parentWidget(); w && w != region; w = w->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(w);
-        if (area && area->widget() && area->widget()->isAncestorOf(target))
-            area->ensureWidgetVisible(target);
-    }
+    view::scrollIntoView(target);
     return true;
 }
 
@@ -282,6 +360,47 @@ void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect
 void followFocusInput()
 {
     focusRingRule();
+}
+
+namespace {
+
+class FocusRingLayer : public QWidget {
+public:
+    FocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal radius, std::function<QColor()> color)
+        : QWidget(control), m_rect(std::move(rect)), m_radius(radius), m_color(std::move(color))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        view::fillParent(this);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // The control's focus changes repaint it, and with it this layer over it.
+        if (!a11y::showsFocusRing(parentWidget()))
+            return;
+        QPainter p(this);
+        a11y::paintFocusRing(p, parentWidget(), m_rect(), m_radius, m_color());
+    }
+
+private:
+    std::function<QRectF()> m_rect;
+    qreal m_radius;
+    std::function<QColor()> m_color;
+};
+
+}  // namespace
+
+QWidget* addFocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal radius, std::function<QColor()> color)
+{
+    if (!control || !rect || !color)
+        return nullptr;
+    auto* layer = new FocusRingLayer(control, std::move(rect), radius, std::move(color));
+    layer->show();
+    return layer;
 }
 
 }  // namespace a11y

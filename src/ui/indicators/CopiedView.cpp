@@ -10,6 +10,13 @@
 #include "ui/assets/Assets.h"
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/view/Geometry.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/view/Appearance.h"
 #include "core/Fonts.h"
 #include "ui/effects/SoftShadow.h"
 
@@ -39,16 +46,41 @@ CopiedView::CopiedView(CopyViewModel* copyVM, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     view::fillParent(this);
-    if (m_model)
+    m_announcer = new QWidget(this);
+    m_announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::setRole(m_announcer, QAccessible::AlertMessage);
+    a11y::name(m_announcer, kText);
+    if (m_model) {
         connect(m_model, &CopyViewModel::copiedChanged, this, &CopiedView::refresh);
+        connect(m_model, &CopyViewModel::copyMade, this, &CopiedView::announce);
+    }
     m_shown = m_model && m_model->copied();
     m_presence = m_shown ? 1 : 0;
+    m_announcer->hide();  // shown by each copy
     setVisible(m_shown);
+}
+
+void CopiedView::announce()
+{
+    if (!isVisible() || a11y::isCovered(this))
+        return;
+    // Shown anew, so that the alert is said again for a copy made while the toast is up.
+    m_announcer->hide();
+    m_announcer->setGeometry(toastRect());
+    m_announcer->show();
+    a11y::alert(m_announcer);
+}
+
+void CopiedView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_announcer->setGeometry(toastRect());
 }
 
 void CopiedView::setTopInset(int inset)
 {
     m_topInset = std::max(0, inset);
+    m_announcer->setGeometry(toastRect());
     update();
 }
 
@@ -58,6 +90,8 @@ void CopiedView::refresh()
     if (shown == m_shown)
         return;
     m_shown = shown;
+    if (!shown)
+        m_announcer->hide();  // fading out, the toast is no longer there to read
     if (shown) {
         raise();
         show();

@@ -16,6 +16,7 @@ void CopyViewModel::copy(const QString& text)
         clipboard->setText(text);
     platform::Haptics::impact(platform::Haptics::Impact::Soft);
     setCopied(true);
+    emit copyMade();
     platform::dispatch::after(std::chrono::milliseconds(kShownMilliseconds), this, [this] { setCopied(false); });
 }
 

@@ -24,6 +24,8 @@ public:
 
 signals:
     void copiedChanged();
+    // Once per copy, after `copied` is raised (also while it stays raised from an earlier copy).
+    void copyMade();
 
 private:
     void setCopied(bool copied);

@@ -17,6 +17,12 @@
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/text/PlainLabel.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
@@ -88,8 +94,10 @@ QLineEdit* headerField(QWidget* parent)
     return field;
 }
 
-QWidget* headerRow(const QString& label, QLineEdit* field, QWidget* parent)
+// A header line: its caption, then the field, which readers know by `name`.
+QWidget* headerRow(const QString& label, const QString& name, QLineEdit* field, QWidget* parent)
 {
+    a11y::name(field, name);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
@@ -134,15 +142,17 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     m_to = headerField(m_sheet);
     m_to->setObjectName(QStringLiteral("to"));
     m_to->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    column->addWidget(headerRow(tr("To:"), m_to, m_sheet));
+    column->addWidget(headerRow(tr("To:"), tr("To"), m_to, m_sheet));
     column->addWidget(separator(m_sheet));
     m_subject = headerField(m_sheet);
     m_subject->setObjectName(QStringLiteral("subject"));
-    column->addWidget(headerRow(tr("Subject:"), m_subject, m_sheet));
+    column->addWidget(headerRow(tr("Subject:"), tr("Subject"), m_subject, m_sheet));
     column->addWidget(separator(m_sheet));
 
     m_body = new QPlainTextEdit(m_sheet);
     m_body->setObjectName(QStringLiteral("body"));
+    a11y::name(m_body, tr("Message"));
+    a11y::hide(m_body->viewport());  // the text is read from the field itself
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setFont(styleFont(TextStyle::Body));
     m_body->viewport()->setAutoFillBackground(false);
