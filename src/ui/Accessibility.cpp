@@ -15,6 +15,7 @@
 
 #include "ui/BundledPicture.h"
 #include "ui/Extensions.h"
+#include "ui/ModalLayer.h"
 
 namespace {
 
@@ -25,6 +26,21 @@ constexpr char kSelected[] = "_ferrow_a11y_selected";
 constexpr char kPreferredFocus[] = "_ferrow_a11y_preferredFocus";
 constexpr char kModal[] = "_ferrow_a11y_modal";
 constexpr char kModalDisengaged[] = "_ferrow_a11y_modalDisengaged";
+
+// The back control of a screen (a11y::setBackControl), kept as the screen's child.
+class BackControl : public QObject {
+public:
+    BackControl(QWidget* screen, QAbstractButton* back) : QObject(screen), button(back)
+    {
+        setObjectName(QStringLiteral("a11y::backControl"));
+    }
+    QPointer<QAbstractButton> button;
+};
+
+BackControl* backControlOf(const QObject* screen)
+{
+    return screen->findChild<BackControl*>(QStringLiteral("a11y::backControl"), Qt::FindDirectChildrenOnly);
+}
 
 // Whether `widget` needs our interface whatever its class.
 bool hasOverride(const QWidget* widget)
@@ -49,6 +65,22 @@ bool canTakeFocus(const QWidget* widget)
 bool holds(const QWidget* outer, const QWidget* widget)
 {
     return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
+// The control of `region` the focus goes to first: the stop marked with setPreferredFocus(), else
+// the first stop in the order they stand (passing over text fields when `passFields`); or null.
+QWidget* firstControl(QWidget* region, bool passFields)
+{
+    const QList<QWidget*> stops = view::tabStops(region);
+    for (QWidget* stop : stops) {
+        if (stop->property(kPreferredFocus).toBool())
+            return stop;
+    }
+    for (QWidget* stop : stops) {
+        if (!passFields || !stop->testAttribute(Qt::WA_InputMethodEnabled))
+            return stop;
+    }
+    return nullptr;
 }
 
 // Whether `a` is drawn above `b`: the one inside the other lies above it; otherwise, under their
@@ -129,17 +161,8 @@ public:
 
     static void focusInto(QWidget* overlay)
     {
-        const QList<QWidget*> stops = view::tabStops(overlay);
-        QWidget* target = nullptr;
-        for (QWidget* stop : stops) {
-            if (stop->property(kPreferredFocus).toBool()) {
-                target = stop;
-                break;
-            }
-        }
-        if (!target)
-            target = stops.isEmpty() ? overlay : stops.first();
-        target->setFocus(Qt::OtherFocusReason);
+        QWidget* target = firstControl(overlay, false);
+        (target ? target : overlay)->setFocus(Qt::OtherFocusReason);
     }
 
 private:
@@ -217,8 +240,8 @@ private:
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
             focusInto(next);
-        else if (focus)
-            focus->clearFocus();  // where it was is nowhere or gone: nothing gets it (no field wakes up)
+        else if (!(a11y::keyboardFocusShown() && a11y::focusFirstControl(window)) && focus)
+            focus->clearFocus();  // where it was is nowhere or gone: see handFocus()
     }
 
     // The containers on the way to the overlay show other children now.
@@ -271,8 +294,14 @@ public:
             set(false);
             break;
         case QEvent::KeyPress:
-            if (watched->isWidgetType() && movesAbout(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
-                set(true);
+            if (watched->isWidgetType()) {
+                auto* receiver = static_cast<QWidget*>(watched);
+                auto* key = static_cast<QKeyEvent*>(event);
+                const bool ringShown = keyboard;  // before this key
+                if (movesAbout(receiver, key))
+                    set(true);
+                return pressesFocusedButton(receiver, key, ringShown) || goesBack(receiver, key);
+            }
             break;
         case QEvent::Shortcut:
             set(true);
@@ -284,6 +313,56 @@ public:
     }
 
 private:
+    // Return and Enter on the focused button press it, once per key press (a key held down does
+    // not press again). In an alert or sheet with a default button they press the default one
+    // instead, unless the keyboard had moved the focus already (`ringShown`): what the ring marks
+    // is what the key presses.
+    static bool pressesFocusedButton(QWidget* receiver, QKeyEvent* key, bool ringShown)
+    {
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(receiver);
+        if (!button)
+            return false;
+        if (!ringShown) {
+            QAbstractButton* fallback = dialogDefault(button);
+            if (fallback && fallback != button)
+                return false;  // the layer presses it (modal::pressDialogKey)
+        }
+        if (!key->isAutoRepeat() && button->isEnabled())
+            button->click();
+        key->accept();
+        return true;
+    }
+
+    // The default button of the alert or sheet that holds `widget`, when it has a usable one.
+    static QAbstractButton* dialogDefault(const QWidget* widget)
+    {
+        for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+            if (const auto* layer = qobject_cast<const ModalLayer*>(w)) {
+                QAbstractButton* button = layer->defaultButton();
+                return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // Escape that has come up to a screen with a back control, no control inside having taken
+    // it, presses that control, unless an overlay covers the screen.
+    static bool goesBack(QWidget* receiver, QKeyEvent* key)
+    {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        const BackControl* control = backControlOf(receiver);
+        QAbstractButton* back = control ? control->button.data() : nullptr;
+        if (!back || !back->isVisible() || !back->isEnabled() || a11y::isCovered(receiver))
+            return false;
+        if (!key->isAutoRepeat())
+            back->click();
+        key->accept();
+        return true;
+    }
+
     // Whether `key`, reaching `receiver`, moves about or acts, rather than typing into a field.
     static bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
     {
@@ -682,6 +761,38 @@ bool moveTabFocus(QWidget* window, bool next)
             area->ensureWidgetVisible(target);
     }
     return true;
+}
+
+bool focusFirstControl(QWidget* region)
+{
+    if (!region)
+        return false;
+    QWidget* target = firstControl(region, true);
+    if (!target)
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool handFocus(QWidget* opener, QWidget* region)
+{
+    if (!keyboardFocusShown())
+        return false;
+    if (opener && (!region || opener->window() == region->window()) && canTakeFocus(opener) && !isCovered(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return focusFirstControl(region);
+}
+
+void setBackControl(QWidget* screen, QAbstractButton* back)
+{
+    if (!screen)
+        return;
+    install();
+    delete backControlOf(screen);
+    if (back)
+        new BackControl(screen, back);
 }
 
 bool keyboardFocusShown()

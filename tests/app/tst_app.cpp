@@ -160,9 +160,7 @@ void storeTheBusiestNumber()
 // focus rings are concerned).
 void forgetTheKeyboard()
 {
-    QWidget nowhere;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&nowhere, &press);
+    keyboard::forget();
 }
 
 // Where the focus is looked at for its ring.
