@@ -192,6 +192,18 @@ void settleAds(platform::dispatch::ManualClock& clock, PhoneWindow* window)
     settle();
 }
 
+// `app` shown and active, its splash's timeline run on `clock` to its end.
+bool showPastTheSplash(FerrowApp& app, platform::dispatch::ManualClock& clock)
+{
+    app.show();
+    app.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(app.window()))
+        return false;
+    clock.advance(1500ms);
+    clock.advance(1000ms);
+    return true;
+}
+
 // A widget as a failure message names it: its name for readers (else its class) and where it
 // stands in the window.
 QString describe(QWidget* widget)
@@ -1112,11 +1124,7 @@ private slots:
         FerrowApp app;
         PhoneWindow* window = app.window();
         ContentView* content = app.contentView();
-        app.show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        clock.advance(1500ms);
-        clock.advance(1000ms);
+        QVERIFY(showPastTheSplash(app, clock));
         auto* tabs = qobject_cast<MainView*>(content->rootContent());
         QVERIFY(tabs);
         RequestViewModel* hub = content->requestVM();
@@ -1497,11 +1505,7 @@ private slots:
         platform::dispatch::ManualClock clock;
         FerrowApp app;
         PhoneWindow* window = app.window();
-        app.show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        clock.advance(1500ms);
-        clock.advance(1000ms);
+        QVERIFY(showPastTheSplash(app, clock));
         auto* tabs = qobject_cast<MainView*>(app.contentView()->rootContent());
         QVERIFY(tabs);
         auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
