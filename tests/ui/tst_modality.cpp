@@ -303,6 +303,41 @@ private slots:
         QCOMPARE(button->hasFocus(), true);
     }
 
+    void anOverlayThatCameByItselfHandsTheFocusOn_data()
+    {
+        QTest::addColumn<bool>("keys");      // the keyboard is in use, else the mouse
+        QTest::addColumn<QString>("focus");  // what has the focus once it is gone; empty: nothing
+        QTest::newRow("keyboard") << true << "First";
+        QTest::newRow("mouse") << false << QString();
+    }
+    // An overlay that comes up while nothing has the focus (an ad after a while) and is closed
+    // from the keyboard leaves the focus on the first control of the screen; after a click it
+    // goes nowhere, as before.
+    void anOverlayThatCameByItselfHandsTheFocusOn()
+    {
+        QFETCH(bool, keys);
+        QFETCH(QString, focus);
+        Fixture f;
+        QVERIFY(f.active);
+        f.under->clearFocus();
+        if (keys)
+            f.press(Qt::Key_Escape);  // nothing takes it, but the keyboard is in use
+        else
+            keyboard::forget();
+        QList<QPushButton*> buttons;
+        QPointer<QWidget> view = sheet({QStringLiteral("Dismiss")}, &buttons);
+        QObject::connect(buttons[0], &QAbstractButton::clicked, f.screen, [&] { presentation::dismiss(f.screen); });
+        QVERIFY(presentation::present(f.screen, view));
+        QCOMPARE(QApplication::focusWidget(), buttons[0]);
+        if (keys)
+            f.press(Qt::Key_Return);
+        else
+            QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QVERIFY(!view);
+        auto* now = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QCOMPARE(now ? now->text() : QString(), focus);
+    }
+
     void closedCardHandsTheFocusBack()
     {
         Fixture f;

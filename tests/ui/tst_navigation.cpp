@@ -340,6 +340,39 @@ private slots:
         QVERIFY(!f.nav->cancelButton()->isVisible());
     }
 
+    void aSearchCancelledFromTheKeyboardLeavesTheFocusOnTheList_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("onCancel");  // pressed on the Cancel button, else in the field
+        QTest::newRow("Return on Cancel") << Qt::Key_Return << true;
+        QTest::newRow("Enter on Cancel") << Qt::Key_Enter << true;
+        QTest::newRow("Space on Cancel") << Qt::Key_Space << true;
+        QTest::newRow("Escape in the field") << Qt::Key_Escape << false;
+    }
+    // Cancel pressed with a key ends the search and the focus goes on to the list's first row,
+    // not back into the field and not nowhere.
+    void aSearchCancelledFromTheKeyboardLeavesTheFocusOnTheList()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, onCancel);
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        f.content->setFocusPolicy(Qt::NoFocus);  // a list is no stop of its own, as in the app
+        auto* row = new QPushButton(QStringLiteral("Canada"), f.content);
+        row->move(0, 40);
+        row->show();
+        QVERIFY(keyboard::tabTo(f.nav.get(), f.nav->searchField(), 6));
+        QTest::keyClicks(f.nav->searchField(), QStringLiteral("ca"));
+        if (onCancel)
+            QVERIFY(keyboard::tabTo(f.nav.get(), f.nav->cancelButton(), 6));
+        keyboard::press(f.nav.get(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(f.cancels, 1);
+        QVERIFY(!f.nav->cancelButton()->isVisible());
+        QTest::qWait(20);  // the field lets go of focus it should not keep on the next turn
+        QCOMPARE(QApplication::focusWidget(), row);
+    }
+
     void theKeyboardGoesBackAndTheFocusFollows_data()
     {
         QTest::addColumn<QString>("leave");     // how the pushed screen is left
