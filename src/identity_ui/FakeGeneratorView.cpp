@@ -493,8 +493,9 @@ void FakeGeneratorView::startGenerating()
         m_disableGenerating->setValue(true);
     });
     m_focusWhileBusy = focusHere && disableGenerating();
-    if (m_focusWhileBusy && !QApplication::focusWidget())
-        a11y::handFocus(nullptr, window());  // what stays enabled meanwhile: the tab bar
+    // Meanwhile on what stays enabled (the tab bar), else on the tab itself.
+    if (m_focusWhileBusy && !QApplication::focusWidget() && !a11y::handFocus(nullptr, window()))
+        setFocus(Qt::OtherFocusReason);
     m_focusParked = QApplication::focusWidget();
 
     // The options as they stand at the tap; Random is drawn afresh for every request.
