@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -67,17 +68,28 @@ bool holds(const QWidget* outer, const QWidget* widget)
     return widget && (outer == widget || outer->isAncestorOf(widget));
 }
 
-// The control of `region` the focus goes to first: the stop marked with setPreferredFocus(), else
-// the first stop in the order they stand (passing over text fields when `passFields`); or null.
-QWidget* firstControl(QWidget* region, bool passFields)
+// Whether `widget` takes typed text (its input-method mark is not set on every platform until it
+// has the focus, so the kinds of field are asked too).
+bool isTextField(const QWidget* widget)
 {
-    const QList<QWidget*> stops = view::tabStops(region);
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit*>(widget)
+           || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// The control of `region` the focus goes to first: the stop marked with setPreferredFocus(), else
+// the first stop in the order they stand (passing over text fields when `passFields`), none inside
+// `besides` (an overlay on its way out); or null.
+QWidget* firstControl(QWidget* region, bool passFields, const QWidget* besides = nullptr)
+{
+    QList<QWidget*> stops = view::tabStops(region);
+    if (besides)
+        stops.removeIf([besides](const QWidget* stop) { return holds(besides, stop); });
     for (QWidget* stop : stops) {
         if (stop->property(kPreferredFocus).toBool())
             return stop;
     }
     for (QWidget* stop : stops) {
-        if (!passFields || !stop->testAttribute(Qt::WA_InputMethodEnabled))
+        if (!passFields || !isTextField(stop))
             return stop;
     }
     return nullptr;
@@ -240,8 +252,16 @@ private:
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
             focusInto(next);
-        else if (!(a11y::keyboardFocusShown() && a11y::focusFirstControl(window)) && focus)
-            focus->clearFocus();  // where it was is nowhere or gone: see handFocus()
+        if (!holds(m_overlay, window->focusWidget()))
+            return;
+        // Where it was is nowhere or gone (or what should take it cannot): from the keyboard the
+        // first control of what shows gets it (see handFocus()), else nothing does. It does not
+        // stay here for Qt to move on as if Tab had been pressed (a search field would wake up).
+        QWidget* first = a11y::keyboardFocusShown() ? firstControl(window, true, m_overlay) : nullptr;
+        if (first)
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            window->focusWidget()->clearFocus();
     }
 
     // The containers on the way to the overlay show other children now.

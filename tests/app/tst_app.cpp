@@ -1053,6 +1053,14 @@ private slots:
         clock.advance(1000ms);
         clock.advance(1000ms);
         QTRY_VERIFY(!app.contentView()->splash());
+        // The chooser that shows gets the focus on its first country, no search started.
+        auto* nav = qobject_cast<CustomNavigationView*>(app.contentView()->rootContent());
+        QVERIFY(nav);
+        settle();
+        QVERIFY(!nav->cancelButton()->isVisible());
+        QVERIFY(!nav->searchField()->hasFocus());
+        QVERIFY2(QApplication::focusWidget() && nav->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(describe(QApplication::focusWidget())));
     }
 
     // A conversation opened from the keyboard covers the Messages tab for readers and the
