@@ -305,10 +305,12 @@ private slots:
 
     void anOverlayThatCameByItselfHandsTheFocusOn_data()
     {
-        QTest::addColumn<bool>("keys");      // the keyboard is in use, else the mouse
-        QTest::addColumn<QString>("focus");  // what has the focus once it is gone; empty: nothing
-        QTest::newRow("keyboard") << true << "First";
-        QTest::newRow("mouse") << false << QString();
+        QTest::addColumn<bool>("keys");       // the keyboard is in use, else the mouse
+        QTest::addColumn<bool>("preferred");  // its button is marked as the one to focus first
+        QTest::addColumn<QString>("focus");   // what has the focus once it is gone; empty: nothing
+        QTest::newRow("keyboard") << true << false << "First";
+        QTest::newRow("keyboard, preferred button") << true << true << "First";
+        QTest::newRow("mouse") << false << false << QString();
     }
     // An overlay that comes up while nothing has the focus (an ad after a while) and is closed
     // from the keyboard leaves the focus on the first control of the screen; after a click it
@@ -316,9 +318,14 @@ private slots:
     void anOverlayThatCameByItselfHandsTheFocusOn()
     {
         QFETCH(bool, keys);
+        QFETCH(bool, preferred);
         QFETCH(QString, focus);
         Fixture f;
         QVERIFY(f.active);
+        // A search field stands first: it does not take the focus by itself.
+        auto* field = new QLineEdit;
+        static_cast<QBoxLayout*>(f.screen->layout())->insertWidget(0, field);
+        field->show();
         f.under->clearFocus();
         if (keys)
             f.press(Qt::Key_Escape);  // nothing takes it, but the keyboard is in use
@@ -326,7 +333,13 @@ private slots:
             keyboard::forget();
         QList<QPushButton*> buttons;
         QPointer<QWidget> view = sheet({QStringLiteral("Dismiss")}, &buttons);
-        QObject::connect(buttons[0], &QAbstractButton::clicked, f.screen, [&] { presentation::dismiss(f.screen); });
+        if (preferred)
+            a11y::setPreferredFocus(buttons[0]);
+        // Hidden at once, then taken down, as the app's alerts go.
+        QObject::connect(buttons[0], &QAbstractButton::clicked, f.screen, [&] {
+            view->hide();
+            presentation::dismiss(f.screen);
+        });
         QVERIFY(presentation::present(f.screen, view));
         QCOMPARE(QApplication::focusWidget(), buttons[0]);
         if (keys)
@@ -334,6 +347,7 @@ private slots:
         else
             QTest::mouseClick(buttons[0], Qt::LeftButton);
         QVERIFY(!view);
+        QVERIFY(!field->hasFocus());
         auto* now = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         QCOMPARE(now ? now->text() : QString(), focus);
     }
