@@ -68,8 +68,7 @@ bool holds(const QWidget* outer, const QWidget* widget)
     return widget && (outer == widget || outer->isAncestorOf(widget));
 }
 
-// Whether `widget` takes typed text (its input-method mark is not set on every platform until it
-// has the focus, so the kinds of field are asked too).
+// Whether `widget` takes typed text: it takes input-method text, or it is one of Qt's fields.
 bool isTextField(const QWidget* widget)
 {
     return widget->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit*>(widget)
