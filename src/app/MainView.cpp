@@ -204,13 +204,8 @@ void TabBarItem::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         m_bar->focusAt(-1);
         break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!event->isAutoRepeat())
-            click();
-        break;
     default:
-        QAbstractButton::keyPressEvent(event);  // Space presses
+        QAbstractButton::keyPressEvent(event);  // Space presses; Return and Enter too (the app's key rule)
         return;
     }
     event->accept();

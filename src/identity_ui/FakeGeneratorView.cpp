@@ -1,5 +1,6 @@
 #include "identity_ui/FakeGeneratorView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -487,10 +488,17 @@ void FakeGeneratorView::startGenerating()
     if (disableGenerating())
         return;
     m_generateButtonTitle->setValue(kGenerateTitle);
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus && isAncestorOf(focus);
     motion::animate(this, [this] {
         m_fakeIdentity->set(std::optional<FakeIdentity>());
         m_disableGenerating->setValue(true);
     });
+    m_focusWhileBusy = focusHere && disableGenerating();
+    // Meanwhile on what stays enabled (the tab bar), else on the tab itself.
+    if (m_focusWhileBusy && !QApplication::focusWidget() && !a11y::handFocus(nullptr, window()))
+        setFocus(Qt::OtherFocusReason);
+    m_focusParked = QApplication::focusWidget();
 
     // The options as they stand at the tap; Random is drawn afresh for every request.
     const FakeGender gender = resolvedGender(genederSelection());
@@ -556,6 +564,13 @@ void FakeGeneratorView::refresh()
 
     m_body->setEnabled(!busy);
     m_options->setVisible(!resultFace);
+    if (!busy && m_focusWhileBusy) {
+        // Unless the user has moved it meanwhile.
+        m_focusWhileBusy = false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == m_focusParked)
+            a11y::handFocus(m_actionBar->generate, this);
+    }
 
     GradientButton* generate = m_actionBar->generate;
     if (m_actionBar->resultFace() != resultFace)

@@ -173,6 +173,10 @@ private:
     State* m_doGenerate = nullptr;
     State* m_showNativeBeforeGenerate = nullptr;
     NativeAdState m_nativeAdState = NativeAdState::none;
+    // Generating started from the keyboard inside the tab: the focus, moved on from the body
+    // while it is disabled (to `m_focusParked`), comes back to Generate when it is enabled again.
+    bool m_focusWhileBusy = false;
+    QPointer<QWidget> m_focusParked;
     RepeatingTick* m_nativeTick = nullptr;
 
     QWidget* m_body = nullptr;

@@ -90,6 +90,9 @@ void NativeWithGenerateButton::setReveal(qreal reveal)
         button->setVisible(m_showGenerateBtn);
         button->setEnabled(!m_done);
     }
+    // The overlay held the focus itself while it had nothing to focus: it goes on to Generate.
+    if (m_showGenerateBtn && hasFocus())
+        a11y::focusFirstControl(this);
     placeContent();
 }
 

@@ -342,6 +342,7 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
         if (m_env.requestVM)
             m_env.requestVM->setConversation_isPresented(false);
     });
+    a11y::setBackControl(this, m_back);  // Escape closes the page as Back does
     header->addWidget(m_back);
     m_avatar = new SenderAvatarView(SenderAvatarView::headerStyle());
     header->addWidget(m_avatar);

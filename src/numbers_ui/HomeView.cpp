@@ -132,11 +132,6 @@ void StackTabButton::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
     QAbstractButton::keyPressEvent(event);
 }
 

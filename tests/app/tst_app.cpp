@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QAccessibleActionInterface>
+#include <QClipboard>
 #include <QTest>
 
 #include "Sandbox.h"
@@ -38,6 +40,7 @@
 #include "identity_ui/SavedIdentitiesViews.h"
 #include "mail_ui/EmailBuilderCardView.h"
 #include "mail_ui/TMailView.h"
+#include "numbers_ui/ExportRow.h"
 #include "mail/MailViewModels.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/AppLifecycle.h"
@@ -165,9 +168,7 @@ void storeTheBusiestNumber()
 // focus rings are concerned).
 void forgetTheKeyboard()
 {
-    QWidget nowhere;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&nowhere, &press);
+    keyboard::forget();
 }
 
 // Where the focus is looked at for its ring.
@@ -194,6 +195,18 @@ void settleAds(platform::dispatch::ManualClock& clock, PhoneWindow* window)
     }
     clock.advance(3000ms);
     settle();
+}
+
+// `app` shown and active, its splash's timeline run on `clock` to its end.
+bool showPastTheSplash(FerrowApp& app, platform::dispatch::ManualClock& clock)
+{
+    app.show();
+    app.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(app.window()))
+        return false;
+    clock.advance(1500ms);
+    clock.advance(1000ms);
+    return true;
 }
 
 // A widget as a failure message names it: its name for readers (else its class) and where it
@@ -266,6 +279,9 @@ Round roundOfTabs(QWidget* window, int limit = 200)
     return round;
 }
 
+// How the journey without a mouse is made: keys alone, or a reader's press actions.
+enum class Hands { Keyboard, Reader };
+
 // Where a round of Tabs is looked at.
 enum class Walk { NumberList, EMailBuilder, Conversation, Senders, Recent, Identity, Settings };
 
@@ -274,6 +290,7 @@ enum class Walk { NumberList, EMailBuilder, Conversation, Senders, Recent, Ident
 Q_DECLARE_METATYPE(RingCase)
 Q_DECLARE_METATYPE(Walk)
 Q_DECLARE_METATYPE(Tab)
+Q_DECLARE_METATYPE(Hands)
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -1047,6 +1064,14 @@ private slots:
         clock.advance(1000ms);
         clock.advance(1000ms);
         QTRY_VERIFY(!app.contentView()->splash());
+        // The chooser that shows gets the focus on its first country, no search started.
+        auto* nav = qobject_cast<CustomNavigationView*>(app.contentView()->rootContent());
+        QVERIFY(nav);
+        settle();
+        QVERIFY(!nav->cancelButton()->isVisible());
+        QVERIFY(!nav->searchField()->hasFocus());
+        QVERIFY2(QApplication::focusWidget() && nav->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(describe(QApplication::focusWidget())));
     }
 
     // A conversation opened from the keyboard covers the Messages tab for readers and the
@@ -1214,6 +1239,264 @@ private slots:
         screenshot::save(&window, QStringLiteral("offline_by_keyboard_%1").arg(QTest::currentDataTag()));
     }
 
+    void everyTaskWithoutAMouse_data()
+    {
+        QTest::addColumn<Hands>("hands");
+        QTest::newRow("keyboard") << Hands::Keyboard;
+        QTest::newRow("reader") << Hands::Reader;
+    }
+    // A returning user does every task without a mouse, against the sandbox: a conversation
+    // opened and closed, a code copied, a number chosen in another country (a page popped with
+    // Escape on the way), an address built, an identity generated, saved and reopened, and every
+    // ad that comes up answered. With the keyboard alone, the focus is never on nothing after a
+    // step and never under what covers the screen; read through the accessibility tree, every
+    // control acted on is reached by a reader, and nothing under an overlay is.
+    void everyTaskWithoutAMouse()
+    {
+        QFETCH(Hands, hands);
+        const bool keys = hands == Hands::Keyboard;
+        storeTheBusiestNumber();
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+        keyboard::forget();
+        platform::dispatch::ManualClock clock;
+        FerrowApp app;
+        PhoneWindow* window = app.window();
+        ContentView* content = app.contentView();
+        QVERIFY(showPastTheSplash(app, clock));
+        auto* tabs = qobject_cast<MainView*>(content->rootContent());
+        QVERIFY(tabs);
+        RequestViewModel* hub = content->requestVM();
+        QStringList lost;  // the steps after which the focus was nowhere or covered
+        QString step;
+        const auto checkFocus = [&] {
+            if (!keys)
+                return;
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || a11y::isCovered(focus) || !focus->isVisible())
+                lost << step + QStringLiteral(": ") + describe(focus);
+        };
+        // Presses `target` as the hands do: Tab to it and Return, or a reader's press action;
+        // after answering an ad that stands over it.
+        std::function<void(QAbstractButton*)> actBefore;
+        std::function<bool(QAbstractButton*, const QString&)> act = [&](QAbstractButton* target, const QString& what) {
+            if (actBefore && target)
+                actBefore(target);
+            step = what;
+            if (!target) {
+                lost << what + QStringLiteral(": no control");
+                return false;
+            }
+            if (keys) {
+                if (!keyboard::tabTo(window, target, 300)) {
+                    lost << what + QStringLiteral(": not reached by Tab from ") + describe(QApplication::focusWidget());
+                    return false;
+                }
+                keyboard::press(window, Qt::Key_Return);
+            } else {
+                if (!reader::reaches(window, target)) {
+                    lost << what + QStringLiteral(": not reached by a reader");
+                    return false;
+                }
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(target);
+                const QPointer<QAbstractButton> pressed = target;
+                iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                // Qt's own buttons click a moment later, as a press that shows.
+                for (int waited = 0; pressed && pressed->isDown() && waited < 2000; waited += 10)
+                    QTest::qWait(10);
+            }
+            settle();
+            checkFocus();
+            return true;
+        };
+        // Escape, or the reader's press of the screen's back control.
+        const auto goBack = [&](QAbstractButton* back, const QString& what) {
+            step = what;
+            if (keys) {
+                keyboard::press(window, Qt::Key_Escape);
+                settle();
+                checkFocus();
+                return true;
+            }
+            return act(back, what);
+        };
+        // Types into `field`, reached by Tab or by a reader's focus action.
+        const auto type = [&](QLineEdit* field, const QString& text) {
+            step = QStringLiteral("typing ") + text;
+            if (keys) {
+                if (!keyboard::tabTo(window, field, 300))
+                    return false;
+                QTest::keyClicks(field, text);
+            } else {
+                if (!reader::reaches(window, field))
+                    return false;
+                // A reader puts the focus there and types on the keyboard.
+                QAccessible::queryAccessibleInterface(field)->actionInterface()->doAction(
+                    QAccessibleActionInterface::setFocusAction());
+                if (!field->hasFocus())
+                    return false;
+                QTest::keyClicks(field, text);
+            }
+            return true;
+        };
+        // A tab chosen: Tab to the bar, the arrows to the tab and Return; or a reader's press.
+        const auto chooseTab = [&](Tab tab, const QString& what) {
+            if (!keys)
+                return act(tabs->tabItem(tab), what);
+            step = what;
+            QWidget* bar = tabs->tabBar();
+            for (int i = 0; i < 300 && !(QApplication::focusWidget() && bar->isAncestorOf(QApplication::focusWidget())); ++i)
+                keyboard::press(window, Qt::Key_Tab);
+            keyboard::press(window, Qt::Key_Home);
+            for (int i = 0; i < 4 && QApplication::focusWidget() != tabs->tabItem(tab); ++i)
+                keyboard::press(window, Qt::Key_Right);
+            if (QApplication::focusWidget() != tabs->tabItem(tab))
+                return false;
+            keyboard::press(window, Qt::Key_Return);
+            settle();
+            checkFocus();
+            return hub->selectedTab() == tab;
+        };
+        // Answers the ad in force, if one is: true when one was answered or is on its way to
+        // being answerable.
+        std::function<bool()> answerAd = [&] {
+            QWidget* overlay = a11y::activeOverlay(window);
+            if (auto* xmark = qobject_cast<NativeAdView_XMARK*>(overlay)) {
+                if (xmark->dismissButton()->isVisible())
+                    act(xmark->dismissButton(), QStringLiteral("Dismiss on the full-screen ad"));
+                return true;
+            }
+            if (auto* card = qobject_cast<ads::AdCardView*>(overlay)) {
+                if (card->continueButton() && card->continueButton()->isVisible())
+                    act(card->continueButton(), QStringLiteral("the ad's Continue"));
+                else if (card->isCloseMarkShown())
+                    act(card->closeButton(), QStringLiteral("the ad's close mark"));
+                return true;
+            }
+            return false;
+        };
+        // Lets the clock run, answering every ad that comes up meanwhile, and on until none is up.
+        const auto answerAds = [&](std::chrono::milliseconds span) {
+            for (auto ran = 0ms; ran < span || (ran < span + 30s && a11y::activeOverlay(window)
+                                                && answerAd()); ran += 1000ms) {
+                clock.advance(1000ms);
+                settle();
+                answerAd();
+            }
+            checkFocus();
+        };
+        actBefore = [&](QAbstractButton* target) {
+            QWidget* overlay = a11y::activeOverlay(window);
+            if (overlay && !overlay->isAncestorOf(target))
+                answerAds(0ms);
+        };
+
+        auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));
+        QTRY_COMPARE_WITH_TIMEOUT(home->listPage(), HomeView::ListPage::List, 5000);
+        answerAds(20s);
+        QVERIFY2(!a11y::activeOverlay(window), qPrintable(describe(a11y::activeOverlay(window)) + lost.join(QLatin1Char('\n'))));
+
+        // Messages: a conversation opened, a code copied in it, closed with Escape.
+        QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Orbix")), 5000);
+        QAbstractButton* orbix = home->messagesView()->senderCard(QStringLiteral("Orbix"));
+        QVERIFY2(act(orbix, QStringLiteral("a sender")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* conversation = content->findChild<ConversationView*>();
+        QVERIFY(conversation && conversation->isVisible());
+        answerAds(3s);
+        QVERIFY(!reader::reaches(window, tabs->tabBar()));
+        QList<ExportChip*> chips = conversation->findChildren<ExportChip*>();
+        QVERIFY(!chips.isEmpty());
+        QGuiApplication::clipboard()->clear();
+        QVERIFY2(act(chips.first(), QStringLiteral("a code chip")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QCOMPARE(QGuiApplication::clipboard()->text(), chips.first()->chipText());
+        clock.advance(3s);  // the toast goes
+        QVERIFY2(goBack(conversation->backButton(), QStringLiteral("Escape in the conversation")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY(!hub->conversation_isPresented());
+        if (keys)
+            QCOMPARE(QApplication::focusWidget(), orbix);
+        answerAds(3s);
+
+        // Settings: another country's number, a page popped with Escape on the way.
+        QVERIFY2(chooseTab(Tab::profile, QStringLiteral("the Settings tab")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QCOMPARE(hub->selectedTab(), Tab::profile);
+        auto* settings = qobject_cast<SettingsView*>(tabs->screen(Tab::profile));
+        QVERIFY2(act(settings->row(QStringLiteral("Change phone number")), QStringLiteral("Change phone number")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* stack = qobject_cast<NavigationStack*>(tabs->page(Tab::profile));
+        auto* countries = stack->visibleView()->findChild<CountryListView*>();
+        QVERIFY(countries);
+        QTRY_COMPARE_WITH_TIMEOUT(countries->page(), CountryListView::Page::List, 5000);
+        answerAds(2s);
+        QAbstractButton* france = countries->card(Continents::Europe, QStringLiteral("France"));
+        QVERIFY2(act(france, QStringLiteral("France")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY(qobject_cast<PhoneNumberView*>(stack->visibleView()));
+        answerAds(2s);
+        QVERIFY2(goBack(stack->backButton(), QStringLiteral("Escape on France's numbers")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QCOMPARE(stack->depth(), 2);
+        if (keys)
+            QCOMPARE(QApplication::focusWidget(), france);
+        QVERIFY2(act(france, QStringLiteral("France again")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* numbers = qobject_cast<PhoneNumberView*>(stack->visibleView());
+        QVERIFY(numbers);
+        QTRY_COMPARE_WITH_TIMEOUT(numbers->page(), PhoneNumberView::Page::List, 5000);
+        answerAds(2s);
+        QTRY_VERIFY_WITH_TIMEOUT(numbers->list()->rowWidget(0), 5000);
+        const PhoneNumber taken = numbers->list()->rowWidget(0)->phone();
+        QVERIFY2(act(numbers->list()->rowWidget(0), QStringLiteral("a number")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* sheet = qobject_cast<prompts::ActionSheetView*>(a11y::activeOverlay(window));
+        QVERIFY2(sheet, qPrintable(describe(a11y::activeOverlay(window))));
+        QVERIFY(!reader::reaches(window, numbers->list()->rowWidget(0)));
+        QVERIFY2(act(sheet->button(QStringLiteral("Choose this Number")), QStringLiteral("Choose this Number")), qPrintable(lost.join(QLatin1Char('\n'))));
+        answerAds(4s);
+        QCOMPARE(hub->currentNumber(), std::optional(taken));
+        QCOMPARE(hub->selectedTab(), Tab::home);
+
+        // EMail: an address built.
+        QVERIFY2(chooseTab(Tab::tMail, QStringLiteral("the EMail tab")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* mail = qobject_cast<TMailView*>(tabs->screen(Tab::tMail));
+        QVERIFY(mail && mail->showsBuilder());
+        answerAds(2s);
+        auto* builder = mail->findChild<EmailBuilderCardView*>();
+        QVERIFY(builder);
+        QVERIFY2(type(builder->loginField(), QStringLiteral("journey")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY2(act(builder->createButton(), QStringLiteral("Create")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QTRY_VERIFY_WITH_TIMEOUT(!mail->showsBuilder(), 5000);
+        QVERIFY2(mail->addressText().startsWith(QStringLiteral("journey@")), qPrintable(mail->addressText()));
+        answerAds(3s);
+
+        // Identity: generated, saved under a name, a new one, and the saved one reopened.
+        QVERIFY2(chooseTab(Tab::fakeGenerator, QStringLiteral("the Identity tab")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* identity = qobject_cast<FakeGeneratorView*>(tabs->screen(Tab::fakeGenerator));
+        QVERIFY(identity);
+        answerAds(2s);
+        QVERIFY2(act(identity->generateButton(), QStringLiteral("Generate")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QTRY_VERIFY_WITH_TIMEOUT(identity->fakeIdentity().has_value(), 5000);
+        answerAds(FakeGeneratorView::kEnableDelay + 2s);
+        checkFocus();
+        if (keys)
+            QCOMPARE(QApplication::focusWidget(), identity->generateButton());
+        const FakeIdentity generated = *identity->fakeIdentity();
+        QVERIFY2(act(identity->saveButton(), QStringLiteral("Save")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY(identity->saveDialogView() && identity->saveDialogView()->isVisible());
+        QVERIFY(!reader::reaches(window, identity->generateButton()));
+        QVERIFY2(type(identity->saveDialogView()->nameField(), QStringLiteral("Journey")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY2(act(identity->saveDialogView()->saveButton(), QStringLiteral("the dialog's Save")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QCOMPARE(hub->savedIdentities().size(), 1);
+        answerAds(3s);
+        QVERIFY2(act(identity->generateButton(), QStringLiteral("back to the options")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY(!identity->fakeIdentity());
+        answerAds(2s);
+        QVERIFY2(act(identity->generateButton(), QStringLiteral("Generate again")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QTRY_VERIFY_WITH_TIMEOUT(identity->fakeIdentity().has_value(), 5000);
+        answerAds(FakeGeneratorView::kEnableDelay + 2s);
+        QVERIFY2(act(identity->savedIdentitiesButton(), QStringLiteral("Saved identities")), qPrintable(lost.join(QLatin1Char('\n'))));
+        SavedIdentitiesView* saved = identity->savedIdentitiesView();
+        QVERIFY(saved && saved->isVisible());
+        QVERIFY2(act(saved->list()->rowWidget(0), QStringLiteral("the saved identity")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QCOMPARE(identity->fakeIdentity(), std::optional(generated));
+        answerAds(3s);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+        screenshot::save(window, QStringLiteral("journey_without_a_mouse_%1").arg(QTest::currentDataTag()));
+    }
+
     void focusRingsOnlyForTheKeyboard_data()
     {
         QTest::addColumn<RingCase>("place");
@@ -1360,11 +1643,7 @@ private slots:
         platform::dispatch::ManualClock clock;
         FerrowApp app;
         PhoneWindow* window = app.window();
-        app.show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        clock.advance(1500ms);
-        clock.advance(1000ms);
+        QVERIFY(showPastTheSplash(app, clock));
         auto* tabs = qobject_cast<MainView*>(app.contentView()->rootContent());
         QVERIFY(tabs);
         auto* home = qobject_cast<HomeView*>(tabs->screen(Tab::home));

@@ -661,6 +661,54 @@ private Q_SLOTS:
         }
     }
 
+    void generateFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("interlude");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("at once") << false << false;
+        QTest::newRow("after the interlude") << true << false;
+        QTest::newRow("a failure") << false << true;
+    }
+    // Generate pressed with Return: the interlude's countdown ignores Escape, its own Generate
+    // takes Return; while the identity comes the focus waits on what stays enabled, and once it
+    // is in (or failed) the focus is back on Generate, never on nothing.
+    void generateFromTheKeyboard()
+    {
+        QFETCH(bool, interlude);
+        QFETCH(bool, fails);
+        if (fails)
+            m_server.setPage(kMalePath, QByteArray("<html><body>500</body></html>"), "text/html", 500);
+        const auto restore = qScopeGuard([this] { m_server.removePage(kMalePath); });
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base(), [&](FakeGeneratorView::Environment& env) { env.nativeBeforeGenerateEnabled = interlude; });
+        FakeGeneratorView* tab = f.tab;
+        chooseMale(f);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(keyboard::tabTo(f.window.get(), tab->generateButton(), 40));
+        keyboard::press(f.window.get(), Qt::Key_Return);
+        if (interlude) {
+            QVERIFY(tab->interlude());
+            keyboard::press(f.window.get(), Qt::Key_Escape);
+            QVERIFY(tab->interlude() && tab->showNativeBeforeGenerate());
+            clock.advance(5s);
+            QVERIFY(tab->interlude()->showGenerateBtn());
+            QCOMPARE(QApplication::focusWidget(), tab->interlude()->generateButton());
+            keyboard::press(f.window.get(), Qt::Key_Return);
+            QTRY_VERIFY(!tab->interlude());
+            clock.advance(400ms);
+        }
+        QVERIFY(tab->disableGenerating());
+        QVERIFY(QApplication::focusWidget());
+        QTRY_VERIFY(tab->fakeIdentity().has_value() || tab->generateButtonTitle() != FakeGeneratorView::kGenerateTitle);
+        QCOMPARE(tab->fakeIdentity().has_value(), !fails);
+        clock.advance(FakeGeneratorView::kEnableDelay);
+        settle();
+        QVERIFY(!tab->disableGenerating());
+        QCOMPARE(QApplication::focusWidget(), tab->generateButton());
+        QVERIFY(a11y::showsFocusRing(tab->generateButton()));
+    }
+
     // With the switch on, Generate first shows the interlude; its buttons take nothing until they
     // show, and one Generate starts one request 0.4 s later however often it is tapped.
     void interludeBeforeGenerate()

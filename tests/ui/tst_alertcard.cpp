@@ -151,46 +151,56 @@ private Q_SLOTS:
     {
         QTest::addColumn<Alert>("kind");
         QTest::addColumn<QString>("focus");  // the button the focus is put on; empty: where it starts
+        QTest::addColumn<bool>("tabbed");    // the keyboard moved it there (its ring shows), else code did
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<QString>("pressed");  // the button the key presses; empty: none
         const QString start;
-        QTest::newRow("limit, Return") << Alert::Limit << start << Qt::Key_Return << "Watch";
-        QTest::newRow("limit, Enter") << Alert::Limit << start << Qt::Key_Enter << "Watch";
-        QTest::newRow("limit, Return on Cancel") << Alert::Limit << "Cancel" << Qt::Key_Return << "Watch";
-        QTest::newRow("limit, Escape") << Alert::Limit << start << Qt::Key_Escape << "Cancel";
-        QTest::newRow("limit, Space on Cancel") << Alert::Limit << "Cancel" << Qt::Key_Space << "Cancel";
-        QTest::newRow("limit, Space on Watch") << Alert::Limit << "Watch" << Qt::Key_Space << "Watch";
-        QTest::newRow("one button, Return") << Alert::OneButton << start << Qt::Key_Return << "Watch";
-        QTest::newRow("one button, Escape") << Alert::OneButton << start << Qt::Key_Escape << "Watch";
-        QTest::newRow("current number, Return") << Alert::CurrentNumber << start << Qt::Key_Return << "OK";
-        QTest::newRow("current number, Enter") << Alert::CurrentNumber << start << Qt::Key_Enter << "OK";
-        QTest::newRow("current number, Escape") << Alert::CurrentNumber << start << Qt::Key_Escape << "OK";
-        QTest::newRow("current number, Space") << Alert::CurrentNumber << start << Qt::Key_Space << "OK";
-        QTest::newRow("push, Return") << Alert::Push << start << Qt::Key_Return << "Allow";
-        QTest::newRow("push, Return on Don't Allow") << Alert::Push << QStringLiteral("Don\u2019t Allow") << Qt::Key_Return
-                                                     << "Allow";
-        QTest::newRow("push, Escape") << Alert::Push << start << Qt::Key_Escape << QStringLiteral("Don\u2019t Allow");
-        QTest::newRow("push, Space on Don't Allow") << Alert::Push << QStringLiteral("Don\u2019t Allow") << Qt::Key_Space
-                                                    << QStringLiteral("Don\u2019t Allow");
+        const QString dontAllow = QStringLiteral("Don\u2019t Allow");
+        QTest::newRow("limit, Return") << Alert::Limit << start << false << Qt::Key_Return << "Watch";
+        QTest::newRow("limit, Enter") << Alert::Limit << start << false << Qt::Key_Enter << "Watch";
+        // What the ring marks is what Return presses; without a ring, the default button.
+        QTest::newRow("limit, Return on Cancel") << Alert::Limit << "Cancel" << true << Qt::Key_Return << "Cancel";
+        QTest::newRow("limit, Enter on Cancel") << Alert::Limit << "Cancel" << true << Qt::Key_Enter << "Cancel";
+        QTest::newRow("limit, Return on Watch") << Alert::Limit << "Watch" << true << Qt::Key_Return << "Watch";
+        QTest::newRow("limit, Return on Cancel, no ring") << Alert::Limit << "Cancel" << false << Qt::Key_Return << "Watch";
+        QTest::newRow("limit, Escape") << Alert::Limit << start << false << Qt::Key_Escape << "Cancel";
+        QTest::newRow("limit, Space on Cancel") << Alert::Limit << "Cancel" << true << Qt::Key_Space << "Cancel";
+        QTest::newRow("limit, Space on Watch") << Alert::Limit << "Watch" << true << Qt::Key_Space << "Watch";
+        QTest::newRow("one button, Return") << Alert::OneButton << start << false << Qt::Key_Return << "Watch";
+        QTest::newRow("one button, Escape") << Alert::OneButton << start << false << Qt::Key_Escape << "Watch";
+        QTest::newRow("current number, Return") << Alert::CurrentNumber << start << false << Qt::Key_Return << "OK";
+        QTest::newRow("current number, Enter") << Alert::CurrentNumber << start << false << Qt::Key_Enter << "OK";
+        QTest::newRow("current number, Escape") << Alert::CurrentNumber << start << false << Qt::Key_Escape << "OK";
+        QTest::newRow("current number, Space") << Alert::CurrentNumber << start << false << Qt::Key_Space << "OK";
+        QTest::newRow("push, Return") << Alert::Push << start << false << Qt::Key_Return << "Allow";
+        QTest::newRow("push, Return on Don't Allow") << Alert::Push << dontAllow << true << Qt::Key_Return << dontAllow;
+        QTest::newRow("push, Return on Don't Allow, no ring") << Alert::Push << dontAllow << false << Qt::Key_Return
+                                                              << "Allow";
+        QTest::newRow("push, Escape") << Alert::Push << start << false << Qt::Key_Escape << dontAllow;
+        QTest::newRow("push, Space on Don't Allow") << Alert::Push << dontAllow << true << Qt::Key_Space << dontAllow;
         // No button is preferred: Return presses the focused one.
-        QTest::newRow("tracking, Return on Allow") << Alert::Tracking << "Allow" << Qt::Key_Return << "Allow";
-        QTest::newRow("tracking, Escape") << Alert::Tracking << "Allow" << Qt::Key_Escape << "Ask App Not to Track";
+        QTest::newRow("tracking, Return on Allow") << Alert::Tracking << "Allow" << true << Qt::Key_Return << "Allow";
+        QTest::newRow("tracking, Return on Allow, no ring") << Alert::Tracking << "Allow" << false << Qt::Key_Return << "Allow";
+        QTest::newRow("tracking, Escape") << Alert::Tracking << "Allow" << false << Qt::Key_Escape << "Ask App Not to Track";
         // Submit waits for a star.
-        QTest::newRow("rating, Return") << Alert::Rating << start << Qt::Key_Return << QString();
-        QTest::newRow("rating, Escape") << Alert::Rating << start << Qt::Key_Escape << "Not Now";
-        QTest::newRow("share sheet, Return") << Alert::ShareSheet << start << Qt::Key_Return << "Copy";
-        QTest::newRow("share sheet, Escape") << Alert::ShareSheet << start << Qt::Key_Escape << "Cancel";
-        QTest::newRow("share sheet, Space") << Alert::ShareSheet << start << Qt::Key_Space << "Copy";
+        QTest::newRow("rating, Return") << Alert::Rating << start << false << Qt::Key_Return << QString();
+        QTest::newRow("rating, Escape") << Alert::Rating << start << false << Qt::Key_Escape << "Not Now";
+        QTest::newRow("share sheet, Return") << Alert::ShareSheet << start << false << Qt::Key_Return << "Copy";
+        QTest::newRow("share sheet, Escape") << Alert::ShareSheet << start << false << Qt::Key_Escape << "Cancel";
+        QTest::newRow("share sheet, Space") << Alert::ShareSheet << start << false << Qt::Key_Space << "Copy";
+        QTest::newRow("share sheet, Return on Cancel") << Alert::ShareSheet << "Cancel" << true << Qt::Key_Return << "Cancel";
     }
-    // Return and Enter press an alert's default button, Escape its cancel button (or its only
-    // one), Space the focused button; each key presses once, and the alert goes as that button
-    // makes it go.
+    // Return and Enter press an alert's default button, or the focused one once the keyboard has
+    // moved the focus (its ring shows); Escape its cancel button (or its only one), Space the
+    // focused button; each key presses once, and the alert goes as that button makes it go.
     void keysPressTheirButtons()
     {
         QFETCH(Alert, kind);
         QFETCH(QString, focus);
+        QFETCH(bool, tabbed);
         QFETCH(Qt::Key, key);
         QFETCH(QString, pressed);
+        keyboard::forget();
         PhoneWindow window;
         auto* screen = new QWidget;
         window.setRootView(screen);
@@ -206,7 +216,10 @@ private Q_SLOTS:
                 if (b->text() == focus)
                     target = b;
             QVERIFY(target);
-            target->setFocus(Qt::TabFocusReason);
+            if (tabbed)
+                QVERIFY(keyboard::tabTo(&window, target, 8));
+            else
+                target->setFocus(Qt::OtherFocusReason);
         }
         keyboard::press(&window, key);
         QTest::qWait(0);

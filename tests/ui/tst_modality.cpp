@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleActionInterface>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,9 @@
 #include "ui/lists/ScrollArea.h"
 #include "ui/view/Appearance.h"
 #include "ui/view/Geometry.h"
+#include "ui/controls/CardButton.h"
+#include "ui/navigation/NavigationBarParts.h"
+#include "ui/controls/ToggleSwitch.h"
 
 namespace {
 
@@ -97,6 +101,12 @@ ModalCardView* card(const QStringList& titles, QList<QPushButton*>* buttons = nu
     fill(view->card(), QStringLiteral("Card title"), titles, buttons);
     return view;
 }
+
+// A card that is one control, drawn as a plain rectangle.
+class Card : public CardButton {
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 // How the focus comes to where the ring is (or is not) looked for.
 enum class FocusBy {
@@ -301,6 +311,116 @@ private slots:
     // A modal card, hidden by close(): the focus goes back at once, before the card is deleted.
     // A card's preferred control takes the focus when it can; a disabled one leaves it to the
     // first tab stop.
+    void keysPressTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("presses");
+        const QStringList controls{QStringLiteral("push button"), QStringLiteral("text button"),
+                                   QStringLiteral("gradient capsule"), QStringLiteral("bar button"),
+                                   QStringLiteral("card"), QStringLiteral("switch")};
+        for (const QString& control : controls) {
+            for (const char* keys : {"Return", "Enter", "Space"})
+                QTest::newRow(qPrintable(control + QStringLiteral(", ") + keys)) << control << QString(keys) << 1;
+            QTest::newRow(qPrintable(control + QStringLiteral(", Return held down"))) << control << "Return held" << 1;
+            QTest::newRow(qPrintable(control + QStringLiteral(", Ctrl+Return"))) << control << "Ctrl+Return" << 0;
+        }
+    }
+    // One rule for every button of the app: Return, Enter and Space press the focused one, once
+    // per key press; Return with a modifier is no press.
+    void keysPressTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, keys);
+        QFETCH(int, presses);
+        Fixture f;
+        QVERIFY(f.active);
+        QAbstractButton* button = nullptr;
+        if (control == u"push button")
+            button = new QPushButton(QStringLiteral("Cancel"));
+        else if (control == u"text button")
+            button = new TextButton(QStringLiteral("Do not consent"));
+        else if (control == u"gradient capsule")
+            button = new GradientCapsuleButton(QStringLiteral("Generate"));
+        else if (control == u"bar button")
+            button = new navigation_detail::PlainButton(QStringLiteral("chevron.backward"), QSize(20, 20), nullptr);
+        else if (control == u"card")
+            button = new Card;
+        else
+            button = new ToggleSwitch;
+        button->setMinimumSize(60, 40);
+        f.screen->layout()->addWidget(button);
+        button->show();
+        int clicked = 0;
+        QObject::connect(button, &QAbstractButton::clicked, button, [&] { ++clicked; });
+        QVERIFY(keyboard::tabTo(f.window.get(), button, 6));
+        if (keys == u"Return" || keys == u"Enter") {
+            f.press(keys == u"Return" ? Qt::Key_Return : Qt::Key_Enter, keys == u"Enter" ? Qt::KeypadModifier : Qt::NoModifier);
+        } else if (keys == u"Space") {
+            f.press(Qt::Key_Space);
+        } else if (keys == u"Return held") {
+            for (const bool repeated : {false, true, true}) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeated);
+                QApplication::sendEvent(button, &down);
+            }
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(button, &up);
+        } else {
+            f.press(Qt::Key_Return, Qt::ControlModifier);
+        }
+        QCOMPARE(clicked, presses);
+        QCOMPARE(button->hasFocus(), true);
+    }
+
+    void anOverlayThatCameByItselfHandsTheFocusOn_data()
+    {
+        QTest::addColumn<bool>("keys");       // the keyboard is in use, else the mouse
+        QTest::addColumn<bool>("preferred");  // its button is marked as the one to focus first
+        QTest::addColumn<QString>("focus");   // what has the focus once it is gone; empty: nothing
+        QTest::newRow("keyboard") << true << false << "First";
+        QTest::newRow("keyboard, preferred button") << true << true << "First";
+        QTest::newRow("mouse") << false << false << QString();
+    }
+    // An overlay that comes up while nothing has the focus (an ad after a while) and is closed
+    // from the keyboard leaves the focus on the first control of the screen; after a click it
+    // goes nowhere, as before.
+    void anOverlayThatCameByItselfHandsTheFocusOn()
+    {
+        QFETCH(bool, keys);
+        QFETCH(bool, preferred);
+        QFETCH(QString, focus);
+        Fixture f;
+        QVERIFY(f.active);
+        // A search field stands first: it does not take the focus by itself.
+        auto* field = new QLineEdit;
+        static_cast<QBoxLayout*>(f.screen->layout())->insertWidget(0, field);
+        field->show();
+        f.under->clearFocus();
+        if (keys)
+            f.press(Qt::Key_Escape);  // nothing takes it, but the keyboard is in use
+        else
+            keyboard::forget();
+        QList<QPushButton*> buttons;
+        QPointer<QWidget> view = sheet({QStringLiteral("Dismiss")}, &buttons);
+        if (preferred)
+            a11y::setPreferredFocus(buttons[0]);
+        // Hidden at once, then taken down, as the app's alerts go.
+        QObject::connect(buttons[0], &QAbstractButton::clicked, f.screen, [&] {
+            view->hide();
+            presentation::dismiss(f.screen);
+        });
+        QVERIFY(presentation::present(f.screen, view));
+        QCOMPARE(QApplication::focusWidget(), buttons[0]);
+        if (keys)
+            f.press(Qt::Key_Return);
+        else
+            QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QVERIFY(!view);
+        QVERIFY(!field->hasFocus());
+        auto* now = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QCOMPARE(now ? now->text() : QString(), focus);
+    }
+
     void closedCardHandsTheFocusBack()
     {
         Fixture f;

@@ -16,11 +16,19 @@
 #include <memory>
 #include <optional>
 
+#include "support/Keyboard.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
 #include "ui/navigation/CustomNavigationView.h"
 #include "ui/navigation/NavigationStack.h"
 #include "ui/navigation/PhoneWindow.h"
+#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/view/Appearance.h"
+#include "ui/view/Geometry.h"
 #include "ui/prompts/SystemPrompts.h"
 
 namespace {
@@ -319,6 +327,7 @@ private slots:
     // which would wake up the search field of the screen that shows.
     void aScreenThatSlidesAwayTakesItsFocusAlong()
     {
+        keyboard::forget();  // taps, no keys
         Fixture f;
         QVERIFY(f.activate());
         QTRY_VERIFY(!f.nav->searchField()->hasFocus());
@@ -334,6 +343,120 @@ private slots:
         QTRY_COMPARE(f.nav->depth(), 1);
         QVERIFY(!QApplication::focusWidget());
         QVERIFY(!f.nav->cancelButton()->isVisible());
+    }
+
+    void aSearchCancelledFromTheKeyboardLeavesTheFocusOnTheList_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("onCancel");  // pressed on the Cancel button, else in the field
+        QTest::newRow("Return on Cancel") << Qt::Key_Return << true;
+        QTest::newRow("Enter on Cancel") << Qt::Key_Enter << true;
+        QTest::newRow("Space on Cancel") << Qt::Key_Space << true;
+        QTest::newRow("Escape in the field") << Qt::Key_Escape << false;
+    }
+    // Cancel pressed with a key ends the search and the focus goes on to the list's first row,
+    // not back into the field and not nowhere.
+    void aSearchCancelledFromTheKeyboardLeavesTheFocusOnTheList()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, onCancel);
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        f.content->setFocusPolicy(Qt::NoFocus);  // a list is no stop of its own, as in the app
+        auto* row = new QPushButton(QStringLiteral("Canada"), f.content);
+        row->move(0, 40);
+        row->show();
+        QVERIFY(keyboard::tabTo(f.nav.get(), f.nav->searchField(), 6));
+        QTest::keyClicks(f.nav->searchField(), QStringLiteral("ca"));
+        if (onCancel)
+            QVERIFY(keyboard::tabTo(f.nav.get(), f.nav->cancelButton(), 6));
+        keyboard::press(f.nav.get(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(f.cancels, 1);
+        QVERIFY(!f.nav->cancelButton()->isVisible());
+        QTest::qWait(20);  // the field lets go of focus it should not keep on the next turn
+        QCOMPARE(QApplication::focusWidget(), row);
+    }
+
+    void theKeyboardGoesBackAndTheFocusFollows_data()
+    {
+        QTest::addColumn<QString>("leave");     // how the pushed screen is left
+        QTest::addColumn<int>("depth");         // screens on the stack after
+        QTest::addColumn<QString>("focus");     // what has the focus after
+        QTest::newRow("Escape") << "Escape" << 1 << "Canada";
+        QTest::newRow("Return on Back") << "Return on Back" << 1 << "Canada";
+        QTest::newRow("Enter on Back") << "Enter on Back" << 1 << "Canada";
+        QTest::newRow("Space on Back") << "Space on Back" << 1 << "Canada";
+        QTest::newRow("Escape in a field") << "Escape in a field" << 1 << "Canada";
+        QTest::newRow("Escape, the row gone meanwhile") << "Escape, row gone" << 1 << "Denmark";
+        QTest::newRow("Escape under an alert") << "Escape under an alert" << 2 << "Take this number";
+    }
+    // A row pressed with Return pushes its screen and the focus goes on to that screen's first
+    // control (a field passed over); Escape, or the back button pressed with any key, pops it and
+    // the focus goes back to the row (the first control of the list when the row is gone). An
+    // alert over the pushed screen takes Escape itself: the screen stays.
+    void theKeyboardGoesBackAndTheFocusFollows()
+    {
+        QFETCH(QString, leave);
+        QFETCH(int, depth);
+        QFETCH(QString, focus);
+        keyboard::forget();
+        Fixture f;
+        QVERIFY(f.activate());
+        QTRY_VERIFY(!f.nav->searchField()->hasFocus());
+        f.content->setFocusPolicy(Qt::NoFocus);  // a list is no stop of its own, as in the app
+        QPointer<QPushButton> row = new QPushButton(QStringLiteral("Canada"), f.content);
+        auto* other = new QPushButton(QStringLiteral("Denmark"), f.content);
+        other->move(0, 60);
+        row->show();
+        other->show();
+        QLineEdit* field = nullptr;
+        QPushButton* take = nullptr;
+        QObject::connect(row, &QAbstractButton::clicked, f.nav.get(), [&] {
+            auto* details = new QWidget;
+            auto* column = new QVBoxLayout(details);
+            field = new QLineEdit;
+            column->addWidget(field);
+            take = new QPushButton(QStringLiteral("Take this number"));
+            column->addWidget(take);
+            f.nav->push(details, QStringLiteral("CANADA"));
+        });
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            keyboard::press(f.nav.get(), key, modifiers);
+        };
+        row->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Return);
+        QCOMPARE(f.nav->depth(), 2);
+        QCOMPARE(QApplication::focusWidget(), take);
+        QVERIFY(a11y::showsFocusRing(take));
+
+        if (leave == u"Escape") {
+            press(Qt::Key_Escape);
+        } else if (leave.endsWith(u"on Back")) {
+            f.nav->backButton()->setFocus(Qt::OtherFocusReason);
+            press(leave.startsWith(u"Return") ? Qt::Key_Return : leave.startsWith(u"Enter") ? Qt::Key_Enter : Qt::Key_Space,
+                  leave.startsWith(u"Enter") ? Qt::KeypadModifier : Qt::NoModifier);
+        } else if (leave == u"Escape in a field") {
+            field->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Escape);
+        } else if (leave == u"Escape, row gone") {
+            delete row.data();
+            press(Qt::Key_Escape);
+        } else if (leave == u"Escape under an alert") {
+            int cancelled = 0;
+            auto* alert = new prompts::SystemAlertView(QStringLiteral("Leave?"), QString(),
+                                                       {{QStringLiteral("OK"), true, {}},
+                                                        {QStringLiteral("Cancel"), false, [&] { ++cancelled; }, true}},
+                                                       false);
+            QVERIFY(alert->presentOver(f.nav.get()));
+            press(Qt::Key_Escape);
+            QTRY_VERIFY(!presentation::presented(f.nav.get()));
+            QCOMPARE(cancelled, 1);
+        }
+        QCOMPARE(f.nav->depth(), depth);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(qobject_cast<QAbstractButton*>(now) ? qobject_cast<QAbstractButton*>(now)->text() : QString(), focus);
     }
 
     // An update applies the texts; the content and the closures stay those of the creation.

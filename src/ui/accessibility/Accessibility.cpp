@@ -5,11 +5,21 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
 
 #include "ui/assets/BundledPicture.h"
 #include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/view/Appearance.h"
+#include "ui/view/Geometry.h"
+#include "ui/prompts/ModalLayer.h"
 
 namespace {
 
@@ -20,6 +30,21 @@ constexpr char kSelected[] = "_ferrow_a11y_selected";
 constexpr char kPreferredFocus[] = "_ferrow_a11y_preferredFocus";
 constexpr char kModal[] = "_ferrow_a11y_modal";
 constexpr char kModalDisengaged[] = "_ferrow_a11y_modalDisengaged";
+
+// The back control of a screen (a11y::setBackControl), kept as the screen's child.
+class BackControl : public QObject {
+public:
+    BackControl(QWidget* screen, QAbstractButton* back) : QObject(screen), button(back)
+    {
+        setObjectName(QStringLiteral("a11y::backControl"));
+    }
+    QPointer<QAbstractButton> button;
+};
+
+BackControl* backControlOf(const QObject* screen)
+{
+    return screen->findChild<BackControl*>(QStringLiteral("a11y::backControl"), Qt::FindDirectChildrenOnly);
+}
 
 // Whether `widget` needs our interface whatever its class.
 bool hasOverride(const QWidget* widget)
@@ -44,6 +69,32 @@ bool canTakeFocus(const QWidget* widget)
 bool holds(const QWidget* outer, const QWidget* widget)
 {
     return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
+// Whether `widget` takes typed text: it takes input-method text, or it is one of Qt's fields.
+bool isTextField(const QWidget* widget)
+{
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit*>(widget)
+           || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// The control of `region` the focus goes to first: the stop marked with setPreferredFocus(), else
+// the first stop in the order they stand (passing over text fields when `passFields`), none inside
+// `besides` (an overlay on its way out); or null.
+QWidget* firstControl(QWidget* region, bool passFields, const QWidget* besides = nullptr)
+{
+    QList<QWidget*> stops = view::tabStops(region);
+    if (besides)
+        stops.removeIf([besides](const QWidget* stop) { return holds(besides, stop); });
+    for (QWidget* stop : stops) {
+        if (stop->property(kPreferredFocus).toBool())
+            return stop;
+    }
+    for (QWidget* stop : stops) {
+        if (!passFields || !isTextField(stop))
+            return stop;
+    }
+    return nullptr;
 }
 
 // Whether `a` is drawn above `b`: the one inside the other lies above it; otherwise, under their
@@ -133,17 +184,8 @@ public:
 
     static void focusInto(QWidget* overlay)
     {
-        const QList<QWidget*> stops = view::tabStops(overlay);
-        QWidget* target = nullptr;
-        for (QWidget* stop : stops) {
-            if (stop->property(kPreferredFocus).toBool()) {
-                target = stop;
-                break;
-            }
-        }
-        if (!target)
-            target = stops.isEmpty() ? overlay : stops.first();
-        target->setFocus(Qt::OtherFocusReason);
+        QWidget* target = firstControl(overlay, false);
+        (target ? target : overlay)->setFocus(Qt::OtherFocusReason);
     }
 
 private:
@@ -249,8 +291,16 @@ private:
             back->setFocus(Qt::OtherFocusReason);
         else if (QWidget* next = a11y::activeOverlay(window))
             focusInto(next);
-        else if (focus)
-            focus->clearFocus();  // where it was is nowhere or gone: nothing gets it (no field wakes up)
+        if (!holds(m_overlay, window->focusWidget()))
+            return;
+        // Where it was is nowhere or gone (or what should take it cannot): from the keyboard the
+        // first control of what shows gets it (see handFocus()), else nothing does. It does not
+        // stay here for Qt to move on as if Tab had been pressed (a search field would wake up).
+        QWidget* first = a11y::keyboardFocusShown() ? firstControl(window, true, m_overlay) : nullptr;
+        if (first)
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            window->focusWidget()->clearFocus();
     }
 
     // The containers on the way to the overlay show other children now.
@@ -297,6 +347,57 @@ void guardFocus(QWidget* old, QWidget* now)
     else
         ModalScope::focusInto(overlay);
     busy = false;
+}
+
+// The keys that act (a11y::actOnKey), for the focus rings' filter.
+// The default button of the alert or sheet that holds `widget`, when it has a usable one.
+QAbstractButton* dialogDefault(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* layer = qobject_cast<const ModalLayer*>(w)) {
+            QAbstractButton* button = layer->defaultButton();
+            return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Return and Enter on the focused button press it, once per key press (a key held down does
+// not press again). In an alert or sheet with a default button they press the default one
+// instead, unless the keyboard had moved the focus already (`ringShown`): what the ring marks
+// is what the key presses.
+bool pressesFocusedButton(QWidget* receiver, QKeyEvent* key, bool ringShown)
+{
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(receiver);
+    if (!button)
+        return false;
+    if (!ringShown) {
+        QAbstractButton* fallback = dialogDefault(button);
+        if (fallback && fallback != button)
+            return false;  // the layer presses it (modal::pressDialogKey)
+    }
+    if (!key->isAutoRepeat() && button->isEnabled())
+        button->click();
+    key->accept();
+    return true;
+}
+
+// Escape that has come up to a screen with a back control, no control inside having taken
+// it, presses that control, unless an overlay covers the screen.
+bool goesBack(QWidget* receiver, QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    const BackControl* control = backControlOf(receiver);
+    QAbstractButton* back = control ? control->button.data() : nullptr;
+    if (!back || !back->isVisible() || !back->isEnabled() || a11y::isCovered(receiver))
+        return false;
+    if (!key->isAutoRepeat())
+        back->click();
+    key->accept();
+    return true;
 }
 
 // Our interface for plain containers and for widgets given a role, a selection mark or hidden.
@@ -644,6 +745,43 @@ bool isCovered(const QWidget* widget)
 {
     const QWidget* overlay = activeOverlay(widget);
     return (overlay && !holds(overlay, widget)) || coveringOverlay(widget);
+}
+
+bool focusFirstControl(QWidget* region)
+{
+    if (!region)
+        return false;
+    QWidget* target = firstControl(region, true);
+    if (!target)
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool handFocus(QWidget* opener, QWidget* region)
+{
+    if (!keyboardFocusShown())
+        return false;
+    if (opener && (!region || opener->window() == region->window()) && canTakeFocus(opener) && !isCovered(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return focusFirstControl(region);
+}
+
+void setBackControl(QWidget* screen, QAbstractButton* back)
+{
+    if (!screen)
+        return;
+    install();
+    delete backControlOf(screen);
+    if (back)
+        new BackControl(screen, back);
+}
+
+bool actOnKey(QWidget* receiver, QKeyEvent* key, bool ringShown)
+{
+    return pressesFocusedButton(receiver, key, ringShown) || goesBack(receiver, key);
 }
 
 }  // namespace a11y

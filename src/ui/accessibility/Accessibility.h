@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QString>
 
+class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 // What screen readers and keyboard users meet, in one place: names, pictures hidden from readers,
@@ -85,5 +87,32 @@ QWidget* activeOverlay(const QWidget* widget);
 // Whether `widget` lies under the overlay in force in its window (outside it), or under an
 // overlay that covers its screen.
 bool isCovered(const QWidget* widget);
+// Handing the focus on. When what held the keyboard focus goes while the keyboard moves it (an
+// overlay closes, a screen is pushed over it or popped, a control is disabled while it works), the
+// focus goes back to the control that opened what closed, or to the first control of what came:
+// the keyboard user is never left on nothing. After a tap it goes nowhere, as before: no field
+// wakes up, and the next Tab starts at the first stop.
+//
+// Gives the focus to the first control of `region` in the order they stand on screen
+// (view::tabStops): the one marked with setPreferredFocus() when there is one, else the first that
+// is not a text field (a field the user did not choose does not take the focus by itself). False,
+// and the focus left where it is, when `region` has no such control.
+bool focusFirstControl(QWidget* region);
+// While the keyboard moves the focus (keyboardFocusShown()): gives the focus back to `opener` when
+// it can take it (shown, enabled, not under an overlay), else to the first control of `region`.
+// False when neither takes it, or after a tap.
+bool handFocus(QWidget* opener, QWidget* region);
+
+// The keys that act, one rule for the whole app (the same filter as the focus rings below):
+//   - Return and Enter press the focused button, as Space does. In an alert or sheet whose layer
+//     has a default button (ModalLayer::setKeyButtons), they press the focused button once the
+//     keyboard has moved the focus (its ring shows), and the default one otherwise.
+//   - Escape that no control takes does what the screen's own back control does: it presses the
+//     button given here for `screen` (a pushed screen's back button, a covering page's), while the
+//     focus is inside `screen` and no overlay covers it. Null takes the mark away.
+void setBackControl(QWidget* screen, QAbstractButton* back);
+// Acts on `key` as the rule above says, for the application's one key filter (the focus rings');
+// `ringShown` is whether the ring showed before the key. True when the key was used.
+bool actOnKey(QWidget* receiver, QKeyEvent* key, bool ringShown);
 
 }  // namespace a11y

@@ -245,8 +245,14 @@ public:
             set(false);
             break;
         case QEvent::KeyPress:
-            if (watched->isWidgetType() && movesAbout(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
-                set(true);
+            if (watched->isWidgetType()) {
+                auto* receiver = static_cast<QWidget*>(watched);
+                auto* key = static_cast<QKeyEvent*>(event);
+                const bool ringShown = keyboard;  // before this key
+                if (movesAbout(receiver, key))
+                    set(true);
+                return a11y::actOnKey(receiver, key, ringShown);
+            }
             break;
         case QEvent::Shortcut:
             set(true);

@@ -1,8 +1,13 @@
 #include "ui/controls/CardButton.h"
 
 #include <QKeyEvent>
-
 #include "ui/view/Appearance.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/effects/GradientLayer.h"
+#include "ui/effects/SoftShadow.h"
+#include "ui/lists/ScrollArea.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/view/Geometry.h"
 
 CardButton::CardButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -10,14 +15,4 @@ CardButton::CardButton(QWidget* parent) : QAbstractButton(parent)
     // Reached by Tab; a tap presses it without taking the focus from where it is, as on a phone.
     setFocusPolicy(Qt::TabFocus);
     view::followAppearance(this, [this] { update(); });
-}
-
-void CardButton::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -138,6 +139,8 @@ public:
     // and ends the search.
     void cancel()
     {
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadFocus = focus && isAncestorOf(focus);
         m_silent = true;
         m_edit->clear();
         m_silent = false;
@@ -146,6 +149,9 @@ public:
         setActive(false);
         if (m_onCancel)
             m_onCancel();
+        // From the keyboard, the focus goes on to the first control of what shows (not the field).
+        if (hadFocus)
+            a11y::handFocus(nullptr, window());
     }
 
     QLineEdit* edit() const { return m_edit; }

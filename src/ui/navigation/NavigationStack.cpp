@@ -1,6 +1,7 @@
 #include "ui/navigation/NavigationStack.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -200,7 +201,7 @@ NavigationStack::NavigationStack(QWidget* root, std::optional<QString> title, QW
 
     auto* page = new Page(header, root, this);
     page->setGeometry(rect());
-    m_stack.append({page, root, m_title.value_or(QString())});
+    m_stack.append({page, root, m_title.value_or(QString()), nullptr});
 
     view::followAppearance(this, [this] { refresh(); });
     NavigationStack::refresh();
@@ -275,15 +276,22 @@ void NavigationStack::push(QWidget* screen, QString title)
     const int index = static_cast<int>(m_stack.size());
     bar->setBackTitle(backTitleFor(index));
 
+    // Escape goes back as the back button does.
+    a11y::setBackControl(page, bar->backButton());
+
     Page* covered = m_stack.last().page;
+    QWidget* opener = focusIn(this);
     letGoOfFocusIn(covered);
-    m_stack.append({page, screen, std::move(title)});
+    m_stack.append({page, screen, std::move(title), opener});
 
     const int w = width();
     page->setGeometry(rect().translated(w, 0));
     page->show();
     page->raise();
     page->layout()->activate();  // the bar knows its width now, so the back button its text
+    // Pushed from the keyboard, the focus goes on to the first control of the screen that came.
+    if (opener && !a11y::handFocus(nullptr, screen))
+        a11y::handFocus(nullptr, page);
 
     animation::spring(page, "pos", QPoint(0, 0), kSlide);
     // The covered screen drifts a little to the left and is hidden once it is out of sight,
@@ -305,11 +313,16 @@ void NavigationStack::pop()
     if (m_stack.size() <= 1)
         return;
     const Entry leaving = m_stack.takeLast();
+    const bool hadFocus = focusIn(leaving.page);
     letGoOfFocusIn(leaving.page);
     Page* uncovered = m_stack.last().page;
     uncovered->setGeometry(QRect(uncovered->pos(), size()));
     uncovered->show();
     leaving.page->raise();
+    // Popped from the keyboard, the focus goes back to the control that pushed the screen, or
+    // to the first control of the one that shows again.
+    if (hadFocus && !a11y::handFocus(leaving.opener, m_stack.last().screen))
+        a11y::handFocus(nullptr, uncovered);
 
     animation::spring(uncovered, "pos", QPoint(0, 0), kSlide);
     // The leaving screen is deleted once it has slid out; later, not now, since the tap on its
@@ -325,10 +338,16 @@ void NavigationStack::pop()
 
 // The focus inside a screen that slides away goes with it rather than on to the next tab stop,
 // which could be a search field of the screen that shows (a tap on a list that leads on would
-// otherwise wake it up). Tab then starts from the window's first stop.
+// otherwise wake it up). Where it goes then is push()'s and pop()'s to say.
 void NavigationStack::letGoOfFocusIn(QWidget* page)
 {
     view::clearFocusWithin(page);
+}
+
+QWidget* NavigationStack::focusIn(const QWidget* area)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && area->isAncestorOf(focus) ? focus : nullptr;
 }
 
 QWidget* NavigationStack::visibleView() const

@@ -20,8 +20,11 @@ class TitleArea;
 // A push/pop navigation stack with a phone's navigation bar. The root screen stands under a large
 // title; each screen pushed on top gets a standard bar with its title centred and a back button
 // ("chevron.backward" and the title of the screen below) that pops it. Screens slide in from the
-// trailing edge and out to it. Readers meet the back button as "Back" and Tab reaches it; a root
-// screen without a title shows them no empty title.
+// trailing edge and out to it. Readers meet the back button as "Back" and Tab reaches it; Escape
+// inside a pushed screen presses it. A root screen without a title shows readers no empty title.
+// A screen pushed or popped while the focus was in the stack takes it: the first control of the
+// pushed screen, and on a pop the control that pushed it (else the first control of the screen
+// that shows again).
 //
 // Screens inside the stack find it with enclosing(), to push their details or to set the root
 // title. The view is for the GUI thread only.
@@ -86,10 +89,13 @@ private:
         navigation_detail::Page* page = nullptr;
         QWidget* screen = nullptr;
         QString title;
+        QPointer<QWidget> opener;  // what had the focus when the screen was pushed from the keyboard
     };
 
     QString backTitleFor(int index) const;
     static void letGoOfFocusIn(QWidget* page);
+    // The focus widget when it lies inside `area`, else null.
+    static QWidget* focusIn(const QWidget* area);
 
     std::optional<QString> m_title;
     navigation_detail::TitleArea* m_titleArea = nullptr;

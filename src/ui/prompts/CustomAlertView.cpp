@@ -161,6 +161,7 @@ CustomAlertView::CustomAlertView(double rediuceHeightBy, AlertItem item, double 
     });
     m_main->setSoftShadow(6, QPointF(0, 6), 0.3);
     setKeyButtons(m_main, m_cancel ? m_cancel : m_main);
+    a11y::setPreferredFocus(m_main);  // the focus starts on what Return presses
 
     // In front of the card, standing out above it. The shadow's colour is set by refresh().
     m_icon = new AlertIcon(m_item.image, m_iconHeight, this);

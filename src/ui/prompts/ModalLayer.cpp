@@ -21,6 +21,11 @@ void ModalLayer::setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* 
     m_answersKeys = true;
 }
 
+QAbstractButton* ModalLayer::defaultButton() const
+{
+    return m_answersKeys ? m_defaultButton.data() : nullptr;
+}
+
 void ModalLayer::keyPressEvent(QKeyEvent* event)
 {
     // The keys a button of the layer leaves alone come here.
@@ -34,7 +39,7 @@ bool modal::pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* d
     const int key = event->key();
     QAbstractButton* target = nullptr;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        target = defaultButton;
+        target = defaultButton && defaultButton->isEnabled() && defaultButton->isVisible() ? defaultButton : nullptr;
         if (!target) {
             auto* focused = qobject_cast<QAbstractButton*>(dialog->focusWidget());
             target = focused && dialog->isAncestorOf(focused) ? focused : nullptr;

@@ -8,10 +8,11 @@ class QKeyEvent;
 
 namespace modal {
 // A dialog's keys, for `dialog`'s key press `event` wherever the focus stands inside it: Return and
-// Enter press `defaultButton` (none: the focused button inside the dialog), Escape presses
-// `cancelButton`. A button that is disabled or hidden is not pressed, and a key held down presses
-// once. Returns whether the key was one of these (Escape without a cancel button is not): the
-// event is then taken.
+// Enter press `defaultButton` (none, or one that cannot be pressed: the focused button inside the
+// dialog; a focused button that shows its ring takes them first, see the key rule in
+// ui/accessibility/Accessibility.h), Escape presses `cancelButton`. A button that is disabled or hidden is not
+// pressed, and a key held down presses once. Returns whether the key was one of these (Escape
+// without a cancel button is not): the event is then taken.
 bool pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton, QAbstractButton* cancelButton);
 }  // namespace modal
 
@@ -25,10 +26,12 @@ public:
     explicit ModalLayer(QWidget* parent = nullptr);
 
     // Makes the layer answer a dialog's keys, wherever the focus stands inside it: Return and Enter
-    // press `defaultButton` (none: the focused button), Escape presses `cancelButton` (none: Escape
-    // does nothing). Space keeps pressing the focused button. A button that is disabled or hidden
+    // press `defaultButton` (none: the focused button; a focused button whose ring shows is pressed
+    // itself), Escape presses `cancelButton` (none: Escape does nothing). Space keeps pressing the focused button. A button that is disabled or hidden
     // is not pressed. A layer not told so leaves these keys alone.
     void setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton);
+    // The button Return presses while the keyboard has not moved the focus, or null.
+    QAbstractButton* defaultButton() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
