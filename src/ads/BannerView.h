@@ -2,7 +2,8 @@
 
 #include "ads/AdBannerView.h"
 #include "ads/AdContext.h"
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/motion/Fader.h"
+#include "ui/onscreen/RepeatingTick.h"
 
 #include <QPointer>
 #include <QWidget>

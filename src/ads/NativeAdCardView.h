@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ads/AdContext.h"
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/motion/Fader.h"
+#include "ui/onscreen/RepeatingTick.h"
 
 #include <QPointer>
 #include <QWidget>

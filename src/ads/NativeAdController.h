@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/motion/Fader.h"
 #include "ads/NativeAdSdk.h"
 #include "ads/NativeModel.h"
 #include "core/Constants.h"

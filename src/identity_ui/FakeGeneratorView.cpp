@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/motion/Fader.h"
+#include "ui/onscreen/RepeatingTick.h"
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"
 #include "ads/PopUpAd.h"

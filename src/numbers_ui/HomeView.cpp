@@ -8,7 +8,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/onscreen/RepeatingTick.h"
 #include "ads/LocalBannerView.h"
 #include "core/Fonts.h"
 #include "core/InternetViewModel.h"

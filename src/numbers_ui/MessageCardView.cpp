@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/onscreen/RepeatingTick.h"
 #include "ui/effects/SoftShadow.h"
 #include "core/Fonts.h"
 #include "core/StringEx.h"

@@ -5,7 +5,7 @@
 #include "AdViewFixture.h"
 
 #include "ads/AdBannerView.h"
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/motion/Fader.h"
 #include "ads/NativeAdSdk.h"
 #include "ui/media/LoopingPlayer.h"
 #include "ads/AdGeometry.h"

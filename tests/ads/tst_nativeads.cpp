@@ -3,7 +3,7 @@
 
 #include "AdViewFixture.h"
 
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/motion/Fader.h"
 #include "ads/AdGeometry.h"
 #include "ads/BannerView.h"
 #include "ads/NativeAdCardView.h"

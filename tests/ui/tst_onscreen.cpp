@@ -1,7 +1,7 @@
 // Whether a view is on screen, and what plays or polls in it following that: a page of a stacked
 // layout that is not current, a hidden parent, a hidden or minimised window and an overlay drawn
 // clear all take a view off screen; showing it again brings it back, and what it runs goes on.
-#include "ui/onscreen/FaderAndTick.h"
+#include "ui/onscreen/RepeatingTick.h"
 #include "platform/Dispatch.h"
 #include "ui/media/LottiePlayer.h"
 #include "ui/media/LottieView.h"

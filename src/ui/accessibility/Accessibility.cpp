@@ -13,13 +13,8 @@
 
 #include "ui/assets/BundledPicture.h"
 #include "ui/accessibility/Focus.h"
-#include "ui/effects/GradientLayer.h"
-#include "ui/effects/SoftShadow.h"
-#include "ui/lists/ScrollArea.h"
-#include "ui/navigation/PhoneWindow.h"
 #include "ui/view/Appearance.h"
 #include "ui/view/Geometry.h"
-#include "ui/prompts/ModalLayer.h"
 
 namespace {
 
@@ -31,19 +26,30 @@ constexpr char kPreferredFocus[] = "_ferrow_a11y_preferredFocus";
 constexpr char kModal[] = "_ferrow_a11y_modal";
 constexpr char kModalDisengaged[] = "_ferrow_a11y_modalDisengaged";
 
-// The back control of a screen (a11y::setBackControl), kept as the screen's child.
-class BackControl : public QObject {
+// A button a widget names for a key, kept as the widget's child: a screen's back control
+// (a11y::setBackControl), a dialog's default button (a11y::setDefaultButton).
+constexpr char kBackMark[] = "a11y::backControl";
+constexpr char kDefaultMark[] = "a11y::defaultButton";
+
+class ButtonMark : public QObject {
 public:
-    BackControl(QWidget* screen, QAbstractButton* back) : QObject(screen), button(back)
+    ButtonMark(QWidget* owner, QAbstractButton* marked, const char* mark) : QObject(owner), button(marked)
     {
-        setObjectName(QStringLiteral("a11y::backControl"));
+        setObjectName(QLatin1String(mark));
     }
     QPointer<QAbstractButton> button;
 };
 
-BackControl* backControlOf(const QObject* screen)
+ButtonMark* markOf(const QObject* owner, const char* mark)
 {
-    return screen->findChild<BackControl*>(QStringLiteral("a11y::backControl"), Qt::FindDirectChildrenOnly);
+    return owner->findChild<ButtonMark*>(QLatin1String(mark), Qt::FindDirectChildrenOnly);
+}
+
+void setMark(QWidget* owner, QAbstractButton* button, const char* mark)
+{
+    delete markOf(owner, mark);
+    if (button)
+        new ButtonMark(owner, button, mark);
 }
 
 // Whether `widget` needs our interface whatever its class.
@@ -354,8 +360,8 @@ void guardFocus(QWidget* old, QWidget* now)
 QAbstractButton* dialogDefault(const QWidget* widget)
 {
     for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
-        if (const auto* layer = qobject_cast<const ModalLayer*>(w)) {
-            QAbstractButton* button = layer->defaultButton();
+        if (const ButtonMark* mark = markOf(w, kDefaultMark)) {
+            QAbstractButton* button = mark->button;
             return button && button->isVisible() && button->isEnabled() ? button : nullptr;
         }
     }
@@ -390,7 +396,7 @@ bool goesBack(QWidget* receiver, QKeyEvent* key)
 {
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
         return false;
-    const BackControl* control = backControlOf(receiver);
+    const ButtonMark* control = markOf(receiver, kBackMark);
     QAbstractButton* back = control ? control->button.data() : nullptr;
     if (!back || !back->isVisible() || !back->isEnabled() || a11y::isCovered(receiver))
         return false;
@@ -774,9 +780,13 @@ void setBackControl(QWidget* screen, QAbstractButton* back)
     if (!screen)
         return;
     install();
-    delete backControlOf(screen);
-    if (back)
-        new BackControl(screen, back);
+    setMark(screen, back, kBackMark);
+}
+
+void setDefaultButton(QWidget* dialog, QAbstractButton* button)
+{
+    if (dialog)
+        setMark(dialog, button, kDefaultMark);
 }
 
 bool actOnKey(QWidget* receiver, QKeyEvent* key, bool ringShown)

@@ -111,6 +111,9 @@ bool handFocus(QWidget* opener, QWidget* region);
 //     button given here for `screen` (a pushed screen's back button, a covering page's), while the
 //     focus is inside `screen` and no overlay covers it. Null takes the mark away.
 void setBackControl(QWidget* screen, QAbstractButton* back);
+// The button Return and Enter press in `dialog` (an alert, a sheet) while the keyboard has not
+// moved the focus in it; null takes the mark away.
+void setDefaultButton(QWidget* dialog, QAbstractButton* button);
 // Acts on `key` as the rule above says, for the application's one key filter (the focus rings');
 // `ringShown` is whether the ring showed before the key. True when the key was used.
 bool actOnKey(QWidget* receiver, QKeyEvent* key, bool ringShown);

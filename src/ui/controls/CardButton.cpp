@@ -3,10 +3,6 @@
 #include <QKeyEvent>
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
-#include "ui/effects/GradientLayer.h"
-#include "ui/effects/SoftShadow.h"
-#include "ui/lists/ScrollArea.h"
-#include "ui/navigation/PhoneWindow.h"
 #include "ui/view/Geometry.h"
 
 CardButton::CardButton(QWidget* parent) : QAbstractButton(parent)

@@ -19,6 +19,7 @@ void ModalLayer::setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* 
     m_defaultButton = defaultButton;
     m_cancelButton = cancelButton;
     m_answersKeys = true;
+    a11y::setDefaultButton(this, defaultButton);
 }
 
 QAbstractButton* ModalLayer::defaultButton() const
