@@ -505,20 +505,22 @@ QString helperText(int kind)
         return QStringLiteral("123a").repeated(4096);
     case 1:
         return QStringLiteral("http://a") + QString(16000, u')');
+    case 3:
+        return QString(16000, u'+');
     default:
         return QStringLiteral("1x").repeated(8000) + QStringLiteral("min");
     }
 }
 
 // Arguments: 0 digitRuns over "123a" x 4096, 1 firstLink over "http://a" and 16,000 ")", 2
-// relativeTimeToDate over "1x" x 8000 + "min".
+// relativeTimeToDate over "1x" x 8000 + "min", 3 digitRuns over 16,000 "+".
 void BM_Helper(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     const QString text = helperText(kind);
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
     for (auto _ : state) {
-        if (kind == 0)
+        if (kind == 0 || kind == 3)
             benchmark::DoNotOptimize(StringEx::digitRuns(text, 3));
         else if (kind == 1)
             benchmark::DoNotOptimize(StringEx::firstLink(text));
@@ -553,7 +555,7 @@ BENCHMARK(BM_ExtractOnly)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg
 
 BENCHMARK(BM_NestedParse)->Unit(benchmark::kMillisecond)->Args({0, 200})->Args({1, 300})->Args({2, 200})->Args({3, 250});
 BENCHMARK(BM_NestedNumberBlocks)->Unit(benchmark::kMillisecond)->Arg(404)->Arg(808);
-BENCHMARK(BM_Helper)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Helper)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_TimeTexts)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -136,11 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<Elements> alone = root.select(queries[0]);
     if (entries && alone) {
         FUZZ_CHECK(sameElements(entries.value().entries, alone.value()));
-        FUZZ_CHECK(entries.value().parts.size() == parts.size() && entries.value().partOwner.size() == parts.size());
+        FUZZ_CHECK(entries.value().parts.size() == parts.size() && entries.value().partOwner.size() == parts.size() &&
+                   entries.value().partErrors.size() == parts.size());
         for (qsizetype p = 0; p < parts.size(); ++p) {
             const Result<Elements> part = root.select(parts[p]);
-            FUZZ_CHECK(part && sameElements(entries.value().parts[p], part.value()));
+            const std::optional<platform::Error>& refused = entries.value().partErrors[p];
             const std::vector<qsizetype>& owners = entries.value().partOwner[p];
+            // A part refused alone (an empty name) selects nothing, for the reason select() gives.
+            if (!part) {
+                FUZZ_CHECK(refused && refused->message == part.error().message, part.error().message);
+                FUZZ_CHECK(entries.value().parts[p].isEmpty() && owners.empty());
+                continue;
+            }
+            FUZZ_CHECK(!refused, refused->message);
+            FUZZ_CHECK(sameElements(entries.value().parts[p], part.value()));
             FUZZ_CHECK(owners.size() == static_cast<size_t>(part.value().size()));
             for (const qsizetype owner : owners)
                 FUZZ_CHECK(owner >= -1 && owner < alone.value().size(), QString::number(owner));

@@ -176,27 +176,33 @@ QString withoutSpacesAndDashes(const QString& text)
     return work;
 }
 
-// What follows each "+" of a text, up to two code points (four UTF-16 units) of it, with every
-// shorter start of that: whether the text holds "+" followed by a given short piece is then one
-// look-up, however many "+" the text holds.
+// The digits that follow each "+" of a text, its first digit and its first two: whether the text
+// holds "+" followed by the start of a digit run (its first one or two code points, or nothing) is
+// then one look-up, however many "+" the text holds. A "+" with no digit after it adds nothing
+// but the empty start, so a text of "+" alone costs no more than any other.
 class PlusPrefixes {
 public:
-    explicit PlusPrefixes(QStringView text) : m_text(text)
+    explicit PlusPrefixes(QStringView text)
     {
         for (qsizetype i = text.indexOf(u'+'); i >= 0; i = text.indexOf(u'+', i + 1)) {
+            m_anyPlus = true;
             const qsizetype after = i + 1;
-            const qsizetype longest = std::min<qsizetype>(kMaxUnits, text.size() - after);
-            for (qsizetype length = 0; length <= longest; ++length)
-                m_prefixes.insert(text.sliced(after, length));
+            qsizetype first = 0;
+            if (after >= text.size() || !QChar::isDigit(codePointAt(text, after, first)))
+                continue;
+            m_prefixes.insert(text.sliced(after, first));
+            qsizetype second = 0;
+            if (after + first < text.size() && QChar::isDigit(codePointAt(text, after + first, second)))
+                m_prefixes.insert(text.sliced(after, first + second));
         }
     }
 
-    // Whether "+" followed by `piece` (at most four UTF-16 units) occurs in the text.
-    bool contains(QStringView piece) const { return m_prefixes.contains(piece); }
+    // Whether "+" followed by `start` (the first one or two code points of a digit run, or an empty
+    // piece) occurs in the text.
+    bool contains(QStringView start) const { return start.isEmpty() ? m_anyPlus : m_prefixes.contains(start); }
 
 private:
-    static constexpr qsizetype kMaxUnits = 4;
-    QStringView m_text;
+    bool m_anyPlus = false;
     QSet<QStringView> m_prefixes;
 };
 

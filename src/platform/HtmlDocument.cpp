@@ -167,13 +167,14 @@ std::string_view nodeText(const Node* node)
 }
 
 // Per byte: whether it is ASCII whitespace, and whether it ends a run of visible text (ASCII
-// whitespace, or the lead byte of U+00A0 no-break space).
+// whitespace, or the lead byte of U+00A0 no-break space or of U+FEFF).
 enum ByteClass : unsigned char { kWhitespace = 1, kEndsTextRun = 2 };
 constexpr std::array<unsigned char, 256> kByteClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (const unsigned char c : {' ', '\t', '\n', '\r', '\f'})
         classes[c] = kWhitespace | kEndsTextRun;
     classes[0xC2] = kEndsTextRun;
+    classes[0xEF] = kEndsTextRun;
     return classes;
 }();
 
@@ -465,6 +466,16 @@ public:
             if (c == '\xC2' && i + 1 < n && text[i + 1] == '\xA0') {  // U+00A0 no-break space
                 m_pendingSpace = true;
                 i += 2;
+                continue;
+            }
+            // U+FEFF (a byte-order mark copied into the text, or the old zero-width no-break
+            // space) shows nothing: it stays where it joins on to a word before it and goes
+            // anywhere else. A text that started with it would lose it when read as UTF-8 and
+            // keep the space after it.
+            if (c == '\xEF' && i + 2 < n && text[i + 1] == '\xBB' && text[i + 2] == '\xBF') {
+                if (!m_pendingSpace && m_out.size() > m_start)
+                    m_out.append(text.data() + i, 3);
+                i += 3;
                 continue;
             }
             size_t end = i + 1;

@@ -483,7 +483,7 @@ private:
             return false;
         }
         if (isVoid(tag)) {
-            if (!(tag == MyHTML_TAG_COL && m_flatTables > 0))
+            if (tag != MyHTML_TAG_COL || inKeptTable())
                 appendStartTag(m_out, node);
             m_lineOpen = m_lineOpen || tag == MyHTML_TAG_IMG || tag == MyHTML_TAG_INPUT;
             if (tag == MyHTML_TAG_BR || tag == MyHTML_TAG_HR)
@@ -555,7 +555,7 @@ private:
             return block(node);
         }
         if (isTablePart(tag)) {
-            if (m_flatTables == 0) {
+            if (inKeptTable()) {
                 appendStartTag(m_out, node);
                 return Done::KeptPart;
             }
@@ -570,6 +570,15 @@ private:
         }
         m_flattened = true;
         return isBlock(tag) ? Done::UnwrappedBlock : Done::Unwrapped;
+    }
+
+    // Whether the element being entered sits right inside a kept table or a kept part of one.
+    // Only there does a part of a table go out as one: an HTML page puts them nowhere else, but
+    // SVG and MathML take any name anywhere (a "td" right inside <math>), and a rich-text parser
+    // builds a table around a part it finds outside one, a table the bounds never counted.
+    bool inKeptTable() const
+    {
+        return m_flatTables == 0 && !m_done.empty() && (m_done.back() == Done::KeptTable || m_done.back() == Done::KeptPart);
     }
 
     // A laid-flat table or part of one: a block while there is depth for it.

@@ -356,6 +356,15 @@ void TestHtmlDocument::text_data()
         << QByteArray("\xEF\xBB\xBF<!DOCTYPE html><html id=\"t\"><body>x</body></html>") << QStringLiteral("x");
     QTest::newRow("byte-order mark within the text stays")
         << QByteArray("<p id=\"t\">x\xEF\xBB\xBFy</p>") << QStringLiteral("x\uFEFFy");
+    // Elsewhere it shows nothing and joins nothing: the text stays trimmed, its spaces single.
+    QTest::newRow("byte-order mark before an element's text")
+        << QByteArray("<p id=\"t\">\xEF\xBB\xBF a</p>") << QStringLiteral("a");
+    QTest::newRow("byte-order mark alone before an element's text")
+        << QByteArray("<div id=\"t\"><b>\xEF\xBB\xBF</b> <i>\xEF\xBB\xBF\xEF\xBB\xBF</i>\na</div>") << QStringLiteral("a");
+    QTest::newRow("byte-order marks between words")
+        << QByteArray("<p id=\"t\">a \xEF\xBB\xBF b <br>\xEF\xBB\xBF<br> c</p>") << QStringLiteral("a b c");
+    QTest::newRow("byte-order mark after a space")
+        << QByteArray("<p id=\"t\">a \xEF\xBB\xBF\xEF\xBB\xBF" "b</p>") << QStringLiteral("a b");
 }
 
 void TestHtmlDocument::text()
@@ -377,6 +386,9 @@ void TestHtmlDocument::elementsText_data()
     QTest::newRow("empty text keeps its separator")
         << QByteArray(R"(<p class="m">a</p><p class="m"></p><p class="m">b</p>)") << QStringLiteral("a  b");
     QTest::newRow("empty list") << QByteArray(R"(<p class="x">a</p>)") << QString();
+    QTest::newRow("byte-order marks before elements' texts")
+        << QByteArray("<p class=\"m\">\xEF\xBB\xBF a</p><p class=\"m\">\xEF\xBB\xBF</p><p class=\"m\">\xEF\xBB\xBF b\xEF\xBB\xBF</p>")
+        << QStringLiteral("a  b\uFEFF");
 }
 
 void TestHtmlDocument::elementsText()

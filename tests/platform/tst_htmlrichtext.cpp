@@ -195,6 +195,36 @@ private slots:
         QVERIFY(document.documentLayout()->documentSize().height() > 0);
     }
 
+    // SVG and MathML take any element name anywhere, the names of a table's parts too. A part of a
+    // table outside a kept table goes out as a block with its text: the rich-text view builds a
+    // table around any it finds, a table the bound would not have counted.
+    void tablePartsOutsideTablesAreLaidFlat_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("tables");  // the depth the page's own tables take
+        QTest::newRow("cell in MathML") << "<math><td>Hello" << 0;
+        QTest::newRow("cell in SVG") << "<svg><td>Hello" << 0;
+        QTest::newRow("row and cell in MathML") << "<math><tr><td>Hello" << 0;
+        QTest::newRow("header cell in SVG") << "<svg><th>Hello</th></svg>" << 0;
+        QTest::newRow("caption and columns in SVG") << "<svg><caption>Hello</caption><colgroup><col></colgroup></svg>" << 0;
+        QTest::newRow("row group in MathML") << "<math><tbody><tr><td>Hello</td></tr></tbody></math>" << 0;
+        QTest::newRow("cell in SVG in a table") << "<table><tr><td>a<svg><td>Hello</td></svg></td></tr></table>" << 1;
+        QTest::newRow("cells 200 deep in MathML") << "<math>" + QStringLiteral("<td>x").repeated(200) + "Hello" << 0;
+        QTest::newRow("rows 200 deep in SVG") << "<svg>" + QStringLiteral("<tr><td>x").repeated(200) + "Hello" << 0;
+    }
+    void tablePartsOutsideTablesAreLaidFlat()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, tables);
+        const RichText result = platform::html::boundForRichText(html);
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        QCOMPARE(result.tableDepth, tables);
+        QTextDocument document;
+        document.setHtml(result.content);
+        QCOMPARE(tableDepthOf(document.rootFrame()), tables);
+        QVERIFY2(document.toPlainText().contains(QStringLiteral("Hello")), qPrintable(document.toPlainText().left(200)));
+    }
+
     // A style sheet with nothing hidden in it is kept, for the view to follow, as are style
     // attributes; colours the view cannot read (it draws them black) are left out of both, the
     // page's other colours and styles kept.
