@@ -152,14 +152,22 @@ private slots:
             }
             for (const NativeAdType type : {NativeAdType::INSIDE_MESSAGES, NativeAdType::INSIDE_CHAT}) {
                 ads::script::queueLoad(NativeAdController::adUnit(type), LoadOutcome{LoadOutcome::Kind::Fill, {}, 0ms, ad});
-                NativeAdController controller(NativeModel{QStringLiteral("texts"), type, QSizeF(0, 80)}, f.state.native);
+                auto* controller = f.place(new NativeAdController(NativeModel{QStringLiteral("texts"), type, QSizeF(0, 80)},
+                                                                  f.state.native));
                 f.flush();
-                QVERIFY(controller.shownAd());
-                const auto* label = controller.nativeAdView()->callToActionView()->findChild<PlainLabel*>();
+                QVERIFY(controller->shownAd());
+                const auto* label = controller->nativeAdView()->callToActionView()->findChild<PlainLabel*>();
                 QVERIFY(label);
                 QCOMPARE(label->text(), ad.callToAction);
                 QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(ad.callToAction));
+                // The chat row's headline stands on one line beside the icon; from a phone's usual
+                // width on, it holds the whole headline.
+                if (type == NativeAdType::INSIDE_CHAT && screen >= 390) {
+                    const PlainLabel* headline = controller->nativeAdView()->headlineView()->textView();
+                    QVERIFY2(headline->sizeHint().width() <= headline->width(), qPrintable(ad.headline));
+                }
                 f.state.native.loadedAds.clear();
+                delete controller;
             }
         }
     }
