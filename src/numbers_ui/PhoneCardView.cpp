@@ -72,17 +72,21 @@ qreal PhoneCardView::cardWidth(int width)
 }
 
 // The number's lines in the room the column has beside the code: it wraps rather than being cut.
-wrapped::Lines PhoneCardView::numberLines(int width) const
+const wrapped::Lines& PhoneCardView::numberLines(int width) const
 {
-    const qreal room = cardWidth(width) - 2 * kPadding - kQRSize - 8;
-    return wrapped::layOut(m_masked, numberFont(), std::max<qreal>(1, room));
+    return m_numberLines.lines(m_masked, numberFont(), std::max(1, int(numberRoom(width))));
+}
+
+qreal PhoneCardView::numberRoom(int width)
+{
+    return cardWidth(width) - 2 * kPadding - kQRSize - 8;
 }
 
 // As high as the code with its padding; a number that takes more than one line makes the card
 // grow so that the column stands whole above the hint in the bottom corner.
 int PhoneCardView::cardHeight(int width) const
 {
-    const wrapped::Lines lines = numberLines(width);
+    const wrapped::Lines& lines = numberLines(width);
     if (lines.count() <= 1)
         return kCardHeight;
     const qreal column = QFontMetricsF(flagFont()).height() + lines.height();
@@ -92,7 +96,8 @@ int PhoneCardView::cardHeight(int width) const
 
 bool PhoneCardView::showsNumberWhole() const
 {
-    return !numberLines(width()).cut && numberLines(width()).widest <= cardWidth(width()) - 2 * kPadding - kQRSize - 8;
+    const wrapped::Lines& lines = numberLines(width());
+    return !lines.cut && lines.widest <= numberRoom(width());
 }
 
 void PhoneCardView::followHeight()
@@ -180,7 +185,7 @@ void PhoneCardView::paintEvent(QPaintEvent*)
 
     // The text column, centred beside the code.
     const QFontMetricsF flagMetrics(flagFont());
-    const wrapped::Lines lines = numberLines(width());
+    const wrapped::Lines& lines = numberLines(width());
     const qreal columnHeight = flagMetrics.height() + lines.height();
     const qreal left = card.left() + kPadding;
     const qreal right = card.right() - kPadding - kQRSize - 8;

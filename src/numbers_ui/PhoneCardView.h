@@ -55,7 +55,9 @@ protected:
 
 private:
     static qreal cardWidth(int width);
-    wrapped::Lines numberLines(int width) const;
+    static qreal numberRoom(int width);
+    // The number's lines in the room beside the code, kept per width until the number changes.
+    const wrapped::Lines& numberLines(int width) const;
     int cardHeight(int width) const;
     void followHeight();
 
@@ -63,5 +65,6 @@ private:
     QPointer<CopyViewModel> m_copyVM;
     std::optional<Country> m_country;
     QString m_masked;
+    wrapped::Cache m_numberLines;
     QRCodeGeneratorView* m_qr = nullptr;
 };
