@@ -9,10 +9,6 @@
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
-#include "ui/effects/GradientLayer.h"
-#include "ui/effects/SoftShadow.h"
-#include "ui/lists/ScrollArea.h"
-#include "ui/navigation/PhoneWindow.h"
 #include "ui/text/WrappedText.h"
 
 #include <QKeyEvent>

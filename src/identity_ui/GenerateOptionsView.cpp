@@ -25,11 +25,6 @@
 #include "ui/controls/PickerLabelView.h"
 #include "ui/text/PlainLabel.h"
 #include "ui/assets/BundledPicture.h"
-#include "ui/effects/GradientLayer.h"
-#include "ui/effects/SoftShadow.h"
-#include "ui/lists/ScrollArea.h"
-#include "ui/navigation/PhoneWindow.h"
-#include "ui/view/Geometry.h"
 
 namespace {
 

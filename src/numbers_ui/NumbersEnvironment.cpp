@@ -4,12 +4,6 @@
 
 #include "ui/view/Geometry.h"
 #include "ui/accessibility/Accessibility.h"
-#include "ui/accessibility/Focus.h"
-#include "ui/effects/GradientLayer.h"
-#include "ui/effects/SoftShadow.h"
-#include "ui/lists/ScrollArea.h"
-#include "ui/navigation/PhoneWindow.h"
-#include "ui/view/Appearance.h"
 
 QWidget* NumbersEnvironment::makeOfflineView(Binding<QUuid> tryAgainTapped) const
 {

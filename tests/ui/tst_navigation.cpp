@@ -24,11 +24,6 @@
 #include "ui/navigation/PhoneWindow.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Focus.h"
-#include "ui/effects/GradientLayer.h"
-#include "ui/effects/SoftShadow.h"
-#include "ui/lists/ScrollArea.h"
-#include "ui/view/Appearance.h"
-#include "ui/view/Geometry.h"
 #include "ui/prompts/SystemPrompts.h"
 
 namespace {
