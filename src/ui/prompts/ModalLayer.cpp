@@ -22,11 +22,6 @@ void ModalLayer::setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* 
     a11y::setDefaultButton(this, defaultButton);
 }
 
-QAbstractButton* ModalLayer::defaultButton() const
-{
-    return m_answersKeys ? m_defaultButton.data() : nullptr;
-}
-
 void ModalLayer::keyPressEvent(QKeyEvent* event)
 {
     // The keys a button of the layer leaves alone come here.

@@ -30,8 +30,6 @@ public:
     // itself), Escape presses `cancelButton` (none: Escape does nothing). Space keeps pressing the focused button. A button that is disabled or hidden
     // is not pressed. A layer not told so leaves these keys alone.
     void setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton);
-    // The button Return presses while the keyboard has not moved the focus, or null.
-    QAbstractButton* defaultButton() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
