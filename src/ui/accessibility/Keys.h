@@ -6,7 +6,7 @@ class QWidget;
 
 namespace a11y {
 
-// The keys that act, one rule for the whole app (the same filter as the focus rings below):
+// The keys that act, one rule for the whole app (the same filter as the focus rings, Focus.h):
 //   - Return and Enter press the focused button, as Space does. In an alert or sheet whose layer
 //     has a default button (ModalLayer::setKeyButtons), they press the focused button once the
 //     keyboard has moved the focus (its ring shows), and the default one otherwise.
