@@ -6,7 +6,6 @@
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
 #include "ui/view/Appearance.h"
-#include "ui/accessibility/Focus.h"
 
 namespace mailui {
 
@@ -47,11 +46,9 @@ void switchPage(QStackedLayout* pages, QWidget* next)
     if (focusLeaves)
         focused->clearFocus();
     pages->setCurrentWidget(next);
-    if (!focusLeaves || !keyboard)
-        return;
-    const QList<QWidget*> stops = view::tabStops(next);
-    if (!stops.isEmpty())
-        stops.first()->setFocus(Qt::TabFocusReason);
+    // The keyboard's focus goes to the first control of the page that came, not to a field.
+    if (focusLeaves && keyboard)
+        a11y::handFocus(nullptr, next);
 }
 
 }  // namespace mailui

@@ -479,8 +479,18 @@ void TMailView::refresh()
         else
             motion::animate(this, [this, face] { mailui::switchPage(m_faces, face); });
     }
-    if (m_newAddress)
-        m_newAddress->setVisible(m_attached && !builder);
+    if (m_newAddress) {
+        const bool shown = m_attached && !builder;
+        if (!shown && m_newAddress->hasFocus()) {
+            // It lets go before it hides, so Qt does not move the focus on to the next field by
+            // itself: the keyboard's focus goes to the first control of the face that shows.
+            m_newAddress->clearFocus();
+            m_newAddress->hide();
+            a11y::handFocus(nullptr, m_faces->currentWidget());
+        } else {
+            m_newAddress->setVisible(shown);
+        }
+    }
     m_card->setAddress(m_email.value_or(QString()));
 
     const QList<MailInfo> mails = m_c.mailServiceVM ? m_c.mailServiceVM->mails() : QList<MailInfo>{};

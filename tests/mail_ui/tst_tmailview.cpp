@@ -268,6 +268,35 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), tab.view->addressCard());
     }
 
+    // The toolbar's New address pressed from the keyboard hides itself: the focus goes to the
+    // builder's first control that is no field, never to the user-name field by chance.
+    void newAddressFromTheKeyboardFocusesNoField_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Space") << int(Qt::Key_Space);
+        QTest::addRow("Return") << int(Qt::Key_Return);
+    }
+    void newAddressFromTheKeyboardFocusesNoField()
+    {
+        QFETCH(int, key);
+        Models models(defaultsPath());
+        store(QStringLiteral("old@example.com"));
+        Tab tab(models);
+        tab.window->activateWindow();
+        QVERIFY(!tab.view->showsBuilder());
+        QAbstractButton* newAddress = tab.view->newAddressButton();
+        QVERIFY(newAddress->isVisible());
+        newAddress->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(newAddress, Qt::Key(key));
+        QVERIFY(tab.view->showsBuilder());
+        QVERIFY(!newAddress->isVisible());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(tab.view->builder()->isAncestorOf(focused), focused->metaObject()->className());
+        QVERIFY(focused != tab.view->builder()->loginField());
+        QVERIFY(!qobject_cast<QLineEdit*>(focused) && !focused->testAttribute(Qt::WA_InputMethodEnabled));
+    }
+
     // With nothing in memory, Cancel leaves the builder on screen.
     void cancelWithoutAnAddressKeepsTheBuilder()
     {

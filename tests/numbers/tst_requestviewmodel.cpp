@@ -19,6 +19,7 @@
 #include "support/Settle.h"
 #include "support/SilentPort.h"
 #include "support/SwitchableProbe.h"
+#include "support/RecordTexts.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -46,22 +47,6 @@ const QString kBusiestPath = QStringLiteral("/site1/en/numbers/15550100001");
 const QString kBusiest = QStringLiteral("+1 555 010 0001");
 const QString kFrenchTPN = QStringLiteral("+33 6 3998 0333");
 const QString kFrenchTPNPath = QStringLiteral("/site2/france/33639980333/page1");
-
-QStringList contents(const QList<Message>& list)
-{
-    QStringList out;
-    for (const Message& m : list)
-        out << m.content;
-    return out;
-}
-
-QStringList numberTexts(const QList<PhoneNumber>& list)
-{
-    QStringList out;
-    for (const PhoneNumber& n : list)
-        out << n.number;
-    return out;
-}
 
 // A value as the store keeps data: {"$data": base64 of the JSON}.
 QJsonValue storedData(const QJsonValue& json)

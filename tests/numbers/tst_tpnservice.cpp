@@ -5,6 +5,7 @@
 #include "platform/RemoteAddresses.h"
 #include "support/ConsoleCapture.h"
 #include "core/Theme.h"
+#include "support/RecordTexts.h"
 
 #include <QFile>
 #include <QSet>
@@ -56,14 +57,6 @@ public:
 private:
     ScrapingConfig m_previous;
 };
-
-QStringList numberTexts(const QList<PhoneNumber>& numbers)
-{
-    QStringList out;
-    for (const PhoneNumber& n : numbers)
-        out << n.number;
-    return out;
-}
 
 int gradientOf(const SMSSender& s)
 {

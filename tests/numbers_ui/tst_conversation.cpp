@@ -27,6 +27,7 @@
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
 #include "ui/text/PlainLabel.h"
+#include "support/RecordTexts.h"
 
 using namespace std::chrono_literals;
 using platform::UserDefaults;
@@ -45,14 +46,6 @@ QList<Message> bankMessages(int count, const QString& text = QStringLiteral("Cod
     for (int i = count; i >= 1; --i)
         list << sampleMessage(QStringLiteral("Bank"), QStringLiteral("%1 %2").arg(text).arg(100000 + i), at(i));
     return list;
-}
-
-QStringList contents(const QList<Message>& list)
-{
-    QStringList out;
-    for (const Message& m : list)
-        out << m.content;
-    return out;
 }
 
 // The page over the window, the hub's Bank selected (when it has one), as the root view holds it.

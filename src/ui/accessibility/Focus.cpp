@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 
-#include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Overlays.h"
 #include "ui/view/Geometry.h"
 
 namespace view {
@@ -234,6 +235,7 @@ namespace {
 class FocusRingRule : public QObject {
 public:
     bool keyboard = false;
+    a11y::KeyRule keyRule = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -251,7 +253,7 @@ public:
                 const bool ringShown = keyboard;  // before this key
                 if (movesAbout(receiver, key))
                     set(true);
-                return a11y::actOnKey(receiver, key, ringShown);
+                return keyRule && keyRule(receiver, key, ringShown);
             }
             break;
         case QEvent::Shortcut:
@@ -368,6 +370,11 @@ void followFocusInput()
     focusRingRule();
 }
 
+void setKeyRule(KeyRule rule)
+{
+    focusRingRule().keyRule = rule;
+}
+
 namespace {
 
 class FocusRingLayer : public QWidget {
@@ -407,6 +414,78 @@ QWidget* addFocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal
     auto* layer = new FocusRingLayer(control, std::move(rect), radius, std::move(color));
     layer->show();
     return layer;
+}
+
+// Handing the focus on.
+namespace {
+
+constexpr char kPreferredFocus[] = "_ferrow_a11y_preferredFocus";
+
+// Whether `widget` takes typed text: it takes input-method text, or it is one of Qt's fields.
+bool isTextField(const QWidget* widget)
+{
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit*>(widget)
+           || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool canTakeFocus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled();
+}
+
+bool holds(const QWidget* outer, const QWidget* widget)
+{
+    return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
+QWidget* firstControl(QWidget* region, bool passFields, const QWidget* besides)
+{
+    QList<QWidget*> stops = view::tabStops(region);
+    if (besides)
+        stops.removeIf([besides](const QWidget* stop) { return holds(besides, stop); });
+    for (QWidget* stop : stops) {
+        if (stop->property(kPreferredFocus).toBool())
+            return stop;
+    }
+    for (QWidget* stop : stops) {
+        if (!passFields || !isTextField(stop))
+            return stop;
+    }
+    return nullptr;
+}
+
+}  // namespace detail
+
+void setPreferredFocus(QWidget* target)
+{
+    if (target)
+        target->setProperty(kPreferredFocus, true);
+}
+
+bool focusFirstControl(QWidget* region)
+{
+    if (!region)
+        return false;
+    QWidget* target = detail::firstControl(region, true);
+    if (!target)
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool handFocus(QWidget* opener, QWidget* region)
+{
+    if (!keyboardFocusShown())
+        return false;
+    if (opener && (!region || opener->window() == region->window()) && detail::canTakeFocus(opener) && !isCovered(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return focusFirstControl(region);
 }
 
 }  // namespace a11y

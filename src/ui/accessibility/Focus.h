@@ -5,6 +5,7 @@
 #include <functional>
 
 class QColor;
+class QKeyEvent;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -89,5 +90,39 @@ QWidget* addFocusRingLayer(QWidget* control, std::function<QRectF()> rect, qreal
 // Starts following the input for the focus rings (once; later calls do nothing). install() calls
 // it.
 void followFocusInput();
+// The keys that act (Keys.h) go through the same filter, once the rings have followed them:
+// `rule` is given each key press that reaches a widget and whether the ring showed before it, and
+// says whether it used the key. followKeys() sets it; none leaves every key to the widgets.
+using KeyRule = bool (*)(QWidget* receiver, QKeyEvent* key, bool ringShown);
+void setKeyRule(KeyRule rule);
+
+// Handing the focus on. When what held the keyboard focus goes while the keyboard moves it (an
+// overlay closes, a screen is pushed over it or popped, a control is disabled while it works), the
+// focus goes back to the control that opened what closed, or to the first control of what came:
+// the keyboard user is never left on nothing. After a tap it goes nowhere, as before: no field
+// wakes up, and the next Tab starts at the first stop.
+//
+// Gives the focus to the first control of `region` in the order they stand on screen
+// (view::tabStops): the one marked with setPreferredFocus() when there is one, else the first that
+// is not a text field (a field the user did not choose does not take the focus by itself). False,
+// and the focus left where it is, when `region` has no such control.
+bool focusFirstControl(QWidget* region);
+// While the keyboard moves the focus (keyboardFocusShown()): gives the focus back to `opener` when
+// it can take it (shown, enabled, not under an overlay), else to the first control of `region`.
+// False when neither takes it, or after a tap.
+bool handFocus(QWidget* opener, QWidget* region);
+// Marks `target` as the control the focus goes to first in its overlay or region.
+void setPreferredFocus(QWidget* target);
+
+namespace detail {
+// Whether `widget` is shown and enabled.
+bool canTakeFocus(const QWidget* widget);
+// Whether `widget` is `outer` or lies inside it (false for null).
+bool holds(const QWidget* outer, const QWidget* widget);
+// The control of `region` the focus goes to first: the stop marked with setPreferredFocus(), else
+// the first stop in the order they stand (passing over text fields when `passFields`), none inside
+// `besides` (an overlay on its way out); or null.
+QWidget* firstControl(QWidget* region, bool passFields, const QWidget* besides = nullptr);
+}  // namespace detail
 
 }  // namespace a11y

@@ -16,7 +16,6 @@ ModalLayer::ModalLayer(QWidget* parent) : QWidget(parent)
 
 void ModalLayer::setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton)
 {
-    m_defaultButton = defaultButton;
     m_cancelButton = cancelButton;
     m_answersKeys = true;
     a11y::setDefaultButton(this, defaultButton);
@@ -25,31 +24,8 @@ void ModalLayer::setKeyButtons(QAbstractButton* defaultButton, QAbstractButton* 
 void ModalLayer::keyPressEvent(QKeyEvent* event)
 {
     // The keys a button of the layer leaves alone come here.
-    if (!m_answersKeys || !modal::pressDialogKey(this, event, m_defaultButton, m_cancelButton))
+    if (!m_answersKeys || !a11y::pressDialogKey(this, event, a11y::defaultButton(this), m_cancelButton))
         QWidget::keyPressEvent(event);
-}
-
-bool modal::pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton,
-                           QAbstractButton* cancelButton)
-{
-    const int key = event->key();
-    QAbstractButton* target = nullptr;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        target = defaultButton && defaultButton->isEnabled() && defaultButton->isVisible() ? defaultButton : nullptr;
-        if (!target) {
-            auto* focused = qobject_cast<QAbstractButton*>(dialog->focusWidget());
-            target = focused && dialog->isAncestorOf(focused) ? focused : nullptr;
-        }
-    } else if (key == Qt::Key_Escape && cancelButton) {
-        target = cancelButton;
-    } else {
-        return false;
-    }
-    // One press per key press: a key held down does not press again.
-    if (target && !event->isAutoRepeat() && target->isEnabled() && target->isVisible())
-        target->click();
-    event->accept();
-    return true;
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent* event)

@@ -3,17 +3,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/accessibility/Keys.h"
+
 class QAbstractButton;
 class QKeyEvent;
 
 namespace modal {
-// A dialog's keys, for `dialog`'s key press `event` wherever the focus stands inside it: Return and
-// Enter press `defaultButton` (none, or one that cannot be pressed: the focused button inside the
-// dialog; a focused button that shows its ring takes them first, see the key rule in
-// ui/accessibility/Accessibility.h), Escape presses `cancelButton`. A button that is disabled or hidden is not
-// pressed, and a key held down presses once. Returns whether the key was one of these (Escape
-// without a cancel button is not): the event is then taken.
-bool pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton, QAbstractButton* cancelButton);
+// A dialog's keys (a11y::pressDialogKey in ui/accessibility/Keys.h), for overlays that answer them
+// without a ModalLayer.
+inline bool pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton, QAbstractButton* cancelButton)
+{
+    return a11y::pressDialogKey(dialog, event, defaultButton, cancelButton);
+}
 }  // namespace modal
 
 // A layer over the whole of its parent (view::fillParent) that takes every click, press and wheel
@@ -39,7 +40,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QPointer<QAbstractButton> m_defaultButton;
     QPointer<QAbstractButton> m_cancelButton;
     bool m_answersKeys = false;
 };

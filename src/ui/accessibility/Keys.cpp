@@ -1,0 +1,147 @@
+#include "ui/accessibility/Keys.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "ui/accessibility/Focus.h"
+#include "ui/accessibility/Overlays.h"
+#include "ui/accessibility/Reader.h"
+
+namespace {
+
+// A button a widget names for a key, kept as the widget's child: a screen's back control
+// (a11y::setBackControl), a dialog's default button (a11y::setDefaultButton).
+constexpr char kBackMark[] = "a11y::backControl";
+constexpr char kDefaultMark[] = "a11y::defaultButton";
+
+class ButtonMark : public QObject {
+public:
+    ButtonMark(QWidget* owner, QAbstractButton* marked, const char* mark) : QObject(owner), button(marked)
+    {
+        setObjectName(QLatin1String(mark));
+    }
+    QPointer<QAbstractButton> button;
+};
+
+ButtonMark* markOf(const QObject* owner, const char* mark)
+{
+    return owner->findChild<ButtonMark*>(QLatin1String(mark), Qt::FindDirectChildrenOnly);
+}
+
+void setMark(QWidget* owner, QAbstractButton* button, const char* mark)
+{
+    delete markOf(owner, mark);
+    if (button)
+        new ButtonMark(owner, button, mark);
+}
+
+// The keys that act (a11y::actOnKey), for the focus rings' filter.
+// The default button of the alert or sheet that holds `widget`, when it has a usable one.
+QAbstractButton* dialogDefault(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const ButtonMark* mark = markOf(w, kDefaultMark)) {
+            QAbstractButton* button = mark->button;
+            return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Return and Enter on the focused button press it, once per key press (a key held down does
+// not press again). In an alert or sheet with a default button they press the default one
+// instead, unless the keyboard had moved the focus already (`ringShown`): what the ring marks
+// is what the key presses.
+bool pressesFocusedButton(QWidget* receiver, QKeyEvent* key, bool ringShown)
+{
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(receiver);
+    if (!button)
+        return false;
+    if (!ringShown) {
+        QAbstractButton* fallback = dialogDefault(button);
+        if (fallback && fallback != button)
+            return false;  // the layer presses it (pressDialogKey)
+    }
+    if (!key->isAutoRepeat() && button->isEnabled())
+        button->click();
+    key->accept();
+    return true;
+}
+
+// Escape that has come up to a screen with a back control, no control inside having taken
+// it, presses that control, unless an overlay covers the screen.
+bool goesBack(QWidget* receiver, QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    const ButtonMark* control = markOf(receiver, kBackMark);
+    QAbstractButton* back = control ? control->button.data() : nullptr;
+    if (!back || !back->isVisible() || !back->isEnabled() || a11y::isCovered(receiver))
+        return false;
+    if (!key->isAutoRepeat())
+        back->click();
+    key->accept();
+    return true;
+}
+
+}  // namespace
+
+namespace a11y {
+
+void setBackControl(QWidget* screen, QAbstractButton* back)
+{
+    if (!screen)
+        return;
+    install();
+    setMark(screen, back, kBackMark);
+}
+
+void setDefaultButton(QWidget* dialog, QAbstractButton* button)
+{
+    if (dialog)
+        setMark(dialog, button, kDefaultMark);
+}
+
+void followKeys()
+{
+    setKeyRule(actOnKey);
+    followFocusInput();
+}
+
+bool actOnKey(QWidget* receiver, QKeyEvent* key, bool ringShown)
+{
+    return pressesFocusedButton(receiver, key, ringShown) || goesBack(receiver, key);
+}
+
+QAbstractButton* defaultButton(const QWidget* dialog)
+{
+    const ButtonMark* mark = dialog ? markOf(dialog, kDefaultMark) : nullptr;
+    return mark ? mark->button.data() : nullptr;
+}
+
+bool pressDialogKey(QWidget* dialog, QKeyEvent* event, QAbstractButton* defaultButton, QAbstractButton* cancelButton)
+{
+    const int key = event->key();
+    QAbstractButton* target = nullptr;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        target = defaultButton && defaultButton->isEnabled() && defaultButton->isVisible() ? defaultButton : nullptr;
+        if (!target) {
+            auto* focused = qobject_cast<QAbstractButton*>(dialog->focusWidget());
+            target = focused && dialog->isAncestorOf(focused) ? focused : nullptr;
+        }
+    } else if (key == Qt::Key_Escape && cancelButton) {
+        target = cancelButton;
+    } else {
+        return false;
+    }
+    // One press per key press: a key held down does not press again.
+    if (target && !event->isAutoRepeat() && target->isEnabled() && target->isVisible())
+        target->click();
+    event->accept();
+    return true;
+}
+
+}  // namespace a11y
