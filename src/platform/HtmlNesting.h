@@ -14,6 +14,15 @@ namespace platform::html::detail {
 // count, never more.
 inline constexpr int kMaxNesting = 500;
 
+// The depth, in elements (<html> the first), that no parsed tree goes past with the nesting
+// bound `maxNesting`, whatever the page: elements the count leaves out (list items, table rows
+// and cells, ...) lie between counted ones, and past this the parse closes and lays flat what
+// the count missed.
+constexpr int treeDepthBound(int maxNesting)
+{
+    return 4 * (maxNesting < 1 ? 1 : maxNesting);
+}
+
 // The page with its nesting bounded, or std::nullopt when it stays within `maxDepth` (the usual
 // case: nothing is copied then). Past the bound, the element open at the bound is closed before
 // the next one opens, so further elements stand side by side at that depth, each holding what
