@@ -21,7 +21,7 @@ namespace {
 // However a page nests, the tree stays within a few times the nesting bound (elements that the
 // bound does not count, such as list items, lie between counted ones), so a parse never costs
 // more than linear work.
-constexpr int kMaxTreeDepth = detail::treeDepthBound(detail::kMaxNesting);
+constexpr int kMaxTreeDepth = 4 * detail::kMaxNesting;  // detail::treeDepthBound(detail::kMaxNesting)
 
 // At most 16 KiB of the page's bytes go into a text. A byte of a page that is not UTF-8 becomes
 // one replacement character, so the text holds at most that many UTF-16 units.
