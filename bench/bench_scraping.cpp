@@ -1,9 +1,10 @@
 // Parsing and message extraction on generated number pages of 10, 100 and 1000 messages; parsing
 // of pages that nest elements the tree builder never closes on its own (ruby and option tags,
-// the second website's number blocks inside <rt>); the SMS text helpers on 16 kB texts.
+// the second website's number blocks inside <rt>, runs of <div> after prefixes that once hid them
+// from the nesting count); the SMS text helpers on 16 kB texts.
 //
 //   bench_scraping --benchmark_filter=Parse
-//   bench_scraping --benchmark_filter='Nested|Helper|TimeTexts'
+//   bench_scraping --benchmark_filter='Nested|Helper|TimeTexts'   (Nested takes in PrefixedNesting)
 //
 // Besides time and throughput, the parse and parse+extraction benchmarks report memory, measured
 // on a thread of its own: the peak allocated while one page is parsed (and its messages
@@ -487,6 +488,28 @@ void BM_NestedParse(benchmark::State& state)
     reportThroughput(state, page, 0);
 }
 
+// Prefixes that once hid what follows from the nesting count (each took the markup after it for
+// text the tree builder never sees as such), before pages of nothing but <div>.
+constexpr std::array<const char*, 6> kNestingPrefixes = {
+    "",
+    "<svg><head><title><plaintext></title>",
+    "<math><p><title><plaintext></title>",
+    "<svg><font color=red><title><plaintext></title>",
+    "<select><title></select>",
+    "<math><annotation-xml encoding=\"text/html\"><title><plaintext></title>",
+};
+
+// Arguments: the prefix (index into kNestingPrefixes) and the size in kB of the <div> run after it.
+void BM_PrefixedNesting(benchmark::State& state)
+{
+    const QByteArray page = kNestingPrefixes[static_cast<size_t>(state.range(0))] + repeated("<div>", state.range(1) * 1000);
+    for (auto _ : state) {
+        auto document = platform::html::Document::parse(page);
+        benchmark::DoNotOptimize(document);
+    }
+    reportThroughput(state, page, 0);
+}
+
 // The second website's number parse over nested <rt class="col-sm-6 ..."> blocks, by page size in kB.
 void BM_NestedNumberBlocks(benchmark::State& state)
 {
@@ -554,6 +577,7 @@ BENCHMARK(BM_ParseAndExtract)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)-
 BENCHMARK(BM_ExtractOnly)->Unit(benchmark::kMicrosecond)->Arg(10)->Arg(100)->Arg(1000);
 
 BENCHMARK(BM_NestedParse)->Unit(benchmark::kMillisecond)->Args({0, 200})->Args({1, 300})->Args({2, 200})->Args({3, 250});
+BENCHMARK(BM_PrefixedNesting)->Unit(benchmark::kMillisecond)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {100, 250}});
 BENCHMARK(BM_NestedNumberBlocks)->Unit(benchmark::kMillisecond)->Arg(404)->Arg(808);
 BENCHMARK(BM_Helper)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_TimeTexts)->Unit(benchmark::kMillisecond);

@@ -1,15 +1,17 @@
 // The HTML layer: a page parsed as the scrapes parse it, then queried by class, tag, attribute and
-// id, and in one pass by entries and parts. Input: "<value>|<value>|<value>\n<page>"; the values
+// id, and in one pass by entries and parts; each selection holds exactly the elements that match. Input: "<value>|<value>|<value>\n<page>"; the values
 // are the names the queries look for.
 #include "Checks.h"
 
 #include "platform/HtmlDocument.h"
 #include "platform/HtmlNesting.h"
+#include "platform/HtmlTree.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 using namespace platform::html;
 using platform::Result;
@@ -19,7 +21,7 @@ namespace {
 // However a page nests, the tree stays within a few times the nesting bound (elements that the
 // bound does not count, such as list items, lie between counted ones), so a parse never costs
 // more than linear work.
-constexpr int kMaxTreeDepth = 4 * detail::kMaxNesting;
+constexpr int kMaxTreeDepth = 4 * detail::kMaxNesting;  // detail::treeDepthBound(detail::kMaxNesting)
 
 // At most 16 KiB of the page's bytes go into a text. A byte of a page that is not UTF-8 becomes
 // one replacement character, so the text holds at most that many UTF-16 units.
@@ -35,9 +37,29 @@ void checkText(const QString& text)
         FUZZ_CHECK(c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != QChar(0xA0), text.left(200));
 }
 
-bool hasClassName(const Element& element, const QString& name)
+// Reading the parser's nodes straight, apart from the selection code.
+QString utf8(const char* text, size_t length)
 {
-    const std::optional<QString> value = element.attribute(QStringLiteral("class"));
+    return text ? QString::fromUtf8(text, static_cast<qsizetype>(length)) : QString();
+}
+
+// The value of the node's first attribute named `name` (letter case ignored).
+std::optional<QString> attributeOf(const detail::Node* node, const QString& name)
+{
+    for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(const_cast<detail::Node*>(node)); attribute;
+         attribute = myhtml_attribute_next(attribute)) {
+        size_t length = 0;
+        const char* key = myhtml_attribute_key(attribute, &length);
+        if (utf8(key, length).compare(name, Qt::CaseInsensitive) == 0) {
+            const char* value = myhtml_attribute_value(attribute, &length);
+            return utf8(value ? value : "", value ? length : 0);
+        }
+    }
+    return std::nullopt;
+}
+
+bool classHolds(const std::optional<QString>& value, const QString& name)
+{
     if (!value)
         return false;
     if (value->compare(name, Qt::CaseInsensitive) == 0)
@@ -48,6 +70,26 @@ bool hasClassName(const Element& element, const QString& name)
                        [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+// Whether `query` selects `node`, by the rules of the selection written out anew: the class
+// attribute as a whole or one of its names, the name the parser gave the element (ASCII letters
+// lowered, others as written), an attribute of the name; letter case ignored each time.
+bool selects(const Query& query, const detail::Node* node)
+{
+    const QString name = query.value.trimmed();
+    switch (query.kind) {
+    case Query::Kind::Class:
+        return classHolds(attributeOf(node, QStringLiteral("class")), query.value);
+    case Query::Kind::Tag: {
+        size_t length = 0;
+        const char* tag = myhtml_tag_name_by_id(node->tree, detail::tagOf(node), &length);
+        return utf8(tag, length).compare(name, Qt::CaseInsensitive) == 0;
+    }
+    case Query::Kind::Attribute:
+        return attributeOf(node, name).has_value();
+    }
+    return false;
+}
+
 void checkSelection(const Element& root, const Query& query)
 {
     const Result<Elements> found = root.select(query);
@@ -56,19 +98,25 @@ void checkSelection(const Element& root, const Query& query)
         FUZZ_CHECK(name.isEmpty(), found.error().message);
         return;
     }
-    for (const Element& element : found.value()) {
-        switch (query.kind) {
-        case Query::Kind::Class:
-            FUZZ_CHECK(hasClassName(element, query.value), query.value + QStringLiteral(" / ") + element.attribute(QStringLiteral("class")).value_or(QString()));
-            break;
-        case Query::Kind::Tag:
-            FUZZ_CHECK(element.tagName().compare(name, Qt::CaseInsensitive) == 0, element.tagName() + QStringLiteral(" / ") + name);
-            break;
-        case Query::Kind::Attribute:
-            FUZZ_CHECK(element.hasAttribute(name), name);
-            break;
-        }
-    }
+    // Each element found matches, and each element that matches is found, in document order.
+    qsizetype next = 0;
+    detail::walk(
+        detail::nodeOf(root),
+        [&](const detail::Node* node) {
+            if (!detail::isElement(node))
+                return detail::Visit::Skip;
+            const bool wanted = selects(query, node);
+            const bool got = next < found.value().size() && detail::nodeOf(found.value().at(next)) == node;
+            FUZZ_CHECK(wanted == got, QStringLiteral("%1: kind %2, value %3, element %4")
+                                          .arg(wanted ? QStringLiteral("missed") : QStringLiteral("found wrongly"))
+                                          .arg(int(query.kind))
+                                          .arg(query.value, QString::number(quintptr(node), 16)));
+            if (got)
+                ++next;
+            return detail::Visit::Descend;
+        },
+        [](const detail::Node*) {});
+    FUZZ_CHECK(next == found.value().size(), QStringLiteral("found outside the subtree or out of order"));
     // The list's text: its elements' texts joined by single spaces, within the same 16 KiB.
     QStringList texts;
     for (qsizetype i = 0; i < found.value().size() && i < 20; ++i) {

@@ -112,10 +112,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// The helpers that read SMS texts on a short text repeated to 16 KiB: the units each reads stay
+// within a small multiple of the text's length (a helper that went back over the text for each
+// piece of it reads the square of it). A count, so the replay holds it on any machine.
+void checkUnitsRead(const QString& text)
+{
+    const QString large = text.repeated(std::max<qsizetype>(1, 16 * 1024 / text.size()));
+    const auto check = [&](const char* what, qint64 perUnit, auto&& work) {
+        const qint64 before = StringEx::unitsRead();
+        work();
+        const qint64 read = StringEx::unitsRead() - before;
+        if (read > perUnit * large.size())
+            fuzz::fail(what, QStringLiteral("%1 units read for %2").arg(read).arg(large.size()));
+    };
+    // Lowered, searched for each of the seven unit words, then the first digit run.
+    check("relativeTimeToDate reads each unit a few times", 16, [&] { (void)StringEx::relativeTimeToDate(large, kNow); });
+    // The scan, the brackets of the link counted once, then taken out of it.
+    check("firstLink reads each unit a few times", 16, [&] { (void)StringEx::firstLink(large); });
+    // Spaces and dashes dropped, "+" signs looked for, each unit read once more: about 5 reads.
+    check("digitRuns reads each unit a few times", 8, [&] { (void)StringEx::digitRuns(large, 1); });
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(fuzz::bytes(data, size));
     checkHelpers(text);
+    if (!text.isEmpty() && size <= 16)
+        checkUnitsRead(text);
 
     const qsizetype largeSize = fuzz::linearCheckBytes();
     if (text.isEmpty() || size > 16 || largeSize == 0)

@@ -121,15 +121,25 @@ int calendarYears(QDate from, QDate to)
 // ---------------------------------------------------------------------------------------------
 // Digit runs
 
+// What unitsRead() gives: the units the helpers read on this thread.
+thread_local qint64 t_unitsRead = 0;
+
+void noteRead(qsizetype units)
+{
+    t_unitsRead += units;
+}
+
 // The code point at `i` and how many UTF-16 units it takes; a lone surrogate stands for itself.
 char32_t codePointAt(QStringView text, qsizetype i, qsizetype& width)
 {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
         width = 2;
+        noteRead(2);
         return QChar::surrogateToUcs4(c, text[i + 1]);
     }
     width = 1;
+    noteRead(1);
     return c.unicode();
 }
 
@@ -171,6 +181,7 @@ void forEachDigitRun(QStringView text, Visit&& visit)
 QString withoutSpacesAndDashes(const QString& text)
 {
     QString work = text;
+    noteRead(2 * text.size());
     work.remove(u' ');
     work.remove(u'-');
     return work;
@@ -184,6 +195,7 @@ class PlusPrefixes {
 public:
     explicit PlusPrefixes(QStringView text)
     {
+        noteRead(text.size());  // the search for "+" signs, once over the text
         for (qsizetype i = text.indexOf(u'+'); i >= 0; i = text.indexOf(u'+', i + 1)) {
             m_anyPlus = true;
             const qsizetype after = i + 1;
@@ -310,11 +322,13 @@ qsizetype trimLinkEnd(QStringView s, qsizetype start, qsizetype end)
 {
     constexpr std::u16string_view kTrailing = u".,;:!?'";
     const QStringView link = s.sliced(start, end - start);
+    noteRead(4 * link.size());
     qsizetype openRound = link.count(u'(');
     qsizetype closeRound = link.count(u')');
     qsizetype openSquare = link.count(u'[');
     qsizetype closeSquare = link.count(u']');
     while (end > start) {
+        noteRead(1);
         const QChar last = s[end - 1];
         if (kTrailing.find(last.unicode()) != std::u16string_view::npos) {
             --end;
@@ -506,10 +520,12 @@ std::optional<QString> firstLink(const QString& text)
 {
     const QStringView s(text);
     for (qsizetype i = 0; i < s.size(); ++i) {
+        noteRead(1);
         if (!mayStartLinkAt(s, i))
             continue;
         if (const auto end = linkEndAt(s, i)) {
             QString link = s.sliced(i, *end - i).toString();
+            noteRead(4 * link.size());
             link.remove(u']');
             link.remove(u'[');
             link.remove(u')');
@@ -556,8 +572,11 @@ QDateTime relativeTimeToDate(const QString& text)
 QDateTime relativeTimeToDate(const QString& text, const QDateTime& now)
 {
     const QString lower = text.toLower();
-    const auto unit = std::find_if(kUnitWords.begin(), kUnitWords.end(),
-                                   [&lower](const TimeUnit& u) { return lower.contains(u.word); });
+    noteRead(text.size());
+    const auto unit = std::find_if(kUnitWords.begin(), kUnitWords.end(), [&lower](const TimeUnit& u) {
+        noteRead(lower.size());
+        return lower.contains(u.word);
+    });
     if (unit == kUnitWords.end())
         return now;
 
@@ -606,6 +625,11 @@ QString isoDateToClockText(const QString& text)
     return QStringLiteral("%1:%2")
         .arg(local.hour(), 2, 10, QLatin1Char('0'))
         .arg(local.minute(), 2, 10, QLatin1Char('0'));
+}
+
+qint64 unitsRead()
+{
+    return t_unitsRead;
 }
 
 }  // namespace StringEx

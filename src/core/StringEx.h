@@ -61,6 +61,11 @@ std::optional<double> isoDateToSeconds(const QString& text);
 // shape or names an impossible date or time.
 QString isoDateToClockText(const QString& text);
 
+// How many UTF-16 units digitRuns, firstLink and relativeTimeToDate have read on this thread so
+// far, the searches they hand to Qt included (firstLink: its scan and the link's end). Their work
+// on a text follows this count, which stays within a small multiple of the text's length.
+qint64 unitsRead();
+
 }  // namespace StringEx
 
 // How long ago (or ahead) a moment is, in English with full unit names: "now" within a second,

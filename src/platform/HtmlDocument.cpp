@@ -12,6 +12,7 @@
 #include <string>
 
 #include <myhtml/myhtml.h>
+#include <myhtml/tag.h>
 #include <myhtml/token.h>
 #include <myhtml/tree.h>
 
@@ -111,6 +112,7 @@ struct DocumentData {
     std::shared_ptr<ThreadParser> parser;
     myhtml_tree_t* tree = nullptr;
     bool parsed = false;
+    std::vector<myhtml_tag_id_t> nonAsciiTags;  // ids of the page's tag names with non-ASCII bytes
 
     DocumentData() = default;
     DocumentData(const DocumentData&) = delete;
@@ -121,6 +123,102 @@ struct DocumentData {
             parser->giveBack(tree, parsed && bytes.size() <= kKeptTreeMaxPageBytes);
     }
 };
+
+// Holds the tree builder's open elements to the depth bound while it parses, whatever the
+// nesting scan made of the page: the scan follows the tokenizer and the tree builder only as far
+// as a byte scan can, and where it takes markup for text (or text for markup) the builder may
+// keep opening elements it never counted. Before each token, elements open past the bound are
+// closed as an end tag would close them (markers and template modes with them, and the insertion
+// mode reset from what stays open), so no token costs the builder more than the bound, and the
+// parse stays linear in the page's size.
+class DepthGuard {
+public:
+    DepthGuard(myhtml_tree_t* tree, size_t maxOpen) : m_tree(tree), m_maxOpen(std::max<size_t>(maxOpen, 4))
+    {
+        myhtml_callback_before_token_done_set(m_tree, &DepthGuard::beforeToken, this);
+    }
+    ~DepthGuard() { myhtml_callback_before_token_done_set(m_tree, nullptr, nullptr); }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+    // How many elements were closed early, for tests and benchmarks.
+    size_t closed() const { return m_closed; }
+
+private:
+    static void* beforeToken(myhtml_tree_t* tree, myhtml_token_node_t*, void* ctx)
+    {
+        auto* self = static_cast<DepthGuard*>(ctx);
+        if (tree->open_elements->length > self->m_maxOpen)
+            self->closeToBound();
+        return ctx;
+    }
+
+    void closeToBound()
+    {
+        // Raw text and the text of a table are taken whole before anything else is opened.
+        if (m_tree->insert_mode == MyHTML_INSERTION_MODE_TEXT || m_tree->insert_mode == MyHTML_INSERTION_MODE_IN_TABLE_TEXT)
+            return;
+        while (m_tree->open_elements->length > m_maxOpen - 1) {
+            const Node* current = m_tree->open_elements->list[m_tree->open_elements->length - 1];
+            myhtml_tree_open_elements_pop(m_tree);
+            ++m_closed;
+            if (current->ns != MyHTML_NAMESPACE_HTML)
+                continue;
+            switch (current->tag_id) {
+            case MyHTML_TAG_TEMPLATE:
+                if (myhtml_tree_template_insertion_length(m_tree) > 0)
+                    myhtml_tree_template_insertion_pop(m_tree);
+                [[fallthrough]];
+            case MyHTML_TAG_TD: case MyHTML_TAG_TH: case MyHTML_TAG_CAPTION: case MyHTML_TAG_APPLET:
+            case MyHTML_TAG_MARQUEE: case MyHTML_TAG_OBJECT:
+                myhtml_tree_active_formatting_up_to_last_marker(m_tree);
+                break;
+            default:
+                break;
+            }
+        }
+        myhtml_tree_reset_insertion_mode_appropriately(m_tree);
+    }
+
+    myhtml_tree_t* m_tree;
+    size_t m_maxOpen;
+    size_t m_closed = 0;
+};
+
+// Lays the tree flat below `maxDepth` (elements, <html> the first): the children of an element
+// at that depth that holds elements are moved out, in order, to stand right after it, and so on
+// down, so every node keeps its place in document order. The builder can still deepen a subtree
+// the guard no longer sees (misnested formatting moves whole subtrees under new elements); this
+// makes the bound hold for every tree all the same. Linear: each node moves at most once.
+size_t flattenBelow(Node* html, int maxDepth)
+{
+    size_t moved = 0;
+    int depth = 0;
+    walk(
+        html,
+        [&](const Node* node) {
+            if (!isElement(node))
+                return Visit::Skip;
+            if (++depth < maxDepth)
+                return Visit::Descend;
+            bool holdsElements = false;
+            for (const Node* child = firstChild(node); child && !holdsElements; child = nextSibling(child))
+                holdsElements = isElement(child);
+            if (holdsElements) {
+                auto* at = const_cast<Node*>(node);
+                Node* anchor = at;
+                while (Node* child = firstChild(at)) {
+                    myhtml_tree_node_remove(child);
+                    myhtml_tree_node_insert_after(anchor, child);
+                    anchor = child;
+                    ++moved;
+                }
+            }
+            return Visit::Descend;  // nothing left below: left at once, at the same depth
+        },
+        [&](const Node*) { --depth; });
+    return moved;
+}
 
 }  // namespace detail
 
@@ -710,13 +808,22 @@ public:
             return emptySelectorError();
         Matcher m(query.kind, value);
         if (query.kind == Query::Kind::Tag && doc) {
-            // Tag names are compared lower-cased: known tags by the parser's id, custom ones by
-            // the id the page's own tree gave their name.
+            // Tag names are compared letter case ignored. The parser lowers only ASCII letters of
+            // a name: known tags and the page's names it lowered to the value are found by the
+            // id the tree gave that name; a name with other letters (U+212A KELVIN SIGN folds to
+            // "k") by its text, among the few such names of the page.
             const QByteArray lowered = m.m_value.foldIsAscii() ? QByteArray(m.m_value.folded().data(),
                                                                              static_cast<qsizetype>(m.m_value.folded().size()))
                                                                : value.toUtf8();
             const myhtml_tag_id_t id = myhtml_tag_id_by_name(doc->tree, lowered.constData(), static_cast<size_t>(lowered.size()));
-            m.m_tag = id >= MyHTML_TAG_A ? id : myhtml_tag_id_t(MyHTML_TAG__UNDEF);
+            if (id >= MyHTML_TAG_A)
+                m.m_tags.push_back(id);
+            for (const myhtml_tag_id_t other : doc->nonAsciiTags) {
+                size_t length = 0;
+                const char* name = myhtml_tag_name_by_id(doc->tree, other, &length);
+                if (other != id && name && m.m_value.matchesUnicode(std::string_view(name, length)))
+                    m.m_tags.push_back(other);
+            }
         }
         return m;
     }
@@ -730,7 +837,7 @@ public:
         case Query::Kind::Class:
             return classes && matchesClass(*classes);
         case Query::Kind::Tag:
-            return m_tag != MyHTML_TAG__UNDEF && tagOf(node) == m_tag;
+            return std::find(m_tags.begin(), m_tags.end(), tagOf(node)) != m_tags.end();
         case Query::Kind::Attribute:
             return findAttribute(node, m_value) != nullptr;
         }
@@ -770,7 +877,7 @@ private:
 
     Query::Kind m_kind;
     CaselessValue m_value;
-    myhtml_tag_id_t m_tag = MyHTML_TAG__UNDEF;
+    std::vector<myhtml_tag_id_t> m_tags;  // the ids of the tag names that equal the value
 };
 
 // The answers of a walk's class queries for the class values it has met. A page repeats the same
@@ -831,6 +938,11 @@ private:
 
 Result<Document> Document::parse(const QByteArray& utf8)
 {
+    return detail::parseWithNesting(utf8, detail::kMaxNesting);
+}
+
+Result<Document> detail::parseWithNesting(const QByteArray& utf8, int maxNesting, ParseCounts* counts)
+{
     auto data = std::make_shared<detail::DocumentData>();
     // Sharing the caller's buffer is safe: it is never written through, and a writer on the
     // caller's side detaches first. Bytes the array does not own (QByteArray::fromRawData, which
@@ -842,10 +954,10 @@ Result<Document> Document::parse(const QByteArray& utf8)
     if (data->bytes.startsWith("\xEF\xBB\xBF"))
         data->bytes = data->bytes.sliced(3);
     // Pages are read as UTF-8; anything else has its broken sequences replaced first.
-    detail::NestingScan scan = detail::checkAndBoundNesting(data->bytes);
+    detail::NestingScan scan = detail::checkAndBoundNesting(data->bytes, maxNesting);
     if (!scan.validUtf8) {
         data->bytes = QString::fromUtf8(data->bytes).toUtf8();
-        scan.bounded = detail::boundNesting(data->bytes);
+        scan.bounded = detail::boundNesting(data->bytes, maxNesting);
     }
     if (scan.bounded)
         data->bytes = std::move(*scan.bounded);
@@ -854,10 +966,27 @@ Result<Document> Document::parse(const QByteArray& utf8)
     data->tree = data->parser ? data->parser->takeTree() : nullptr;
     if (!data->tree)
         return Error{QStringLiteral("The HTML parser could not be started")};
-    if (myhtml_parse(data->tree, MyENCODING_UTF_8, data->bytes.constData(), static_cast<size_t>(data->bytes.size())) !=
-            MyHTML_STATUS_OK ||
-        !myhtml_tree_get_node_html(data->tree))
+    const int maxDepth = detail::treeDepthBound(maxNesting);
+    bool parsed = false;
+    size_t closedEarly = 0;
+    {
+        const detail::DepthGuard guard(data->tree, static_cast<size_t>(maxDepth));
+        parsed = myhtml_parse(data->tree, MyENCODING_UTF_8, data->bytes.constData(), static_cast<size_t>(data->bytes.size())) ==
+                 MyHTML_STATUS_OK;
+        closedEarly = guard.closed();
+    }
+    myhtml_tree_node_t* html = parsed ? myhtml_tree_get_node_html(data->tree) : nullptr;
+    if (!html)
         return Error{QStringLiteral("The page could not be parsed as HTML")};
+    const size_t moved = detail::flattenBelow(html, maxDepth);
+    for (size_t id = MyHTML_TAG_LAST_ENTRY; id < data->tree->tags->tags_count; ++id) {
+        size_t length = 0;
+        const char* name = myhtml_tag_name_by_id(data->tree, id, &length);
+        if (name && !isAscii(std::string_view(name, length)))
+            data->nonAsciiTags.push_back(static_cast<myhtml_tag_id_t>(id));
+    }
+    if (counts)
+        *counts = {closedEarly, moved};
     data->parsed = true;
     return Document(std::move(data));
 }

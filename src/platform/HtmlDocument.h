@@ -27,6 +27,18 @@ myhtml_tree_node* nodeOf(const Element& element);
 
 class Elements;
 struct Entries;
+class Document;
+
+namespace detail {
+// What the parse did to hold a page to its depth bound.
+struct ParseCounts {
+    size_t closedEarly = 0;  // elements the tree builder still held open past the bound, closed
+    size_t movedUp = 0;      // nodes moved up out of elements at the bound after the parse
+};
+// Document::parse with the nesting bound `maxNesting` in place of kMaxNesting; the tree is never
+// deeper than treeDepthBound(maxNesting) elements.
+Result<Document> parseWithNesting(const QByteArray& utf8, int maxNesting, ParseCounts* counts = nullptr);
+}
 
 // What a selection picks: elements by class, by tag name or by an attribute they carry (the
 // rules of Element::selectClass, selectTag and selectAttribute).
@@ -160,7 +172,8 @@ struct Entries {
 
 // A parsed HTML5 page (myhtml builds the tree). The document keeps its own copy of the text; the
 // tree lives exactly as long as the document or any element taken from it. Elements nested
-// deeper than about 500 levels are laid side by side at that depth, as browsers do.
+// deeper than about 500 levels are laid side by side at that depth, as browsers do, and no page
+// gives a tree deeper than detail::treeDepthBound(detail::kMaxNesting) elements.
 class Document {
 public:
     static Result<Document> parse(const QByteArray& utf8);
@@ -170,6 +183,7 @@ public:
     Element root() const;
 
 private:
+    friend Result<Document> detail::parseWithNesting(const QByteArray&, int, detail::ParseCounts*);
     explicit Document(std::shared_ptr<const detail::DocumentData> data) : m_data(std::move(data)) {}
     std::shared_ptr<const detail::DocumentData> m_data;
 };

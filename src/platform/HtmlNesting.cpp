@@ -255,6 +255,10 @@ private:
         if (c == '!') {
             if (startsWith(next + 1, "--"))
                 return commentEnd(next + 1);
+            // Under an SVG or MathML element (an integration point too) a CDATA section is text up
+            // to its "]]>"; elsewhere it is a bogus comment like any other "<!".
+            if (!m_open.empty() && (top().flags & kForeign) && startsWith(next + 1, "[CDATA["))
+                return afterText(next + 8, "]]>");
             return afterChar(next, '>');
         }
         if (c == '?')
@@ -278,6 +282,14 @@ private:
     {
         const void* found = std::memchr(m_s + from, c, m_n - from);
         return found ? static_cast<size_t>(static_cast<const char*>(found) - m_s) + 1 : m_n;
+    }
+
+    // The position after the first `text` from `from`, or the end of the page.
+    size_t afterText(size_t from, std::string_view text) const
+    {
+        const std::string_view rest(m_s + from, m_n - from);
+        const size_t found = rest.find(text);
+        return found == std::string_view::npos ? m_n : from + found + text.size();
     }
 
     // `dashes` is at the "--" after "<!"; a comment ends at "-->" or "--!>" (at the earliest
@@ -376,9 +388,14 @@ private:
 
     // Skips a tag's attributes from `i`; returns the position after its '>', or std::nullopt when
     // the page ends inside the tag. `selfClosing`: whether it ended with "/>".
-    std::optional<size_t> skipAttributes(size_t i, bool& selfClosing) const
+    std::optional<size_t> skipAttributes(size_t i, bool& selfClosing)
     {
         selfClosing = false;
+        m_leavesForeignContent = false;
+        m_htmlEncoding = false;
+        m_encodingSeen = false;
+        const bool font = m_key == "font"_key;
+        const bool annotation = isNamed(m_key, "annotation-xml");
         while (i < m_n) {
             const char c = m_s[i];
             if (c == '>')
@@ -393,9 +410,14 @@ private:
                 continue;
             }
             // A name (its first character may be '='), then maybe a value.
+            const size_t nameAt = i;
             ++i;
             while (i < m_n && !is(m_s[i], kEndsAttributeName))
                 ++i;
+            const std::string_view name(m_s + nameAt, i - nameAt);
+            if (font && (equalsLowered(name, "color") || equalsLowered(name, "face") || equalsLowered(name, "size")))
+                m_leavesForeignContent = true;
+            const bool encoding = annotation && equalsLowered(name, "encoding");
             while (i < m_n && isSpace(m_s[i]))
                 ++i;
             if (i >= m_n || m_s[i] != '=')
@@ -403,14 +425,41 @@ private:
             ++i;
             while (i < m_n && isSpace(m_s[i]))
                 ++i;
+            const size_t valueAt = i;
             if (i < m_n && (m_s[i] == '"' || m_s[i] == '\'')) {
-                i = afterChar(i + 1, m_s[i]);
+                const void* quote = std::memchr(m_s + i + 1, m_s[i], m_n - i - 1);
+                const size_t valueEnd = quote ? static_cast<size_t>(static_cast<const char*>(quote) - m_s) : m_n;
+                if (encoding)
+                    noteEncoding(std::string_view(m_s + valueAt + 1, valueEnd - valueAt - 1));
+                i = quote ? valueEnd + 1 : m_n;
                 continue;
             }
             while (i < m_n && !is(m_s[i], kEndsUnquotedValue))
                 ++i;
+            if (encoding)
+                noteEncoding(std::string_view(m_s + valueAt, i - valueAt));
         }
         return std::nullopt;
+    }
+
+    static bool equalsLowered(std::string_view text, std::string_view lowered)
+    {
+        if (text.size() != lowered.size())
+            return false;
+        for (size_t k = 0; k < text.size(); ++k)
+            if (lower(text[k]) != lowered[k])
+                return false;
+        return true;
+    }
+
+    // An <annotation-xml> with one of these encodings holds HTML (the first such attribute counts,
+    // as the tree builder keeps only the first of a name).
+    void noteEncoding(std::string_view value)
+    {
+        if (m_encodingSeen)
+            return;
+        m_encodingSeen = true;
+        m_htmlEncoding = equalsLowered(value, "text/html") || equalsLowered(value, "application/xhtml+xml");
     }
 
     // Where the raw text that starts at `from` ends: at the "</name" that closes it.
@@ -442,18 +491,16 @@ private:
         if (!closed)
             return m_n;  // cut off inside the tag: no element
         const size_t end = *closed;
-        if (inForeignContent()) {
-            if (breaksOutOfForeignContent(m_key) || isNamed(m_key, "blockquote")) {
-                // Back to HTML. The tree builder closes the foreign elements around first; they
-                // stay counted here, as the builder may also keep them (inside an integration
-                // point that is one only by its attributes), and counting more is safe.
-                if (!neverDeepens(m_key))
-                    push(lt, Entry{m_key, 0});
+        if (inForeignContent() || (!m_open.empty() && (top().flags & kMathText) && (m_key == "mglyph"_key || isNamed(m_key, "malignmark")))) {
+            if (!(breaksOutOfForeignContent(m_key) || isNamed(m_key, "blockquote") || (m_key == "font"_key && m_leavesForeignContent))) {
+                if (!selfClosing)
+                    push(lt, Entry{m_key, foreignFlags(m_key, top().flags & kMath)});
                 return end;
             }
-            if (!selfClosing)
-                push(lt, Entry{m_key, foreignFlags(m_key, top().flags & kMath)});
-            return end;
+            // Back to HTML: the tree builder closes the SVG and MathML elements around, up to an
+            // HTML element or an integration point, and takes the tag as it takes it there.
+            while (inForeignContent())
+                popTop();
         }
         if (isForeignRoot(m_key)) {
             if (!selfClosing)
@@ -493,7 +540,7 @@ private:
     }
 
     // Flags of an open element: its namespace, and what the closing rules look for.
-    enum EntryFlag : std::uint8_t { kForeign = 1, kIntegrationPoint = 2, kRuby = 4, kBoundary = 8, kMath = 16 };
+    enum EntryFlag : std::uint8_t { kForeign = 1, kIntegrationPoint = 2, kRuby = 4, kBoundary = 8, kMath = 16, kMathText = 32 };
     struct Entry {
         NameKey name = kNoName;
         std::uint8_t flags = 0;
@@ -502,15 +549,18 @@ private:
     static bool isForeignElement(const Entry& e) { return (e.flags & (kForeign | kIntegrationPoint)) == kForeign; }
 
     // An element opened in SVG or MathML content (`math`: in MathML). The elements whose content
-    // is HTML again whatever their attributes are scope boundaries as well; <annotation-xml> is
-    // one only with some attributes and is taken as foreign, which counts more, never less.
+    // is HTML again are scope boundaries as well: <annotation-xml> is one by its encoding; in
+    // MathML's text elements <mglyph> and <malignmark> stay MathML.
     std::uint8_t foreignFlags(NameKey name, bool math) const
     {
         const std::uint8_t ns = math ? kForeign | kMath : kForeign;
-        const bool integrationPoint = math ? (name == "mi"_key || name == "mo"_key || name == "mn"_key || name == "ms"_key ||
-                                              name == "mtext"_key)
+        const bool mathText = math && (name == "mi"_key || name == "mo"_key || name == "mn"_key || name == "ms"_key ||
+                                       name == "mtext"_key);
+        const bool integrationPoint = math ? mathText || (isNamed(name, "annotation-xml") && m_htmlEncoding)
                                            : (name == "desc"_key || name == "title"_key || isNamed(name, "foreignobject"));
-        return integrationPoint ? std::uint8_t(ns | kIntegrationPoint | kBoundary) : ns;
+        if (!integrationPoint)
+            return ns;
+        return std::uint8_t(ns | kIntegrationPoint | kBoundary | (mathText ? kMathText : 0));
     }
 
     bool isNamed(NameKey key, std::string_view name) const
@@ -632,6 +682,9 @@ private:
     std::vector<qsizetype> m_boundaries;  // positions in m_open of the open scope boundaries
     std::vector<NameKey> m_flattened;  // elements closed early whose end tags are still to come
     NameKey m_key = kNoName;           // the tag name last read
+    bool m_leavesForeignContent = false;  // the tag last read is a <font> that leaves SVG and MathML
+    bool m_htmlEncoding = false;          // the tag last read is an <annotation-xml> holding HTML
+    bool m_encodingSeen = false;          // an encoding attribute was met in that tag
     std::unordered_map<std::string, NameKey> m_otherNames;
     std::vector<std::string> m_otherNameTexts;  // by number
     bool m_rewritten = false;

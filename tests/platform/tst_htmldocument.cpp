@@ -94,6 +94,8 @@ private slots:
     void hostileNestingParsesQuickly();
     void nestingIsBoundedWhateverTheElements_data();
     void nestingIsBoundedWhateverTheElements();
+    void noPrefixLiftsTheDepthBound_data();
+    void noPrefixLiftsTheDepthBound();
     void textOfOneElementIsBounded();
     void savedPagesHaveTheScrapedShape_data();
     void savedPagesHaveTheScrapedShape();
@@ -192,6 +194,16 @@ void TestHtmlDocument::selectTag_data()
     QTest::newRow("custom tag, case ignored") << page << QStringLiteral("MY-WIDGET") << QStringList{"w1", "w2"};
     QTest::newRow("unknown tag absent") << page << QStringLiteral("my-gadget") << QStringList{};
     QTest::newRow("known tag absent") << page << QStringLiteral("table") << QStringList{};
+
+    // The parser lowers only ASCII letters: a name with U+212A KELVIN SIGN keeps it, and still
+    // equals "hk" letter case ignored, as the ASCII names do.
+    const QByteArray kelvin = "<h\xE2\x84\xAA id=\"k1\">a</h\xE2\x84\xAA><hk id=\"a1\">b</hk><HK id=\"a2\">c</HK>"
+                              "<lin\xE2\x84\xAA id=\"k2\">d</lin\xE2\x84\xAA><ha id=\"o\"></ha>";
+    for (const QString& tag : {QStringLiteral("hk"), QStringLiteral("hK"), QStringLiteral("H\u212A")})
+        QTest::newRow(qPrintable(QStringLiteral("a name with the Kelvin sign, by %1").arg(tag)))
+            << kelvin << tag << QStringList{"k1", "a1", "a2"};
+    QTest::newRow("a known name with the Kelvin sign")
+        << kelvin + "<link id=\"l1\">" << QStringLiteral("link") << QStringList{"k2", "l1"};
 }
 
 void TestHtmlDocument::selectTag()
@@ -705,8 +717,22 @@ void TestHtmlDocument::nestingIsBoundedAsBrowsersDo_data()
         << QByteArray("<ul><li>a<li><p>b<li>c<li>d</ul><dl><dt>x<dd>y<dt>z<dd>w</dl>") << QByteArray();
     QTest::newRow("anything nests in SVG")
         << QByteArray("<svg><td><td><td>") << QByteArray("<svg><td><td></td><td>");
-    QTest::newRow("HTML inside SVG counts on")
-        << QByteArray("<svg><g><div><p>x<div>") << QByteArray("<svg><g><div><p>x</div><div>");
+    // The tree builder closes the SVG and MathML elements around a tag that leaves them, and
+    // takes the tag and what follows as HTML: <title> is text up to its end tag again.
+    QTest::newRow("HTML inside SVG closes the SVG")
+        << QByteArray("<svg><g><div><p>x<div><div><div>") << QByteArray("<svg><g><div><p>x<div><div></div><div>");
+    QTest::newRow("a title after leaving SVG is HTML's")
+        << QByteArray("<svg><head><title><plaintext></title><div><div><div><div>")
+        << QByteArray("<svg><head><title><plaintext></title><div><div><div></div><div>");
+    QTest::newRow("a font with a colour leaves SVG")
+        << QByteArray("<svg><font color=red><title><plaintext></title><div><div><div>")
+        << QByteArray("<svg><font color=red><title><plaintext></title><div><div></div><div>");
+    QTest::newRow("an annotation holding HTML")
+        << QByteArray("<math><annotation-xml encoding='Text/HTML'><title><plaintext></title><div><div>")
+        << QByteArray("<math><annotation-xml encoding='Text/HTML'><title><plaintext></title><div></div><div>");
+    QTest::newRow("a CDATA section in SVG holds no tags")
+        << QByteArray("<div><svg><![CDATA[</svg></div>]]><g><g>")
+        << QByteArray("<div><svg><![CDATA[</svg></div>]]><g></g><g>");
 }
 
 void TestHtmlDocument::nestingIsBoundedAsBrowsersDo()
@@ -862,6 +888,51 @@ void TestHtmlDocument::nestingIsBoundedWhateverTheElements()
     QVERIFY2(shape.depth <= 4 * platform::html::detail::kMaxNesting, qPrintable(QString::number(shape.depth)));
     if (elements >= 0)
         QCOMPARE(shape.elements, qsizetype(elements) + 3);  // and <html>, <head>, <body>
+}
+
+// Whatever comes before it, a run of elements cannot go deeper than the bound allows: markup
+// that the nesting scan reads as the parser does is bounded by the scan alone, and markup it
+// misreads (a <title> the tree builder ignores inside <select>, misnested formatting that the
+// builder re-opens) is closed and laid flat by the parse itself. Nothing is lost either way.
+void TestHtmlDocument::noPrefixLiftsTheDepthBound_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<bool>("byScan");  // whether the scan bounds it before the parser sees it
+
+    QTest::newRow("no prefix") << QByteArray() << QByteArray("<div>") << true;
+    for (const char* prefix : {"<svg><head><title><plaintext></title>", "<math><p><title><plaintext></title>",
+                               "<svg><font color=red><title><plaintext></title>",
+                               "<math><annotation-xml encoding=\"text/html\"><title><plaintext></title>",
+                               "<div><svg><![CDATA[</svg></div>]]>"})
+        QTest::newRow(prefix) << QByteArray(prefix) << QByteArray("<div>") << true;
+    QTest::newRow("<select><title></select>") << QByteArray("<select><title></select>") << QByteArray("<div>") << false;
+    QTest::newRow("<select><title>, a span each")
+        << QByteArray("<select><title></select>") << QByteArray("<span class=x>") << false;
+    QTest::newRow("misnested formatting") << QByteArray() << QByteArray("<b><div></b>") << false;
+}
+
+void TestHtmlDocument::noPrefixLiftsTheDepthBound()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, unit);
+    QFETCH(bool, byScan);
+    constexpr int maxNesting = 4;
+    constexpr int count = 2000;
+    platform::html::detail::ParseCounts counts;
+    const auto document = platform::html::detail::parseWithNesting(prefix + unit.repeated(count), maxNesting, &counts);
+    QVERIFY(document.ok());
+    const Element root = document->root();
+    const int depth = shapeOf(root).depth;
+    QVERIFY2(depth <= platform::html::detail::treeDepthBound(maxNesting), qPrintable(QString::number(depth)));
+    const QString tag = QString::fromLatin1(unit.mid(1, unit.indexOf(unit.contains(' ') ? ' ' : '>') - 1));
+    QCOMPARE_GE(root.selectTag(tag)->size(), count);
+    if (byScan) {
+        QCOMPARE(counts.closedEarly, size_t(0));
+        QCOMPARE(counts.movedUp, size_t(0));
+    } else {
+        QCOMPARE_GT(counts.closedEarly + counts.movedUp, size_t(0));
+    }
 }
 
 void TestHtmlDocument::textOfOneElementIsBounded()

@@ -464,6 +464,28 @@ private slots:
         QCOMPARE(titles.mid(0, 3), (QStringList{"Message 0", "Message 1", "Message 2"}));
     }
 
+    // A row asked for is made and scrolled whole into view, down and back up a long list whose
+    // rows differ in height (one to six lines), though the rows made on the way replace the
+    // estimated heights around it.
+    void ensureRowVisibleShowsTheRowWhole()
+    {
+        QList<Item> items = numbered(1344);
+        for (int i = 0; i < items.size(); ++i)
+            items[i].text += QStringLiteral(" with a few more words to wrap").repeated((i * 7) % 11);
+        Screen screen(items);
+        const int viewHeight = screen.view->viewport()->height();
+        for (const int row : {49, 1343, 700, 10, 1200}) {
+            screen.view->ensureRowVisible(row);
+            drain();
+            Card* card = screen.view->rowWidget(row);
+            QVERIFY(card && card->isVisible());
+            const int y = screen.viewportY(card);
+            QVERIFY2(y >= 0 && y + card->height() <= viewHeight,
+                     qPrintable(QStringLiteral("row %1 at %2..%3 in %4").arg(row).arg(y).arg(y + card->height()).arg(viewHeight)));
+            QVERIFY(!screen.shownTitles().first().startsWith(QStringLiteral("overlap")));
+        }
+    }
+
     // However many items arrive and wherever the list is scrolled, it holds the widgets of a few
     // screenfuls: rows far beyond the visible part go (hidden lists too, as a page behind another),
     // keep their place in the column, and come back filled when they come near again. The row that

@@ -201,8 +201,26 @@ void KeyedRowViewBase::ensureRowVisible(int row)
     // Far from the visible part until scrolled to, it must not go in between.
     m_pinned = m_rows[row].widget;
     relayout();
-    if (QWidget* widget = m_rows[row].widget)
-        ensureWidgetVisible(widget, 0, 0);
+    // Scrolled to, the rows around it are made and their real heights replace the estimates:
+    // while that settles, this row (not the topmost one in view) keeps its distance from the top,
+    // so it stays where the scroll put it. A later round only follows what the canvas's end
+    // allowed the round before.
+    QScrollBar* bar = verticalScrollBar();
+    m_scrollTarget = row;
+    for (int round = 0; round < kMaxPlacingRounds; ++round) {
+        const Slot& slot = m_rows[row];
+        if (slot.y < 0)
+            break;
+        const int top = bar->value();
+        int wanted = top;
+        if (slot.y + slot.placedHeight > top + viewport()->height())
+            wanted = slot.y + slot.placedHeight - viewport()->height();
+        wanted = std::min(wanted, slot.y);  // a row taller than the view shows its top
+        if (wanted == top || (wanted > top && top == bar->maximum()))
+            break;
+        bar->setValue(wanted);
+    }
+    m_scrollTarget = -1;
 }
 
 // ---- following the model
@@ -296,7 +314,10 @@ void KeyedRowViewBase::placeKeepingView()
     const int top = bar->value();
     int anchor = -1;
     int anchorY = 0;
-    if (top > 0) {
+    if (m_scrollTarget >= 0 && m_scrollTarget < m_rows.size() && m_rows[m_scrollTarget].y >= 0) {
+        anchor = m_scrollTarget;
+        anchorY = m_rows[anchor].y;
+    } else if (top > 0) {
         for (int row = 0; row < m_rows.size(); ++row) {
             const Slot& slot = m_rows[row];
             if (slot.y >= 0 && slot.y + slot.placedHeight > top && (anchor < 0 || slot.y < anchorY)) {

@@ -67,7 +67,8 @@ public:
     void updateRows();
     // Asks the filter again about every row (after what it reads has changed).
     void refilter();
-    // Makes the row if needed and scrolls it into view.
+    // Makes the row if needed and scrolls it whole into view (its top, when it is taller than
+    // the view), however the rows made on the way change the heights around it.
     void ensureRowVisible(int row);
 
     // The made widget of a row or key, null while not made.
@@ -137,6 +138,7 @@ private:
     QHash<QString, Slot> m_sectionHeaders;
     QList<QPointer<QWidget>> m_columnOrder;  // made widgets in column order, at the last placing
     QPointer<QWidget> m_pinned;  // the row last scrolled to on request: not dropped
+    int m_scrollTarget = -1;     // the row being scrolled to on request: it holds still while rows settle
     std::function<QWidget*(const QString&)> m_makeHeader;
     Slot m_header;
     Slot m_footer;
