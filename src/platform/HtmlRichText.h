@@ -37,7 +37,7 @@ constexpr double kPer100Bytes = 9.0;  // and every 100 bytes of it
 constexpr double kCell = 0.7;         // a cell of a table
 constexpr double kBlock = 0.3;        // a block: a paragraph, a rule, a list item, a line of preformatted text
 constexpr double kBreak = 0.15;       // a line break
-constexpr double kPicture = 0.3;      // a picture
+constexpr double kPicture = 0.4;      // a picture
 }  // namespace cost
 
 struct RichTextLimits {
