@@ -9,7 +9,9 @@
 // - no colour drawn that Qt could not read (it draws those black);
 // - a page shown as text no longer than its limit;
 // - when fuzzing, the main thread's time for the whole showing within what the budget promises,
-//   with room for the instrumentation.
+//   with room for the instrumentation. Not for a body with the first character of a script this
+//   process lays out: the first use of a script has Qt look through every font for it once (half
+//   a second for Thaana), what no bound of a body can hold.
 #include "FuzzSupport.h"
 
 #include "core/Theme.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -140,6 +143,21 @@ bool drawsUnreadColour(const QTextDocument& document, QString& where)
     return false;
 }
 
+// Whether `text` holds a script the process meets for the first time; all it holds are met now.
+bool meetsNewScript(const QString& text)
+{
+    static QSet<int> met;
+    bool fresh = false;
+    for (const char32_t c : text.toUcs4()) {
+        const int script = QChar::script(c);
+        if (!met.contains(script)) {
+            met.insert(script);
+            fresh = true;
+        }
+    }
+    return fresh;
+}
+
 bool isViewControl(QChar c)
 {
     return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == u'\x7f';
@@ -165,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString html = QString::fromUtf8(fuzz::bytes(data, size));
     const RichTextLimits limits;
     const RichText bounded = boundForRichText(html, limits);
+    const bool newScript = meetsNewScript(html);
 
     for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
         if (appearance() != look) {
@@ -189,10 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!drawsUnreadColour(document, where), where);
         }
 #ifdef FERROW_FUZZING
-        FUZZ_CHECK(ms <= kPromisedMs * kInstrumentationFactor,
+        FUZZ_CHECK(newScript || ms <= kPromisedMs * kInstrumentationFactor,
                    QStringLiteral("%1 ms of the main thread (%2 units counted)").arg(ms).arg(bounded.layoutWork));
 #else
         (void)ms;
+        (void)newScript;
 #endif
     }
     return 0;
