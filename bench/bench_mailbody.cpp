@@ -67,6 +67,10 @@ const std::vector<Case>& cases()
         {"tables 16 deep in an SVG's style text", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::InSvgStyle, 16); }, false},
         {"tables 16 deep in style text below 70 divs", [] { return mailbodies::styleSmuggledTables(mailbodies::StyleRoute::StyleBelowDepth, 16); }, false},
         {"9.6 kB of paragraphs in 7 tables", [] { return mailbodies::paragraphsInSevenTables(); }, false},
+        {"300 rows of a cell, then a row of 300 cells", [] {
+             return QStringLiteral("<table>") + QStringLiteral("<tr><td>y</td></tr>").repeated(300) + QStringLiteral("<tr>") +
+                    QStringLiteral("<td>z</td>").repeated(300) + QStringLiteral("</tr></table>");
+         }, true},
     };
     return all;
 }
@@ -289,10 +293,10 @@ void BM_MailBodyUnbounded(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MailBody)->DenseRange(0, 13)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailBody)->DenseRange(0, 14)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MailBodyShape)->Apply(shapeArgs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MailBodyControls)->DenseRange(0, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MailBodyUnbounded)->DenseRange(0, 13)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailBodyUnbounded)->DenseRange(0, 14)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
