@@ -1,7 +1,9 @@
 // The body of a received mail: bounded for rich text, then laid out by Qt's text document at the
-// mail view's width, as the mail details show it. The bound's promises are checked against what
-// Qt really builds: no table nested deeper than the bound reports, no element deeper than its
-// limit, and the layout done within a bounded time.
+// mail view's width. The bound's promises are checked against what Qt really builds: no table
+// nested deeper than the bound reports, no element deeper than its limit, no more layout work in
+// the document than the budget and a half (counted, without a clock), no control character the
+// view would search every font for, and the layout done within a bounded time. (fuzz_maildetails
+// shows the body in the mail details screen itself.)
 #include "Checks.h"
 
 #include "platform/HtmlDocument.h"
@@ -77,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int built = tableDepth(document.rootFrame());
         FUZZ_CHECK(built <= bounded.tableDepth,
                    QStringLiteral("Qt built tables %1 deep, the bound reported %2").arg(built).arg(bounded.tableDepth));
+        const double work = layoutWorkOf(document);
+        FUZZ_CHECK(work <= limits.layoutBudget * 1.5,
+                   QStringLiteral("Qt's document holds %1 units of layout work, the bound counted %2").arg(work).arg(bounded.layoutWork));
     }
+    const QString text = document.toPlainText();
+    const auto control = std::find_if(text.begin(), text.end(), [](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == u'\x7f'; });
+    FUZZ_CHECK(control == text.end(), QStringLiteral("U+%1").arg(control->unicode(), 4, 16, QLatin1Char('0')));
     // The mail details' width. The bound keeps the layout well under 100 ms in a normal build;
     // the instrumented build is several times slower.
     fuzz::linearWork("layout within its budget", 2000, [&] {

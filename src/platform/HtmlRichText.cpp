@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -297,6 +298,36 @@ std::string withKnownColours(std::string_view css)
     return out;
 }
 
+// A control character of C0 other than tab, line feed and carriage return, or DEL. A browser
+// draws nothing for one; the rich-text view looks for a glyph for it in every fallback font, finds
+// none, and does so again on every pass of its layout (a few hundred of them in table cells cost
+// more than the rest of the page). Vertical tab and form feed it takes for spaces, which they stay.
+bool isDroppedControl(char c)
+{
+    return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') ||
+           c == '\x7f';
+}
+
+bool isSpacingControl(char c)
+{
+    return c == '\v' || c == '\f';
+}
+
+// Text as the page shows it: without the control characters drawn as nothing, and vertical tabs
+// and form feeds as the spaces they stand for.
+std::string shownText(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        if (isSpacingControl(c))
+            shown += ' ';
+        else if (!isDroppedControl(c))
+            shown += c;
+    }
+    return shown;
+}
+
 void appendEscaped(std::string& out, std::string_view text, bool attribute)
 {
     for (const char c : text) {
@@ -387,65 +418,254 @@ void appendFlatBlock(std::string& out, const Node* node)
     out += '>';
 }
 
-// Units of layout work, each about 10 µs of the main thread's time to lay out and draw a
-// phone-sized page (measured with bench_mailbody against the text layout itself: a table around a
-// text doubles its cost, a cell costs little beside the text in it).
-constexpr double kRunWork = 0.8;          // a run of text
-constexpr double kWorkPer100Bytes = 9.0;  // and every 100 bytes of it
-constexpr double kCellWork = 0.7;         // a cell of a table
+using namespace cost;
 
-// The layout work of a page by the nesting of tables: cells and runs of text at each depth.
+// The layout work of a page by the nesting of tables: what is laid out at each depth.
+//
+// Blocks with content (a paragraph, a list item, a laid-flat table's parts) are written as blocks
+// only while elements are not nested deeper than `maxDepth`, a laid-flat table adding its table,
+// row and cell to the nesting; deeper ones are written without their tags, ending a line at most.
+// So each is counted by how deep it stands among elements other than the parts of tables.
 struct Work {
-    std::vector<double> cells;  // per table depth
-    std::vector<double> text;   // per table depth
+    explicit Work(int depthLimit) : maxDepth(depthLimit) {}
 
-    void add(std::vector<double>& at, int depth, double amount)
+    // Blocks by how deep they stand among elements other than the parts of tables.
+    using Blocks = std::map<int, double>;
+
+    struct Level {
+        double cells = 0;  // the grid cells of the tables that end at this depth, kept as tables
+        Blocks parts;      // the same tables' own blocks, rows and cells, when laid flat
+        Blocks blocks;     // blocks with content
+        double other = 0;  // text, rules, breaks and pictures
+        double lineOpeners = 0;  // runs of text and pictures
+    };
+    const int maxDepth;
+    std::vector<Level> levels;  // per table depth
+
+    Level& at(int tables)
     {
-        if (static_cast<size_t>(depth) >= at.size())
-            at.resize(static_cast<size_t>(depth) + 1);
-        at[static_cast<size_t>(depth)] += amount;
+        if (static_cast<size_t>(tables) >= levels.size())
+            levels.resize(static_cast<size_t>(tables) + 1);
+        return levels[static_cast<size_t>(tables)];
     }
 
-    // With tables kept `kept` deep and the deeper ones laid flat.
+    void addBlock(Blocks& blocks, int depth) { blocks[std::min(depth, maxDepth)] += 1; }
+
+    // How many of `blocks`, standing `flatParts` elements deeper than counted, are still written
+    // as blocks, and how many without their tags.
+    std::pair<double, double> split(const Blocks& blocks, int flatParts) const
+    {
+        double shallow = 0;
+        double deep = 0;
+        for (const auto& [depth, count] : blocks)
+            (depth + flatParts < maxDepth ? shallow : deep) += count;
+        return {shallow, deep};
+    }
+
+    // With tables kept `kept` deep and the deeper ones laid flat, their parts blocks. A block
+    // written without its tags ends the line its text is on, if there is one since the last break:
+    // no more breaks than runs of text and pictures.
     double cost(int kept) const
     {
         double total = 0;
-        for (size_t d = 0; d < std::max(cells.size(), text.size()); ++d) {
-            const double factor = std::ldexp(1.0, static_cast<int>(std::min<size_t>(d, static_cast<size_t>(kept))));
-            if (d < cells.size() && d <= static_cast<size_t>(kept))
-                total += cells[d] * factor;
-            if (d < text.size())
-                total += text[d] * factor;
+        for (size_t d = 0; d < levels.size(); ++d) {
+            const int tables = static_cast<int>(d);
+            const Level& level = levels[d];
+            auto [shallow, deep] = split(level.blocks, 3 * std::max(0, tables - kept));
+            double work = level.other;
+            if (tables <= kept) {
+                work += level.cells;
+            } else {
+                const auto [shallowParts, deepParts] = split(level.parts, 3 * (tables - 1 - kept));
+                shallow += shallowParts;
+                deep += deepParts;
+            }
+            work += kBlock * shallow + kBreak * std::min(deep, level.lineOpeners);
+            total += work * std::ldexp(1.0, std::min(tables, kept));
         }
         return total;
     }
 };
 
-Work measure(const Node* root)
+// Whether style text (a sheet, or the declarations of a style attribute) keeps the spaces and line
+// breaks of some text: then each line of it is a block of its own, blank lines too.
+bool keepsWhitespaceByStyle(std::string_view css)
 {
-    Work work;
+    std::string lowered(css);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), lower);
+    const std::string_view text(lowered);
+    for (size_t at = 0; (at = text.find("white-space", at)) != std::string_view::npos; at += 11) {
+        if (text.substr(at + 11, 40).find("pre") != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether any text of the page keeps its spaces and line breaks by a style (an attribute, or a
+// sheet that may reach any element).
+bool stylesKeepWhitespace(const Node* root)
+{
+    bool keeps = false;
+    traverse(
+        root,
+        [&](const Node* node) {
+            if (keeps || !isElement(node) || isHidden(tagOf(node)))
+                return false;
+            if (keepsWhitespaceByStyle(attributeOf(node, "style")))
+                keeps = true;
+            if (tagOf(node) == MyHTML_TAG_STYLE) {
+                for (const Node* child = myhtml_node_child(mutableNode(node)); child; child = myhtml_node_next(mutableNode(child)))
+                    keeps = keeps || (tagOf(child) == MyHTML_TAG__TEXT && keepsWhitespaceByStyle(textOf(child)));
+                return false;
+            }
+            return !isVoid(tagOf(node));
+        },
+        [](const Node*) {});
+    return keeps;
+}
+
+// A span (colspan, rowspan) as the view reads it: its leading digits, 1 without any, bounded where
+// it costs more than any budget anyway.
+double spanOf(std::string_view value)
+{
+    double span = 0;
+    for (const char c : trimmed(value)) {
+        if (c < '0' || c > '9')
+            break;
+        span = std::min(span * 10 + (c - '0'), 1e6);
+    }
+    return std::max(span, 1.0);
+}
+
+bool isRowGroup(myhtml_tag_id_t tag)
+{
+    return tag == MyHTML_TAG_TBODY || tag == MyHTML_TAG_THEAD || tag == MyHTML_TAG_TFOOT;
+}
+
+// Whether a row or cell is part of its table's grid: a row right in its table or in one of its row
+// groups, a cell right in such a row. Anywhere else (in SVG, say) it is laid flat.
+bool isGridPart(const Node* node)
+{
+    const Node* parent = myhtml_node_parent(mutableNode(node));
+    if (!parent)
+        return false;
+    const myhtml_tag_id_t tag = tagOf(node);
+    if (tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
+        return tagOf(parent) == MyHTML_TAG_TR && isGridPart(parent);
+    if (tag != MyHTML_TAG_TR)
+        return false;
+    if (tagOf(parent) == MyHTML_TAG_TABLE)
+        return true;
+    const Node* table = myhtml_node_parent(mutableNode(parent));
+    return isRowGroup(tagOf(parent)) && table && tagOf(table) == MyHTML_TAG_TABLE;
+}
+
+// The cells of a table's grid as the view builds it: every row as wide as the widest, spans
+// counted, and as many rows as the spans reach. A row with fewer cells is filled up with empty
+// ones, each laid out as any cell is.
+double gridCellsOf(const Node* table)
+{
+    double rows = 0;
+    double reached = 0;  // the rows the spans reach
+    double columns = 0;
+    const auto row = [&](const Node* tr) {
+        double width = 0;
+        for (const Node* cell = myhtml_node_child(mutableNode(tr)); cell; cell = myhtml_node_next(mutableNode(cell))) {
+            if (tagOf(cell) != MyHTML_TAG_TD && tagOf(cell) != MyHTML_TAG_TH)
+                continue;
+            width += spanOf(attributeOf(cell, "colspan"));
+            reached = std::max(reached, rows + spanOf(attributeOf(cell, "rowspan")));
+        }
+        columns = std::max(columns, width);
+        ++rows;
+    };
+    for (const Node* child = myhtml_node_child(mutableNode(table)); child; child = myhtml_node_next(mutableNode(child))) {
+        if (tagOf(child) == MyHTML_TAG_TR) {
+            row(child);
+        } else if (isRowGroup(tagOf(child))) {
+            for (const Node* tr = myhtml_node_child(mutableNode(child)); tr; tr = myhtml_node_next(mutableNode(tr)))
+                if (tagOf(tr) == MyHTML_TAG_TR)
+                    row(tr);
+        }
+    }
+    return std::max(rows, reached) * columns;
+}
+
+// Whether an element adds to the nesting the element bound counts: not a table, nor a part of one
+// in its grid.
+bool addsDepth(const Node* node)
+{
+    const myhtml_tag_id_t tag = tagOf(node);
+    if (tag == MyHTML_TAG_TABLE)
+        return false;
+    if (tag == MyHTML_TAG_TR || tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
+        return !isGridPart(node);
+    if (isRowGroup(tag)) {
+        const Node* parent = myhtml_node_parent(mutableNode(node));
+        return !(parent && tagOf(parent) == MyHTML_TAG_TABLE);
+    }
+    return true;
+}
+
+Work measure(const Node* root, int maxDepth)
+{
+    Work work(maxDepth);
     int tables = 0;
+    int depth = 0;  // elements around the node, the parts of tables not counted
+    const bool preformattedByStyle = stylesKeepWhitespace(root);
+    int preformatted = 0;
     traverse(
         root,
         [&](const Node* node) {
             const myhtml_tag_id_t tag = tagOf(node);
             if (tag == MyHTML_TAG__TEXT) {
                 const std::string_view text = textOf(node);
-                if (!isBlank(text))
-                    work.add(work.text, tables, kRunWork + kWorkPer100Bytes * static_cast<double>(text.size()) / 100.0);
+                const bool keepsLines = preformattedByStyle || preformatted > 0;
+                Work::Level& level = work.at(tables);
+                if (!isBlank(text) || (keepsLines && !text.empty())) {
+                    level.other += kRun + kPer100Bytes * static_cast<double>(text.size()) / 100.0;
+                    level.lineOpeners += 1;
+                }
+                if (keepsLines)
+                    level.other += kBlock * static_cast<double>(std::count(text.begin(), text.end(), '\n'));
                 return false;
             }
             if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD || tag == MyHTML_TAG_STYLE)
                 return false;  // style sheets are read, not laid out
-            if (tag == MyHTML_TAG_TABLE)
+            if (tag == MyHTML_TAG_IMG || tag == MyHTML_TAG_INPUT)
+                work.at(tables).lineOpeners += 1;
+            if (tag == MyHTML_TAG_TABLE) {
                 ++tables;
-            else if (tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH)
-                work.add(work.cells, tables, kCellWork);
-            return !isVoid(tag);
+                work.at(tables).cells += kCell * gridCellsOf(node);
+                work.addBlock(work.at(tables).parts, depth);
+            } else if (tag == MyHTML_TAG_TR || tag == MyHTML_TAG_TD || tag == MyHTML_TAG_TH) {
+                // Laid flat with its table, or on its own outside any grid: a block.
+                work.addBlock(isGridPart(node) ? work.at(tables).parts : work.at(tables).blocks, depth);
+            } else if (tag == MyHTML_TAG_BR) {
+                work.at(tables).other += kBreak;
+            } else if (tag == MyHTML_TAG_IMG) {
+                work.at(tables).other += kPicture;
+            } else if (tag == MyHTML_TAG_HR) {
+                work.at(tables).other += kBlock;  // written at any depth
+            } else if (isBlock(tag) && !isRowGroup(tag)) {
+                work.addBlock(work.at(tables).blocks, depth);
+            }
+            if (isVoid(tag))
+                return false;
+            if (addsDepth(node))
+                ++depth;
+            if (keepsWhitespace(tag))
+                ++preformatted;
+            return true;
         },
         [&](const Node* node) {
-            if (tagOf(node) == MyHTML_TAG_TABLE)
+            const myhtml_tag_id_t tag = tagOf(node);
+            if (tag == MyHTML_TAG_TABLE)
                 --tables;
+            if (addsDepth(node))
+                --depth;
+            if (keepsWhitespace(tag))
+                --preformatted;
         });
     return work;
 }
@@ -472,7 +692,7 @@ private:
         const myhtml_tag_id_t tag = tagOf(node);
         if (tag == MyHTML_TAG__TEXT) {
             const std::string_view text = textOf(node);
-            appendEscaped(m_out, text, false);
+            appendEscaped(m_out, shownText(text), false);
             m_lineOpen = m_lineOpen || !isBlank(text);
             return false;
         }
@@ -663,7 +883,7 @@ private:
             return false;
         const myhtml_tag_id_t tag = tagOf(node);
         if (tag == MyHTML_TAG__TEXT) {
-            append(textOf(node));
+            append(shownText(textOf(node)));
             return false;
         }
         if (!isElement(node) || isHidden(tag) || tag == MyHTML_TAG_HEAD || tag == MyHTML_TAG_STYLE ||
@@ -774,17 +994,20 @@ RichText boundForRichText(const QString& html, const RichTextLimits& limits)
     const Result<Document> document = Document::parse(bytes);
     const Node* root = document ? detail::nodeOf(document->root()) : nullptr;
     if (!root) {
-        // Nothing a parser can read: the characters as they are.
+        // Nothing a parser can read: the characters as they are, but for the controls drawn as
+        // nothing.
+        const std::string shown = shownText(bytes.toStdString());
+        const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
         RichText result;
         result.kind = RichText::Kind::Text;
-        result.content = html.left(limits.maxTextChars);
-        result.textCut = html.size() > limits.maxTextChars;
+        result.content = text.left(limits.maxTextChars);
+        result.textCut = text.size() > limits.maxTextChars;
         return result;
     }
     if (bytes.size() > limits.maxBytes)
         return asText(root, limits);
 
-    const Work work = measure(root);
+    const Work work = measure(root, std::max(1, limits.maxDepth));
     int kept = std::max(0, limits.maxTableDepth);
     while (kept >= 0 && work.cost(kept) > limits.layoutBudget)
         --kept;
@@ -796,7 +1019,7 @@ RichText boundForRichText(const QString& html, const RichTextLimits& limits)
     RichText result;
     result.content = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
     result.flattened = writer.flattened();
-    const int deepest = static_cast<int>(std::max(work.cells.size(), work.text.size())) - 1;
+    const int deepest = static_cast<int>(work.levels.size()) - 1;
     result.tableDepth = std::min(kept, std::max(0, deepest));
     result.layoutWork = work.cost(kept);
     return result;

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +20,7 @@
 #include "mail_ui/MailDetailsView.h"
 #include "mail_ui/MailItemView.h"
 #include "platform/Dispatch.h"
+#include "platform/HtmlRichText.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/WebImage.h"
 #include "support/MailBodies.h"
@@ -331,6 +334,12 @@ private Q_SLOTS:
             deep = QStringLiteral("<table width=\"100%\"><tr><td style=\"padding:2px\">") + deep + QStringLiteral("</td></tr></table>");
         QTest::newRow("a deep newsletter") << deep << QStringLiteral("Your week in review")
                                            << QStringLiteral("Example Inc., 1 Main Street, Springfield");
+        // Elements that draw nearly nothing, deep in tables; control characters after each letter.
+        for (const char* filler : {"<hr>", "<br>", "<img width=10 height=10>"})
+            QTest::newRow(qPrintable(QStringLiteral("8000 %1 in 8 tables").arg(QLatin1String(filler))))
+                << mailbodies::fillersInTables(QLatin1String(filler), 8, 8000) << QStringLiteral("Top") << QStringLiteral("Bottom");
+        QTest::newRow("controls after each letter") << mailbodies::wordsInCells(9500, QChar(0x0F)) << QStringLiteral("Your order ships")
+                                                    << QStringLiteral("today from Springfield");
         // Markup hidden in style text, behind each way into it.
         using mailbodies::StyleRoute;
         for (const auto& [route, name] : {std::pair{StyleRoute::InStyle, "style text"}, std::pair{StyleRoute::InSvgStyle, "an SVG's style text"},
@@ -367,6 +376,12 @@ private Q_SLOTS:
         const QString shown = details.body()->plainText();
         QVERIFY2(shown.contains(first), qPrintable(shown.left(200)));
         QVERIFY2(shown.contains(last), qPrintable(shown.right(200)));
+        // What the screen lays out is what the bound counted: within the budget and a half.
+        const platform::html::RichTextLimits limits;
+        if (platform::html::boundForRichText(body, limits).kind == platform::html::RichText::Kind::Html) {
+            const double work = platform::html::layoutWorkOf(*details.body()->findChild<QTextBrowser*>()->document());
+            QVERIFY2(work <= limits.layoutBudget * 1.5, qPrintable(QString::number(work)));
+        }
         settleEvents();
 
         for (QLabel* text : {details.nameLabel(), details.addressLabel(), details.subjectLabel()}) {

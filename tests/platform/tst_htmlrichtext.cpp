@@ -322,6 +322,115 @@ private slots:
         QCOMPARE(markedWords(plain.content), markedWords(wide));
     }
 
+    // Elements that draw nearly nothing still cost the view their layout, again for every table
+    // around them, as does each line of preformatted text and each cell of a table's grid, the
+    // empty ones a short row is filled up with too. The bound counts them all: a body of them
+    // deep in tables keeps only the tables the budget pays for (or, costing too much even laid
+    // flat, is shown as its text), and the document the view builds from what the bound wrote
+    // holds no more layout work than the budget and a half, its text whole. (Before, such bodies
+    // passed as a few hundred units and took seconds.)
+    void everythingLaidOutIsCounted_data()
+    {
+        QTest::addColumn<QString>("html");
+        for (const char* filler : {"<hr>", "<br>", "<img width=10 height=10>", "<li></li>", "<p>.</p>", "<b>x</b> "})
+            for (const int count : {2000, 8000})
+                QTest::newRow(qPrintable(QStringLiteral("%1 x %2 in 8 tables").arg(QLatin1String(filler)).arg(count)))
+                    << mailbodies::fillersInTables(QLatin1String(filler), 8, count);
+        const QString lines = mailbodies::fillersInTables(QStringLiteral("\n"), 8, 8000);
+        QTest::newRow("line feeds in <pre> in 8 tables")
+            << QString(lines).replace(QStringLiteral("Top"), QStringLiteral("<pre>Top")).replace(QStringLiteral("Bottom"), QStringLiteral("Bottom</pre>"));
+        QTest::newRow("line feeds kept by a style attribute")
+            << QString(lines).replace(QStringLiteral("Top"), QStringLiteral("<div style=\"WHITE-SPACE: pre-wrap\">Top"))
+                   .replace(QStringLiteral("Bottom"), QStringLiteral("Bottom</div>"));
+        QTest::newRow("line feeds kept by a style sheet") << "<style>td { white-space: pre }</style>" + lines;
+        QString ragged = QStringLiteral("<table>") + QStringLiteral("<tr><td>y</td></tr>").repeated(300) + QStringLiteral("<tr>") +
+                         QStringLiteral("<td>z</td>").repeated(300) + QStringLiteral("</tr></table>");
+        QTest::newRow("300 rows of a cell, then a row of 300") << "Top" + ragged + "Bottom";
+        QTest::newRow("a cell 20000 columns wide over 50 rows")
+            << "Top<table><tr><td colspan=\"20000\">x</td></tr>" + QStringLiteral("<tr><td>y</td></tr>").repeated(50) + "</table>Bottom";
+        QTest::newRow("cells 2000 rows high, 8 tables deep") << mailbodies::fillersInTables(QStringLiteral("<table><tr><td rowspan=2000>x</td></tr></table>"), 7, 10);
+    }
+    void everythingLaidOutIsCounted()
+    {
+        QFETCH(QString, html);
+        const RichTextLimits limits;
+        const RichText result = platform::html::boundForRichText(html, limits);
+        QTextDocument document;
+        if (result.kind == RichText::Kind::Html) {
+            QVERIFY2(result.layoutWork <= limits.layoutBudget, qPrintable(QString::number(result.layoutWork)));
+            document.setHtml(result.content);
+            const double built = platform::html::layoutWorkOf(document);
+            QVERIFY2(built <= limits.layoutBudget * 1.5,
+                     qPrintable(QStringLiteral("the view's document holds %1 units, the bound counted %2").arg(built).arg(result.layoutWork)));
+        } else {
+            document.setPlainText(result.content);
+        }
+        const QString text = document.toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Top")));
+        QVERIFY(text.contains(QStringLiteral("Bottom")));
+    }
+
+    // On pages as mails are written the bound counts what the view's document holds: within half
+    // as much again either way, tables kept whole.
+    void theCountMatchesTheViewsDocument_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("a newsletter") << mailbodies::newsletter(12);
+        QTest::newRow("paragraphs in seven tables") << mailbodies::paragraphsInSevenTables();
+        QTest::newRow("words in cells") << mailbodies::wordsInCells(9500);
+        QTest::newRow("a long mail") << mailbodies::largeBody(40 * 1024);
+        QTest::newRow("a list") << "<ul>" + QStringLiteral("<li>An item of the list, <b>bold</b> in part</li>").repeated(200) + "</ul>";
+    }
+    void theCountMatchesTheViewsDocument()
+    {
+        QFETCH(QString, html);
+        const RichText result = platform::html::boundForRichText(html);
+        QCOMPARE(result.kind, RichText::Kind::Html);
+        QTextDocument document;
+        document.setHtml(result.content);
+        const double built = platform::html::layoutWorkOf(document);
+        QVERIFY2(built <= result.layoutWork * 1.5 && built >= result.layoutWork / 1.5,
+                 qPrintable(QStringLiteral("the view's document holds %1 units, the bound counted %2").arg(built).arg(result.layoutWork)));
+    }
+
+    // Control characters of C0 other than tab, line feed and carriage return, and DEL, are drawn as nothing
+    // (the view would look for a glyph for each in every font, on every pass of its layout);
+    // vertical tabs and form feeds are the spaces the view takes them for. Wherever they come from.
+    void controlCharactersAreDropped_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<qsizetype>("maxBytes");
+        QTest::addColumn<QString>("shown");
+        QString every;
+        for (char16_t c = 1; c < 0x20; ++c)
+            every += QChar(c);
+        every += QChar(0x7F);
+        QTest::newRow("every control in a paragraph") << "<p>a" + every + "b</p>" << qsizetype(512 * 1024) << QStringLiteral("a b");
+        QTest::newRow("after each letter in cells")
+            << mailbodies::wordsInCells(300, QChar(0x0F)) << qsizetype(512 * 1024) << QStringLiteral("Your order ships");
+        QTest::newRow("in preformatted text") << QStringLiteral("<pre>x\x0F" "y\x0B" "z\fw</pre>") << qsizetype(512 * 1024) << QStringLiteral("xy z w");
+        QTest::newRow("as character references") << QStringLiteral("<p>a&#15;b&#x1;c&#x0C;d</p>") << qsizetype(512 * 1024) << QStringLiteral("abc d");
+        QTest::newRow("in a body shown as its text") << "<p>a" + every + "b</p><pre>x\x01" "y</pre>" << qsizetype(1) << QStringLiteral("a b\nxy");
+    }
+    void controlCharactersAreDropped()
+    {
+        QFETCH(QString, html);
+        QFETCH(qsizetype, maxBytes);
+        QFETCH(QString, shown);
+        RichTextLimits limits;
+        limits.maxBytes = maxBytes;
+        const RichText result = platform::html::boundForRichText(html, limits);
+        QTextDocument document;
+        if (result.kind == RichText::Kind::Html)
+            document.setHtml(result.content);
+        else
+            document.setPlainText(result.content);
+        const QString text = document.toPlainText();
+        QVERIFY2(std::none_of(text.begin(), text.end(), [](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == u'\x7f'; }),
+                 qPrintable(text.toUtf8().toHex(' ')));
+        QVERIFY2(text.contains(shown), qPrintable(text.left(80)));
+    }
+
     // A body larger than a view can lay out is shown as its text: paragraphs on lines of their own,
     // no markup, cut with "…" past the bound.
     void aVeryLargeBodyIsShownAsItsText()

@@ -73,6 +73,51 @@ inline QString paragraphsInSevenTables()
     return html;
 }
 
+// `count` copies of `filler` (an empty element such as "<hr>", or a short text) in the innermost
+// cell of tables `depth` deep, as a body that draws nearly nothing yet makes a text layout lay the
+// fillers out again at every table around them.
+inline QString fillersInTables(const QString& filler, int depth, int count)
+{
+    QString html;
+    html.reserve(depth * 30 + count * filler.size() + 20);
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("<table><tr><td>");
+    html += QStringLiteral("Top");
+    for (int i = 0; i < count; ++i)
+        html += filler;
+    html += QStringLiteral("Bottom");
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("</td></tr></table>");
+    return html;
+}
+
+// About `bytes` of words in the cells of a table four cells wide, with `control` (a control
+// character, or nothing) after every `every`-th letter.
+inline QString wordsInCells(int bytes, QChar control = QChar(), int every = 1)
+{
+    static const QString kWords[] = {QStringLiteral("Your"), QStringLiteral("order"), QStringLiteral("ships"),
+                                     QStringLiteral("today"), QStringLiteral("from"), QStringLiteral("Springfield")};
+    QString html = QStringLiteral("<table width=\"100%\">");
+    int letters = 0;
+    for (int cell = 0; html.size() < bytes; ++cell) {
+        if (cell % 4 == 0)
+            html += QStringLiteral("<tr>");
+        html += QStringLiteral("<td>");
+        for (int w = 0; w < 3; ++w) {
+            for (const QChar letter : kWords[(cell + w) % 6]) {
+                html += letter;
+                if (!control.isNull() && ++letters % every == 0)
+                    html += control;
+            }
+            html += QLatin1Char(' ');
+        }
+        html += QStringLiteral("</td>");
+        if (cell % 4 == 3)
+            html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
 // About `bytes` of paragraphs, each with a link and some bold words.
 inline QString largeBody(int bytes)
 {
