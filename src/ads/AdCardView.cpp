@@ -289,6 +289,10 @@ AdCardView::AdCardView(AdKind kind, HouseAd ad, QWidget* parent) : QWidget(paren
         column->addWidget(m_continue);
         connect(m_continue, &QAbstractButton::clicked, this, &AdCardView::closeTapped);
     }
+    // The card comes up by itself: the focus starts on what closes it, never on the advertiser's
+    // button. While the interstitial's close mark waits for its countdown, the card holds the focus
+    // itself, and the mark takes it when it shows.
+    a11y::setPreferredFocus(m_continue ? static_cast<QWidget*>(m_continue) : m_close);
     view::followAppearance(this, [this] { refresh(); });
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "app/MainView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -382,8 +383,15 @@ void MainView::refresh()
     if (!next)
         next = m_visiblePage ? m_visiblePage : builtPage(m_entries.first().info.tag);
     if (next != m_visiblePage) {
+        // A tab chosen from inside the page that goes (a number taken in Settings shows Messages):
+        // the keyboard's focus goes to the first control of the page that comes, not wherever Qt's
+        // focus chain leads. Chosen on the tab bar, the focus stays on the bar.
+        QWidget* focus = QApplication::focusWidget();
+        const bool focusLeaves = focus && m_visiblePage && m_visiblePage->isAncestorOf(focus);
         m_visiblePage = next;
         m_pages->setCurrentWidget(next);
+        if (focusLeaves)
+            a11y::handFocus(nullptr, next);
     }
     m_tabBar->update();
     update();

@@ -48,6 +48,8 @@ NativeWithGenerateButton::NativeWithGenerateButton(Binding<bool> showNativeBefor
     m_generate->setShadow(themeColors().mainLightColor, 0.4, 10, 10);
     m_cancel = new TextButton(QStringLiteral("Cancel"), styleFont(TextStyle::Caption), this);
     m_cancel->setFocusPolicy(Qt::StrongFocus);
+    // Until Generate shows, the interlude holds the focus itself, never the ad's button; then
+    // Generate takes it.
     a11y::setPreferredFocus(m_generate);
 
     connect(m_generate, &QAbstractButton::clicked, this, &NativeWithGenerateButton::generateTapped);
@@ -90,9 +92,6 @@ void NativeWithGenerateButton::setReveal(qreal reveal)
         button->setVisible(m_showGenerateBtn);
         button->setEnabled(!m_done);
     }
-    // The overlay held the focus itself while it had nothing to focus: it goes on to Generate.
-    if (m_showGenerateBtn && hasFocus())
-        a11y::focusFirstControl(this);
     placeContent();
 }
 

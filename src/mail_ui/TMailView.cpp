@@ -284,7 +284,9 @@ TMailView::TMailView(Context context, QWidget* parent)
     m_list->setHeaderWidget(header);
     m_list->setFooterWidget(footer);
     inboxGrid->addWidget(m_list, 0, 0);
-    inboxGrid->addWidget(mailui::makeBanner(m_c.ads), 0, 0, Qt::AlignBottom);
+    QWidget* banner = mailui::makeBanner(m_c.ads);
+    inboxGrid->addWidget(banner, 0, 0, Qt::AlignBottom);
+    view::setBarsOver(m_list, {banner});  // the keyboard's focus is scrolled clear of it
     m_faces->addWidget(m_inbox);
 
     // The toolbar button; the navigation stack takes it over once the tab stands in one.

@@ -210,8 +210,12 @@ HomeView::HomeView(NumbersEnvironment env, QWidget* parent) : QWidget(parent), m
     listCell->setContentsMargins(0, 0, 0, 0);
     listCell->addWidget(listArea, 0, 0);
     m_banner = m_env.makeBanner();
-    if (m_banner)
+    if (m_banner) {
         listCell->addWidget(m_banner, 0, 0);
+        // A bar over both lists, like a header: the keyboard's focus is scrolled clear of it.
+        view::setBarsOver(m_messages->sendersList(), {m_banner});
+        view::setBarsOver(m_messages->recentList(), {m_banner});
+    }
     panelColumn->addLayout(listCell, 1);
     column->addWidget(m_panel, 1);
 

@@ -13,6 +13,7 @@
 #include "ads/NativeAdCardView.h"
 #include "ads/NativeAdController.h"
 #include "ads/NativeAdView_XMARK.h"
+#include "platform/Application.h"
 #include "support/Keyboard.h"
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -310,13 +312,15 @@ private slots:
     {
         QTest::addColumn<Card>("kind");
         QTest::addColumn<QStringList>("stops");  // the names of its controls, in the order Tab visits them
-        QTest::addColumn<QString>("first");      // the one that has the focus when the card shows
-        QTest::newRow("interstitial counting down") << Card::Interstitial << QStringList{"Try EMail"} << "Try EMail";
-        // The close mark came after the focus had moved in.
+        // The one that has the focus when the card shows; empty: the card itself. A card that comes
+        // by itself never starts on the advertiser's button.
+        QTest::addColumn<QString>("first");
+        QTest::newRow("interstitial counting down") << Card::Interstitial << QStringList{"Try EMail"} << "";
+        // The close mark came after the focus had moved in: it takes the focus from the card.
         QTest::newRow("interstitial closable") << Card::InterstitialClosable << QStringList{"Close ad", "Try EMail"}
-                                               << "Try EMail";
+                                               << "Close ad";
         QTest::newRow("rewarded") << Card::Rewarded << QStringList{"Close ad", "Try EMail"} << "Close ad";
-        QTest::newRow("app open") << Card::AppOpen << QStringList{"Try EMail", "Continue"} << "Try EMail";
+        QTest::newRow("app open") << Card::AppOpen << QStringList{"Try EMail", "Continue"} << "Continue";
         QTest::newRow("consent") << Card::Consent << QStringList{"Consent", "Do not consent"} << "Consent";
         QTest::newRow("tracking pre-prompt") << Card::TrackingPrePrompt << QStringList{"Continue"} << "Continue";
     }
@@ -383,14 +387,29 @@ private slots:
         if (ad)
             QCOMPARE(reader::find(card, QAccessible::StaticText, QStringLiteral("Ad")).size(), 1);
         QVERIFY(!reader::reaches(&f.window, screen->findChild<QLabel*>()));
-        QVERIFY(card->isAncestorOf(QApplication::focusWidget()));
-        QCOMPARE(nameOf(QApplication::focusWidget()), first);
+        QWidget* focus = QApplication::focusWidget();
+        if (first.isEmpty()) {
+            QCOMPARE(focus, card);
+        } else {
+            QVERIFY(card->isAncestorOf(focus));
+            QCOMPARE(nameOf(focus), first);
+        }
+        // Return there opens nothing.
+        if (ad && first.isEmpty()) {
+            int opened = 0;
+            platform::Application::setOpener([&opened](const QUrl&) { return ++opened > 0; });
+            const auto restore = qScopeGuard([] { platform::Application::setOpener({}); });
+            keyboard::press(&f.window, Qt::Key_Return);
+            QCOMPARE(opened, 0);
+            QCOMPARE(QApplication::focusWidget(), card);
+        }
 
-        // Twice round, from the first.
+        // Twice round, from the first (from the card itself: its first stop on).
         const qsizetype count = stops.size();
+        const qsizetype start = first.isEmpty() ? -1 : stops.indexOf(first);
         QStringList expected;
         for (qsizetype i = 1; i <= 2 * count; ++i)
-            expected << stops.at((stops.indexOf(first) + i) % count);
+            expected << stops.at((start + i) % count);
         QStringList visited;
         for (QWidget* w : keyboard::tabRound(&f.window, int(2 * count))) {
             QVERIFY(card->isAncestorOf(w));

@@ -7,8 +7,11 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QAccessibleActionInterface>
@@ -19,6 +22,7 @@
 #include "core/DefaultsKeys.h"
 #include "ads/AdContext.h"
 #include "ads/AdBannerView.h"
+#include "ads/BannerView.h"
 #include "ads/AdCardView.h"
 #include "ads/AdSdk.h"
 #include "ads/AdUnits.h"
@@ -69,6 +73,7 @@
 #include "ui/motion/Motion.h"
 #include "ui/navigation/PhoneWindow.h"
 #include "ui/text/PlainLabel.h"
+#include "ui/prompts/MailView.h"
 #include "ui/prompts/SystemPrompts.h"
 #include "core/ChosenNumbers.h"
 #include "core/NotificationManager.h"
@@ -248,7 +253,31 @@ struct Round {
     QStringList shown;
     QStringList back;
     QStringList unseen;
+    QStringList underBanner;
 };
+
+// Whether `stop`, scrolled by a list that runs under a shown banner, stands under that banner or
+// less than the focus margin clear of it (a banner is a bar over the list like the others).
+bool standsUnderABanner(QWidget* stop)
+{
+    QWidget* window = stop->window();
+    for (auto* banner : window->findChildren<BannerView*>()) {
+        QWidget* frame = banner->bannerFrame();
+        if (!frame || !banner->isVisible() || banner->bannerOpacity() < 1 || inside(banner, stop))
+            continue;
+        const QRect covered(frame->mapTo(window, QPoint(0, 0)), frame->size());
+        for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(w);
+            if (!area)
+                continue;
+            const QRect room(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+            const QRect at(stop->mapTo(window, QPoint(0, 0)), stop->size());
+            if (room.intersects(covered) && at.intersects(covered.adjusted(0, -view::kFocusMargin, 0, 0)))
+                return true;
+        }
+    }
+    return false;
+}
 
 // Goes round with Tab from where the focus is (from the start of the round when nowhere) until
 // the focus comes back. Each step compares its two ends where they stand when the second one has
@@ -271,6 +300,8 @@ Round roundOfTabs(QWidget* window, int limit = 200)
             return round;
         if (now->visibleRegion().isEmpty())
             round.unseen << describe(now);
+        if (standsUnderABanner(now))
+            round.underBanner << describe(now);
         round.stops << now;
         round.shown << describe(now);
         previous = now;
@@ -283,7 +314,7 @@ Round roundOfTabs(QWidget* window, int limit = 200)
 enum class Hands { Keyboard, Reader };
 
 // Where a round of Tabs is looked at.
-enum class Walk { NumberList, EMailBuilder, Conversation, Senders, Recent, Identity, Settings };
+enum class Walk { NumberList, EMailBuilder, EMailInbox, Conversation, Senders, Recent, Identity, Settings };
 
 }  // namespace
 
@@ -316,6 +347,7 @@ private slots:
         // No ad loaded by an earlier test comes up by itself.
         ads::script::reset();
         OpenAd::resetSharedForTesting();
+        MailServiceViewModel::resetSelectedEmailForTesting();
     }
 
     void theWindowTellsWhereTheAppStands()
@@ -1366,6 +1398,10 @@ private slots:
                 return true;
             }
             if (auto* card = qobject_cast<ads::AdCardView*>(overlay)) {
+                // It came by itself: the focus is on what closes it (or on the card while that
+                // waits), never on the advertiser's button.
+                if (keys && QApplication::focusWidget() == card->callToActionButton())
+                    lost << QStringLiteral("an ad came up with the focus on its call to action, after ") + step;
                 if (card->continueButton() && card->continueButton()->isVisible())
                     act(card->continueButton(), QStringLiteral("the ad's Continue"));
                 else if (card->isCloseMarkShown())
@@ -1398,15 +1434,37 @@ private slots:
         // Messages: a conversation opened, a code copied in it, closed with Escape.
         QTRY_VERIFY_WITH_TIMEOUT(home->messagesView()->senderCard(QStringLiteral("Orbix")), 5000);
         QAbstractButton* orbix = home->messagesView()->senderCard(QStringLiteral("Orbix"));
-        QVERIFY2(act(orbix, QStringLiteral("a sender")), qPrintable(lost.join(QLatin1Char('\n'))));
+        if (keys) {
+            // Return held down on the row, the window system repeating it as a release and a press
+            // stamped alike: the conversation opens once and stays open.
+            step = QStringLiteral("Return held on a sender");
+            QVERIFY(keyboard::tabTo(window, orbix, 300));
+            keyboard::hold(window, Qt::Key_Return, keyboard::Repeats::UnmarkedPairs);
+            settle();
+            checkFocus();
+        } else {
+            QVERIFY2(act(orbix, QStringLiteral("a sender")), qPrintable(lost.join(QLatin1Char('\n'))));
+        }
         auto* conversation = content->findChild<ConversationView*>();
         QVERIFY(conversation && conversation->isVisible());
+        QVERIFY(hub->conversation_isPresented());
         answerAds(3s);
         QVERIFY(!reader::reaches(window, tabs->tabBar()));
         QList<ExportChip*> chips = conversation->findChildren<ExportChip*>();
         QVERIFY(!chips.isEmpty());
         QGuiApplication::clipboard()->clear();
-        QVERIFY2(act(chips.first(), QStringLiteral("a code chip")), qPrintable(lost.join(QLatin1Char('\n'))));
+        if (keys) {
+            // Space held on a chip, the repeats coming as presses without releases: one copy.
+            step = QStringLiteral("Space held on a code chip");
+            QVERIFY(keyboard::tabTo(window, chips.first(), 300));
+            QSignalSpy copies(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+            keyboard::hold(window, Qt::Key_Space, keyboard::Repeats::PressesOnly);
+            settle();
+            checkFocus();
+            QCOMPARE(copies.size(), 1);
+        } else {
+            QVERIFY2(act(chips.first(), QStringLiteral("a code chip")), qPrintable(lost.join(QLatin1Char('\n'))));
+        }
         QCOMPARE(QGuiApplication::clipboard()->text(), chips.first()->chipText());
         clock.advance(3s);  // the toast goes
         QVERIFY2(goBack(conversation->backButton(), QStringLiteral("Escape in the conversation")), qPrintable(lost.join(QLatin1Char('\n'))));
@@ -1419,6 +1477,43 @@ private slots:
         QVERIFY2(chooseTab(Tab::profile, QStringLiteral("the Settings tab")), qPrintable(lost.join(QLatin1Char('\n'))));
         QCOMPARE(hub->selectedTab(), Tab::profile);
         auto* settings = qobject_cast<SettingsView*>(tabs->screen(Tab::profile));
+
+        // Contact us: a message typed, Tab leaving it; leaving the composer asks first, going back
+        // keeps the message, and only "Delete Draft" drops it.
+        QVERIFY2(act(settings->row(QStringLiteral("Contact us")), QStringLiteral("Contact us")), qPrintable(lost.join(QLatin1Char('\n'))));
+        auto* composer = qobject_cast<MailView*>(presentation::presented(settings));
+        QVERIFY(composer);
+        QPlainTextEdit* body = composer->bodyField();
+        const auto leaveComposer = [&](const QString& what) {
+            return keys ? goBack(composer->cancelButton(), what) : act(composer->cancelButton(), what);
+        };
+        if (keys) {
+            step = QStringLiteral("typing a message");
+            QVERIFY(keyboard::tabTo(window, body, 20));
+            QTest::keyClicks(body, QStringLiteral("Hello"));
+            keyboard::press(window, Qt::Key_Tab);
+            QVERIFY(!body->hasFocus());
+        } else {
+            QVERIFY(reader::reaches(window, body));
+            QAccessible::queryAccessibleInterface(body)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+            QVERIFY(body->hasFocus());
+            QTest::keyClicks(body, QStringLiteral("Hello"));
+        }
+        QCOMPARE(body->toPlainText(), QStringLiteral("Hello"));
+        QVERIFY(leaveComposer(QStringLiteral("leaving the composer")));
+        QVERIFY(composer->discardQuestion());
+        QVERIFY(keys ? goBack(composer->discardQuestion()->cancelButton(), QStringLiteral("back to the message"))
+                     : act(composer->discardQuestion()->cancelButton(), QStringLiteral("back to the message")));
+        QTRY_VERIFY(!composer->discardQuestion());
+        QCOMPARE(body->toPlainText(), QStringLiteral("Hello"));
+        QVERIFY(leaveComposer(QStringLiteral("leaving the composer again")));
+        QVERIFY(composer->discardQuestion());
+        QVERIFY2(act(composer->discardQuestion()->button(QStringLiteral("Delete Draft")), QStringLiteral("Delete Draft")), qPrintable(lost.join(QLatin1Char('\n'))));
+        QTRY_VERIFY(!presentation::presented(settings));
+        QCOMPARE(settings->mailResult(), std::optional<MailResult>(MailComposeResult::Cancelled));
+        if (keys)
+            QCOMPARE(QApplication::focusWidget(), settings->row(QStringLiteral("Contact us")));
+
         QVERIFY2(act(settings->row(QStringLiteral("Change phone number")), QStringLiteral("Change phone number")), qPrintable(lost.join(QLatin1Char('\n'))));
         auto* stack = qobject_cast<NavigationStack*>(tabs->page(Tab::profile));
         auto* countries = stack->visibleView()->findChild<CountryListView*>();
@@ -1448,6 +1543,9 @@ private slots:
         answerAds(4s);
         QCOMPARE(hub->currentNumber(), std::optional(taken));
         QCOMPARE(hub->selectedTab(), Tab::home);
+        // The focus comes to rest on the new number's card, as after the first choice.
+        if (keys)
+            QVERIFY2(QApplication::focusWidget() == home->phoneCard(), qPrintable(describe(QApplication::focusWidget())));
 
         // EMail: an address built.
         QVERIFY2(chooseTab(Tab::tMail, QStringLiteral("the EMail tab")), qPrintable(lost.join(QLatin1Char('\n'))));
@@ -1505,7 +1603,8 @@ private slots:
         QTest::newRow("number sheet") << RingCase::NumberSheet << "Choose this Number";
         QTest::newRow("History row on Settings") << RingCase::HistoryRow << "History";
         QTest::newRow("current-number card") << RingCase::CurrentNumberCard << "+1 555 010 0001";
-        QTest::newRow("full-screen ad") << RingCase::FullScreenAd << "Get one";
+        // The app-open ad comes by itself: its focus starts on "Continue", not on its offer.
+        QTest::newRow("full-screen ad") << RingCase::FullScreenAd << "Continue";
     }
     // The focus lands on the same control whether the mouse or the keyboard led there, and only
     // the keyboard's way shows its ring: the first button of a sheet opened with a click, a row
@@ -1624,6 +1723,7 @@ private slots:
         QTest::addColumn<int>("ads");  // the ads the screen shows at least: banners and native cards' buttons
         QTest::newRow("a country's numbers") << Walk::NumberList << 1;
         QTest::newRow("EMail builder") << Walk::EMailBuilder << 1;
+        QTest::newRow("EMail inbox") << Walk::EMailInbox << 2;
         QTest::newRow("conversation") << Walk::Conversation << 2;
         QTest::newRow("Messages, senders") << Walk::Senders << 4;
         QTest::newRow("Messages, recent") << Walk::Recent << 2;
@@ -1673,6 +1773,15 @@ private slots:
             screen = mail;
             break;
         }
+        case Walk::EMailInbox: {
+            tabs->tabItem(Tab::tMail)->click();
+            auto* mail = qobject_cast<TMailView*>(tabs->screen(Tab::tMail));
+            QVERIFY(mail);
+            mail->setEmail(QStringLiteral("walk@example.com"));
+            QTRY_VERIFY(!mail->showsBuilder());
+            screen = mail;
+            break;
+        }
         case Walk::Conversation:
             home->messagesView()->senderCard(QStringLiteral("Orbix"))->click();
             screen = app.contentView()->findChild<ConversationView*>();
@@ -1713,6 +1822,7 @@ private slots:
         const QString met = round.shown.join(QStringLiteral("\n  "));
         QVERIFY2(round.back.size() == 1, qPrintable(round.back.join(QStringLiteral("\n")) + QStringLiteral("\nround:\n  ") + met));
         QVERIFY2(round.unseen.isEmpty(), qPrintable(round.unseen.join(QStringLiteral("\n"))));
+        QVERIFY2(round.underBanner.isEmpty(), qPrintable(QStringLiteral("under the banner:\n  ") + round.underBanner.join(QStringLiteral("\n  "))));
         for (QWidget* ad : std::as_const(shownAds))
             QVERIFY2(round.stops.contains(ad), qPrintable(describe(ad) + QStringLiteral(" not met in\n  ") + met));
         screenshot::save(window, QStringLiteral("tab_round_%1").arg(QTest::currentDataTag()));

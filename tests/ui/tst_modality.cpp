@@ -320,10 +320,19 @@ private slots:
                 QTest::newRow(qPrintable(control + QStringLiteral(", ") + keys)) << control << QString(keys) << 1;
             QTest::newRow(qPrintable(control + QStringLiteral(", Return held down"))) << control << "Return held" << 1;
             QTest::newRow(qPrintable(control + QStringLiteral(", Ctrl+Return"))) << control << "Ctrl+Return" << 0;
+            // Held down as the window system repeats a key: once, whichever way the repeats come.
+            QTest::newRow(qPrintable(control + QStringLiteral(", Return held, marked repeats"))) << control << "Return marked" << 1;
+            QTest::newRow(qPrintable(control + QStringLiteral(", Return held, unmarked pairs"))) << control << "Return pairs" << 1;
+            QTest::newRow(qPrintable(control + QStringLiteral(", Space held, unmarked pairs"))) << control << "Space pairs" << 1;
+            QTest::newRow(qPrintable(control + QStringLiteral(", Space held, presses only"))) << control << "Space presses" << 1;
+            // Pressed again quickly, each press counts.
+            QTest::newRow(qPrintable(control + QStringLiteral(", Return twice"))) << control << "Return twice" << 2;
+            QTest::newRow(qPrintable(control + QStringLiteral(", Space twice"))) << control << "Space twice" << 2;
         }
     }
     // One rule for every button of the app: Return, Enter and Space press the focused one, once
-    // per key press; Return with a modifier is no press.
+    // per key press, however the window system repeats a key held down; Return with a modifier is
+    // no press.
     void keysPressTheFocusedControl()
     {
         QFETCH(QString, control);
@@ -354,6 +363,14 @@ private slots:
             f.press(keys == u"Return" ? Qt::Key_Return : Qt::Key_Enter, keys == u"Enter" ? Qt::KeypadModifier : Qt::NoModifier);
         } else if (keys == u"Space") {
             f.press(Qt::Key_Space);
+        } else if (keys.endsWith(u" marked") || keys.endsWith(u" pairs") || keys.endsWith(u" presses")) {
+            const Qt::Key key = keys.startsWith(u"Return") ? Qt::Key_Return : Qt::Key_Space;
+            const keyboard::Repeats form = keys.endsWith(u" marked") ? keyboard::Repeats::Marked
+                                           : keys.endsWith(u" pairs") ? keyboard::Repeats::UnmarkedPairs
+                                                                      : keyboard::Repeats::PressesOnly;
+            keyboard::hold(f.window.get(), key, form);
+        } else if (keys.endsWith(u" twice")) {
+            keyboard::tap(f.window.get(), keys.startsWith(u"Return") ? Qt::Key_Return : Qt::Key_Space, 2);
         } else if (keys == u"Return held") {
             for (const bool repeated : {false, true, true}) {
                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeated);
@@ -415,6 +432,42 @@ private slots:
         QVERIFY(!field->hasFocus());
         auto* now = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         QCOMPARE(now ? now->text() : QString(), focus);
+    }
+
+    // An overlay that comes by itself with its safe control still to come (a close mark after a
+    // countdown) holds the focus itself, so a press of Return opens nothing; the safe control takes
+    // the focus when it shows. Where the keyboard has moved on meanwhile, the focus stays there.
+    void anOverlayWaitsForItsSafeControl_data()
+    {
+        QTest::addColumn<bool>("movedOn");
+        QTest::newRow("focus on the overlay") << false;
+        QTest::newRow("moved on with Tab") << true;
+    }
+    void anOverlayWaitsForItsSafeControl()
+    {
+        QFETCH(bool, movedOn);
+        Fixture f;
+        QVERIFY(f.active);
+        QList<QPushButton*> buttons;
+        QPointer<QWidget> view = sheet({QStringLiteral("Install now"), QStringLiteral("Close")}, &buttons);
+        QPushButton* offer = buttons[0];
+        QPushButton* close = buttons[1];
+        a11y::setPreferredFocus(close);
+        close->hide();
+        int offered = 0;
+        QObject::connect(offer, &QAbstractButton::clicked, offer, [&] { ++offered; });
+        QVERIFY(presentation::present(f.screen, view));
+        QCOMPARE(QApplication::focusWidget(), view.data());
+        f.press(Qt::Key_Return);
+        f.press(Qt::Key_Space);
+        QCOMPARE(offered, 0);
+        if (movedOn) {
+            f.tab();
+            QCOMPARE(QApplication::focusWidget(), offer);
+        }
+        close->show();
+        QCOMPARE(QApplication::focusWidget(), movedOn ? static_cast<QWidget*>(offer) : close);
+        presentation::dismiss(f.screen);
     }
 
     void closedCardHandsTheFocusBack()

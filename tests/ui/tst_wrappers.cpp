@@ -35,6 +35,7 @@
 #include "ui/media/LottiePlayer.h"
 #include "ui/media/LottieView.h"
 #include "ui/prompts/MailView.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
 #include "ui/effects/VisualEffectView.h"
@@ -1211,6 +1212,91 @@ private slots:
         QVERIFY(mail->isHidden());
         QTRY_VERIFY(!alive);
         QCOMPARE(writes, 0);
+    }
+
+    void mailAsksBeforeDroppingAMessage_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("leave");   // how the composer is left: "Cancel" or "Escape"
+        QTest::addColumn<QString>("answer");  // the question's button pressed, or "Escape"; empty: none asked
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("message, Escape, Delete Draft") << "" << "Hello\nthere" << "Escape" << "Delete Draft" << true;
+        QTest::newRow("message, Cancel, Delete Draft") << "" << "Hello" << "Cancel" << "Delete Draft" << true;
+        QTest::newRow("message, Escape, back to it") << "" << "Hello" << "Escape" << "Escape" << false;
+        QTest::newRow("subject, Cancel, the sheet's Cancel") << "Help" << "" << "Cancel" << "Cancel" << false;
+        QTest::newRow("blanks only: nothing to lose") << " " << " \n\t" << "Escape" << "" << true;
+    }
+    // Leaving the composer with a subject or a message typed asks first whether to delete the
+    // draft; going back keeps every word and the composer open, with the focus in it.
+    void mailAsksBeforeDroppingAMessage()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        QFETCH(QString, leave);
+        QFETCH(QString, answer);
+        QFETCH(bool, dropped);
+        QWidget host;
+        host.resize(screenshot::kPhoneSize);
+        State showing(true);
+        std::optional<MailResult> result;
+        auto* mail = new MailView(Binding<bool>::of(&showing),
+                                  Binding<std::optional<MailResult>>([&] { return result; },
+                                                                     [&](const std::optional<MailResult>& r) { result = r; }),
+                                  &host);
+        QPointer<MailView> alive(mail);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.activateWindow();
+        mail->subjectField()->setText(subject);
+        mail->bodyField()->setPlainText(body);
+        mail->bodyField()->setFocus();
+        QTRY_VERIFY(mail->bodyField()->hasFocus());
+        if (leave == u"Escape")
+            QTest::keyClick(mail->bodyField(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(mail->cancelButton(), Qt::LeftButton);
+
+        QPointer<prompts::ActionSheetView> question = alive ? mail->discardQuestion() : nullptr;
+        QCOMPARE(question != nullptr, !answer.isEmpty());
+        if (question) {
+            QVERIFY(!result);
+            QVERIFY(!question->isHidden());
+            QCOMPARE(question->buttons().size(), 1);
+            if (answer == u"Escape")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                question->button(answer)->click();
+            QTRY_VERIFY(!question);
+        }
+        if (dropped) {
+            QTRY_VERIFY(!alive);
+            QCOMPARE(result, std::optional<MailResult>(MailComposeResult::Cancelled));
+            QCOMPARE(showing.value().toBool(), false);
+        } else {
+            QVERIFY(alive && mail->isVisible());
+            QVERIFY(!result);
+            QCOMPARE(mail->subjectField()->text(), subject);
+            QCOMPARE(mail->bodyField()->toPlainText(), body);
+            QVERIFY(mail->isAncestorOf(QApplication::focusWidget()));
+        }
+    }
+
+    // Tab leaves the message for the next control, as Shift+Tab does going back: it types nothing.
+    void mailTabLeavesTheMessage()
+    {
+        QWidget host;
+        auto* mail = new MailView(Binding<bool>::constant(true), Binding<std::optional<MailResult>>::constant(std::nullopt), &host);
+        host.resize(screenshot::kPhoneSize);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.activateWindow();
+        mail->bodyField()->setFocus();
+        QTRY_VERIFY(mail->bodyField()->hasFocus());
+        QTest::keyClicks(mail->bodyField(), QStringLiteral("Hi"));
+        QTest::keyClick(mail->bodyField(), Qt::Key_Tab);
+        QVERIFY(!mail->bodyField()->hasFocus());
+        QCOMPARE(mail->bodyField()->toPlainText(), QStringLiteral("Hi"));
     }
 
     void mailAvailability_data()

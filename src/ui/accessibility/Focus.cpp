@@ -161,6 +161,17 @@ BarsOver* barsOver(const QScrollArea* area)
     return area->findChild<BarsOver*>(QStringLiteral("view::barsOver"), Qt::FindDirectChildrenOnly);
 }
 
+// The part of `bar` that covers what lies under it, in its own coordinates: where it takes clicks
+// (its mask, when it has one), and nothing while it lets every click through (a banner that has not
+// shown yet).
+QRect coveredBy(const QWidget* bar)
+{
+    if (bar->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return {};
+    const QRegion mask = bar->mask();
+    return mask.isEmpty() ? bar->rect() : mask.boundingRect() & bar->rect();
+}
+
 // The viewport's rectangle less the bars that lie over its top and bottom edges now.
 QRect roomOf(const QScrollArea* area)
 {
@@ -172,7 +183,10 @@ QRect roomOf(const QScrollArea* area)
     for (const QPointer<QWidget>& bar : over->bars) {
         if (!bar || !bar->isVisible() || !bar->parentWidget())
             continue;
-        const QRect frame(viewport->mapFrom(bar->parentWidget(), bar->pos()), bar->size());
+        const QRect covered = coveredBy(bar);
+        if (covered.isEmpty())
+            continue;
+        const QRect frame(viewport->mapFrom(bar->parentWidget(), bar->pos() + covered.topLeft()), covered.size());
         if (!frame.intersects(viewport->rect()))
             continue;
         if (frame.top() <= room.top() && frame.bottom() >= room.top())
@@ -229,6 +243,48 @@ void scrollIntoView(QWidget* widget)
 
 namespace {
 
+// Keys held down, for the one key rule: one physical press is one press. A key held down repeats,
+// and the platform tells so in one of three ways: presses marked as repeats (isAutoRepeat()),
+// presses without a release between them, or a release and a press stamped (nearly) alike, left
+// unmarked when the window system hands them over apart (X11 under load, keys sent by a tool).
+// Each counts as the one press it is. Only what a window takes from the window system is judged,
+// before any widget sees it; events sent to a widget directly are left as they are.
+class HeldKeys {
+public:
+    // Takes every key press and release a window gets; true for a press that repeats a key held
+    // down.
+    bool isRepeat(const QKeyEvent* key)
+    {
+        Held& held = m_keys[key->key()];
+        const ulong at = key->timestamp();
+        if (key->type() == QEvent::KeyRelease) {
+            held.down = false;
+            held.releasedAt = at;
+            return key->isAutoRepeat();
+        }
+        const bool stampedAlike = at != 0 && held.releasedAt != 0 && at >= held.releasedAt
+                                  && at - held.releasedAt <= kRepeatGap;
+        const bool repeat = key->isAutoRepeat() || held.down || stampedAlike;
+        held.down = true;
+        return repeat;
+    }
+
+    // The application lost the keyboard: the releases of the keys held go elsewhere.
+    void forget() { m_keys.clear(); }
+
+private:
+    // A release and a press of one key this close (in the events' milliseconds) are one key held
+    // down: the window system stamps a repeat's release and press alike, and no finger lifts a key
+    // and presses it again that fast.
+    static constexpr ulong kRepeatGap = 10;
+
+    struct Held {
+        bool down = false;
+        ulong releasedAt = 0;  // the stamp of its last release; 0 when unknown
+    };
+    QHash<int, Held> m_keys;
+};
+
 // Follows which input moves the focus: the keyboard turns the focus rings on, a mouse press or a
 // touch turns them off (see a11y::keyboardFocusShown()). The reason a focus event gives is not
 // looked at: Qt gives the Tab reason also to focus it moves on from a widget being hidden.
@@ -246,7 +302,18 @@ public:
         case QEvent::TabletPress:
             set(false);
             break;
+        case QEvent::KeyRelease:
+            if (watched->isWindowType())
+                m_held.isRepeat(static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::ApplicationStateChange:
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+                m_held.forget();
+            break;
         case QEvent::KeyPress:
+            // As the window takes it from the keyboard, before any widget: a held key acts once.
+            if (watched->isWindowType())
+                return dropsRepeat(static_cast<QKeyEvent*>(event));
             if (watched->isWidgetType()) {
                 auto* receiver = static_cast<QWidget*>(watched);
                 auto* key = static_cast<QKeyEvent*>(event);
@@ -266,6 +333,26 @@ public:
     }
 
 private:
+    // Whether `key` is a repeat of a key held down that acts (Return, Enter, Space, Escape) and
+    // that the focus does not type: it then reaches no control.
+    bool dropsRepeat(const QKeyEvent* key)
+    {
+        if (!m_held.isRepeat(key))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Select:
+        case Qt::Key_Escape: {
+            const QWidget* focus = QApplication::focusWidget();
+            return !focus || movesAbout(focus, key);
+        }
+        default:
+            return false;
+        }
+    }
+
     // Whether `key`, reaching `receiver`, moves about or acts, rather than typing into a field.
     static bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
     {
@@ -293,6 +380,8 @@ private:
             return false;
         }
     }
+
+    HeldKeys m_held;
 
     void set(bool on)
     {
@@ -458,12 +547,49 @@ QWidget* firstControl(QWidget* region, bool passFields, const QWidget* besides)
     return nullptr;
 }
 
+bool isPreferred(const QWidget* widget)
+{
+    return widget->property(kPreferredFocus).toBool();
+}
+
+bool awaitsPreferred(const QWidget* overlay)
+{
+    const QList<QWidget*> inside = overlay->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(),
+                       [](const QWidget* w) { return isPreferred(w) && w->isHidden() && w->isEnabled(); });
+}
+
 }  // namespace detail
+
+namespace {
+
+// Hands the focus from an overlay that held it itself, waiting, to the control it marked with
+// setPreferredFocus() when that shows.
+class PreferredFocusWatch : public QObject {
+public:
+    explicit PreferredFocusWatch(QWidget* target) : QObject(target) { target->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* target = static_cast<QWidget*>(watched);
+            QWidget* overlay = a11y::activeOverlay(target);
+            if (overlay && overlay->isAncestorOf(target) && overlay->window()->focusWidget() == overlay
+                && a11y::detail::canTakeFocus(target))
+                target->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 void setPreferredFocus(QWidget* target)
 {
-    if (target)
-        target->setProperty(kPreferredFocus, true);
+    if (!target || detail::isPreferred(target))
+        return;
+    target->setProperty(kPreferredFocus, true);
+    new PreferredFocusWatch(target);
 }
 
 bool focusFirstControl(QWidget* region)

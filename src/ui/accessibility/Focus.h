@@ -38,9 +38,10 @@ QWidget* nextTabStop(QWidget* region, QWidget* from, bool next,
                      const std::function<bool(const QWidget*)>& leaveOut = {});
 
 // Scrolling a widget into view for the focus. `bars` lie over `area` at its top or bottom edge
-// (a see-through header, an input bar): a widget scrolled into view stands clear of them. A bar
-// counts where it stands when the widget is scrolled, and only while it is shown; a second call
-// replaces the first.
+// (a see-through header, an input bar, a banner): a widget scrolled into view stands clear of
+// them. A bar counts where it stands when the widget is scrolled, and only while it is shown and
+// where it takes clicks: its mask when it has one, nothing while it lets every click through (a
+// banner not shown yet). A second call replaces the first.
 void setBarsOver(QScrollArea* area, const QList<QWidget*>& bars);
 // How far a widget scrolled into view stands from the edges of what shows it (the area's own, or
 // a bar over it).
@@ -111,7 +112,10 @@ bool focusFirstControl(QWidget* region);
 // it can take it (shown, enabled, not under an overlay), else to the first control of `region`.
 // False when neither takes it, or after a tap.
 bool handFocus(QWidget* opener, QWidget* region);
-// Marks `target` as the control the focus goes to first in its overlay or region.
+// Marks `target` as the control the focus goes to first in its overlay or region. An overlay that
+// comes by itself marks its safe control ("Continue", the close mark), never a call to action;
+// while that control is not shown yet (a close mark waiting for a countdown) the overlay holds the
+// focus itself, and the control takes it when it shows, unless the keyboard has moved on.
 void setPreferredFocus(QWidget* target);
 
 namespace detail {
@@ -123,6 +127,10 @@ bool holds(const QWidget* outer, const QWidget* widget);
 // the first stop in the order they stand (passing over text fields when `passFields`), none inside
 // `besides` (an overlay on its way out); or null.
 QWidget* firstControl(QWidget* region, bool passFields, const QWidget* besides = nullptr);
+// Whether `widget` is marked with setPreferredFocus().
+bool isPreferred(const QWidget* widget);
+// Whether the control `overlay` marks for its first focus is there but not shown yet.
+bool awaitsPreferred(const QWidget* overlay);
 }  // namespace detail
 
 }  // namespace a11y

@@ -105,6 +105,8 @@ public:
     static void focusInto(QWidget* overlay)
     {
         QWidget* target = firstControl(overlay, false);
+        if (target && !a11y::detail::isPreferred(target) && a11y::detail::awaitsPreferred(overlay))
+            target = nullptr;  // it holds the focus itself until its own control shows
         (target ? target : overlay)->setFocus(Qt::OtherFocusReason);
     }
 

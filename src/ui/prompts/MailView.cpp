@@ -18,6 +18,8 @@
 #include "ui/view/Appearance.h"
 #include "ui/text/PlainLabel.h"
 #include "ui/accessibility/Accessibility.h"
+#include "ui/navigation/PhoneWindow.h"
+#include "ui/prompts/SystemPrompts.h"
 #include "core/Fonts.h"
 #include "core/Theme.h"
 #include "platform/Application.h"
@@ -153,6 +155,7 @@ MailView::MailView(Binding<bool> isShowing, Binding<std::optional<MailResult>> r
     m_body->viewport()->setAutoFillBackground(false);
     followEditColors(m_body);
     m_body->document()->setDocumentMargin(16);
+    m_body->setTabChangesFocus(true);  // Tab moves on, as from the fields above
     column->addWidget(m_body, 1);
 
     // As on the phone, Send waits for a recipient.
@@ -216,9 +219,35 @@ void MailView::send()
     finish(MailComposeResult::Sent);
 }
 
+bool MailView::hasMessage() const
+{
+    return !m_subject->text().trimmed().isEmpty() || !m_body->toPlainText().trimmed().isEmpty();
+}
+
 void MailView::cancel()
 {
-    finish(MailComposeResult::Cancelled);
+    if (m_finished)
+        return;
+    if (!hasMessage()) {
+        finish(MailComposeResult::Cancelled);
+        return;
+    }
+    // A message typed here is not thrown away unasked; the question stands over the composer until
+    // it is answered (its Cancel goes back to the message).
+    if (presentation::presented(this))
+        return;
+    const QPointer<MailView> self(this);
+    auto* sheet = new prompts::ActionSheetView(QString(), tr("This message has not been sent."),
+                                               {{tr("Delete Draft"), [self] {
+                                                     if (self)
+                                                         self->finish(MailComposeResult::Cancelled);
+                                                 }}});
+    sheet->presentOver(this);
+}
+
+prompts::ActionSheetView* MailView::discardQuestion() const
+{
+    return qobject_cast<prompts::ActionSheetView*>(presentation::presented(this));
 }
 
 void MailView::finish(MailComposeResult outcome, const std::optional<QString>& error)
@@ -243,6 +272,7 @@ void MailView::dismissSheet()
         return;
     m_dismissed = true;
     m_finished = true;
+    presentation::dismiss(this);  // a question still standing over it goes with it
     hide();
     deleteLater();
 }

@@ -13,6 +13,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace prompts {
+class ActionSheetView;
+}
+
 // How the composer was left.
 enum class MailComposeResult { Cancelled, Saved, Sent, Failed };
 
@@ -26,7 +30,9 @@ struct MailError {
 using MailResult = std::variant<MailComposeResult, MailError>;
 
 // The mail composer, a sheet over the window: To, Subject and the message, opened empty, with
-// Cancel and Send. Sending hands the mail to the desktop's mail client. When it is done it writes
+// Cancel and Send. Sending hands the mail to the desktop's mail client. Cancel (or Escape) with a
+// subject or a message typed asks first whether to delete the draft; its own Cancel goes back to
+// the message. Tab moves on from the message as from the fields. When it is done it writes
 // the outcome to `result` first (an error as MailError, else how it was left) and then sets
 // `isShowing` to false; then it closes and deletes itself.
 class MailView : public QWidget {
@@ -53,6 +59,8 @@ public:
     // The buttons' actions.
     void send();
     void cancel();
+    // The question Cancel asks over a typed message while it stands, or null.
+    prompts::ActionSheetView* discardQuestion() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool hasMessage() const;
     void finish(MailComposeResult outcome, const std::optional<QString>& error = std::nullopt);
     void dismissSheet();
 
