@@ -516,6 +516,7 @@ private slots:
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(a11y::showsFocusRing(button));
         const QImage with = shot();
+        screenshot::save(&host, QStringLiteral("focus_ring_%1_%2").arg(control).arg(appearance == Appearance::Dark ? "dark" : "light"));
         const double contrast = pixels::changeContrast(without, with, 2 * (frame.width() + frame.height()));
         qInfo("%s: %.2f", QTest::currentDataTag(), contrast);
         QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast, 'f', 2)));
