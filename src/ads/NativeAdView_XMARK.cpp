@@ -85,11 +85,7 @@ protected:
         const QPixmap glyph = assets::symbol(QStringLiteral("xmark"), Qt::white, QSize(kGlyphSide, kGlyphSide),
                                              view::pixelRatio(p));
         p.drawPixmap(QPointF(kGlyphPadding, kGlyphPadding), glyph);
-        if (a11y::showsFocusRing(this)) {
-            p.setPen(QPen(themeColors().accentColor.resolved(), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
+        a11y::paintFocusRing(p, this, QRectF(rect()), width() / 2.0, themeColors().accentColor.resolved());
     }
 };
 

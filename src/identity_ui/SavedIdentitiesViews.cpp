@@ -167,7 +167,8 @@ SaveIdentityAlertView::SaveIdentityAlertView(RequestViewModel* requestVM, Bindin
     column->addLayout(buttons);
     card->raiseBorder();
 
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_saveNameText.set(text); });
+    // Bound on every change of the text, however it arrives: typed, pasted or set by a reader.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_saveNameText.set(text); });
     connect(m_save, &QAbstractButton::clicked, this, &SaveIdentityAlertView::saveTapped);
     connect(m_cancel, &QAbstractButton::clicked, this, &SaveIdentityAlertView::cancelTapped);
     // Return in the field (or anywhere in the dialog) saves, Escape cancels.

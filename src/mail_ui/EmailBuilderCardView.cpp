@@ -416,7 +416,8 @@ EmailBuilderCardView::EmailBuilderCardView(Binding<std::optional<QString>> email
     m_loginField = new AddressField(true, m_column);
     a11y::name(m_loginField->edit, tr("User name"));
     m_loginField->edit->installEventFilter(this);
-    connect(m_loginField->edit, &QLineEdit::textEdited, this, [this](const QString& text) { setLogin(text); });
+    // Bound on every change of the text, however it arrives: typed, pasted or set by a reader.
+    connect(m_loginField->edit, &QLineEdit::textChanged, this, [this](const QString& text) { setLogin(text); });
     fields->addWidget(m_loginField, 1);
     m_at = new PlainLabel(QStringLiteral("@"), m_column);
     m_at->setFont(styleFont(TextStyle::Body));

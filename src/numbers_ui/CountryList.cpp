@@ -69,11 +69,12 @@ private:
     QLabel* m_label;
 };
 
-// "Opps!" and "No results found for: 'term'", far down under the hint line.
+// "Opps!" and "No results found for: 'term'", far down under the hint line; an alert for readers.
 class NoResultsView : public QWidget {
 public:
     explicit NoResultsView(QWidget* parent = nullptr) : QWidget(parent)
     {
+        a11y::setRole(this, QAccessible::AlertMessage);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, kNoResultsTop, 0, 0);
         column->setSpacing(8);
@@ -289,8 +290,11 @@ void CountryListView::applyTerm()
     // The footer is shown or hidden before the rows are placed again, so one placing takes both.
     const bool none = showsNoResults(m_countries, m_term);
     m_noResultsTerm->setText(QStringLiteral("'%1'").arg(m_term));
-    if (m_noResults->isHidden() == none)
-        m_noResults->setVisible(none);
+    a11y::name(m_noResults, tr("Opps!"), tr("No results found for:") + QLatin1Char(' ') + m_noResultsTerm->text());
+    if (none && m_noResults->isHidden())
+        a11y::alert(m_noResults);  // shown, and said as it appears
+    else if (!none && !m_noResults->isHidden())
+        m_noResults->hide();
     markBlockEdges();
     m_list->refilter();
 }

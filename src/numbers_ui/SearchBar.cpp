@@ -66,7 +66,8 @@ SearchBar::SearchBar(Binding<QString> text, QWidget* parent) : QWidget(parent), 
     m_clear = clear;
 
     m_field->setText(m_text.get());
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& typed) { m_text.set(typed); });
+    // Bound on every change of the text, however it arrives: typed, pasted or set by a reader.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& typed) { m_text.set(typed); });
     m_text.watch(this, [this] {
         const QString value = m_text.get();
         if (m_field->text() != value)

@@ -4,31 +4,46 @@
 // the alert card are modal dialogs that take the focus and keep it until they go.
 
 #include <QAbstractButton>
+#include <QAccessibleEditableTextInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "ads/AdCardView.h"
 #include "ads/IDFAView.h"
 #include "app/AppConfigViewModel.h"
 #include "app/ConnectivityViews.h"
 #include "app/ContentView.h"
 #include "app/MainView.h"
 #include "app/SplashView.h"
+#include "core/Constants.h"
+#include "core/Theme.h"
+#include "identity_ui/FakeGeneratorView.h"
+#include "identity_ui/GenerateOptionsView.h"
+#include "mail_ui/EmailBuilderCardView.h"
+#include "identity_ui/IdentityWidgets.h"
+#include "identity_ui/SavedIdentitiesViews.h"
+#include "numbers_ui/ExportRow.h"
+#include "numbers_ui/SearchBar.h"
 #include "numbers/RequestViewModel.h"
 #include "platform/Bundle.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/UserDefaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/Keyboard.h"
+#include "support/Pixels.h"
 #include "support/ReaderTree.h"
 #include "support/SampleScreen.h"
 #include "support/Screenshot.h"
@@ -38,10 +53,14 @@
 #include "ui/navigation/CustomNavigationView.h"
 #include "ui/navigation/PhoneWindow.h"
 #include "ui/prompts/SystemPrompts.h"
+#include "ui/accessibility/Focus.h"
+#include "ui/controls/Buttons.h"
+#include "ui/controls/ToggleSwitch.h"
 
 using platform::Remote;
 
 Q_DECLARE_METATYPE(Tab)
+Q_DECLARE_METATYPE(Appearance)
 
 namespace {
 
@@ -93,6 +112,66 @@ QString focusName()
 bool inside(const QWidget* outer, const QWidget* widget)
 {
     return widget && (outer == widget || outer->isAncestorOf(widget));
+}
+
+// A control whose focus ring is measured, made on `host` (a screen of the background colour) and
+// sized as it stands in the app; what it stands on when that is not the screen's background.
+struct RingControl {
+    QString name;
+    std::function<QAbstractButton*(QWidget* host)> make;
+};
+
+GradientButton* circle(QWidget* host, const QString& symbol)
+{
+    auto* button = new GradientButton(QString(), host);
+    button->setSymbol(symbol);
+    button->setFixedSize(FakeGeneratorView::kCircleSize, FakeGeneratorView::kCircleSize);
+    return button;
+}
+
+// The app's kinds of control, the gradient-filled ones first.
+QList<RingControl> ringControls()
+{
+    return {
+        {QStringLiteral("Consent"), [](QWidget* host) -> QAbstractButton* {
+             auto* button = new GradientCapsuleButton(QStringLiteral("Consent"), host);
+             button->setFixedWidth(300);
+             return button;
+         }},
+        {QStringLiteral("Close ad"), [](QWidget* host) -> QAbstractButton* {
+             ads::HouseAd ad;
+             ad.headline = QStringLiteral("Orbix Cloud");
+             ad.advertiser = QStringLiteral("Orbix");
+             ad.callToAction = QStringLiteral("Open");
+             auto* card = new ads::AdCardView(ads::AdKind::Rewarded, ad, host);
+             card->setFixedSize(host->size());
+             return card->closeButton();
+         }},
+        {QStringLiteral("selected domain chip"), [](QWidget* host) -> QAbstractButton* {
+             auto* builder = new EmailBuilderCardView(Binding<std::optional<QString>>::constant(std::nullopt),
+                                                      Binding<bool>::constant(true), {}, host);
+             builder->setFixedSize(host->size());
+             const QString domain = Keys::emailDomains().first();
+             builder->setDomain(domain);
+             return builder->chip(domain, true);
+         }},
+        {QStringLiteral("code chip"), [](QWidget* host) -> QAbstractButton* { return new ExportChip(QStringLiteral("771204"), host); }},
+        {QStringLiteral("New Identity"), [](QWidget* host) -> QAbstractButton* { return circle(host, QStringLiteral("arrow.triangle.2.circlepath")); }},
+        {QStringLiteral("Save Identity"), [](QWidget* host) -> QAbstractButton* { return circle(host, QStringLiteral("plus")); }},
+        {QStringLiteral("Saved Identities"), [](QWidget* host) -> QAbstractButton* { return circle(host, QStringLiteral("checkmark")); }},
+        {QStringLiteral("OK of the saved list"), [](QWidget* host) -> QAbstractButton* {
+             auto* button = new GradientButton(QStringLiteral("OK"), host);
+             button->setFixedSize(280, 50);
+             return button;
+         }},
+        {QStringLiteral("notification switch"), [](QWidget* host) -> QAbstractButton* {
+             auto* toggle = new ToggleSwitch(host);
+             toggle->setChecked(true);
+             toggle->setKnobPosition(1);
+             return toggle;
+         }},
+        {QStringLiteral("text button"), [](QWidget* host) -> QAbstractButton* { return new TextButton(QStringLiteral("Cancel"), host); }},
+    };
 }
 
 // The hub and the configuration holder of the tab bar; nothing to reach.
@@ -390,6 +469,158 @@ private slots:
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, expected);
         QVERIFY(reader::reaches(f.window.get(), continueButton));
+    }
+
+    void focusRingsStandOut_data()
+    {
+        QTest::addColumn<int>("control");
+        QTest::addColumn<Appearance>("appearance");
+        const QList<RingControl> controls = ringControls();
+        for (int i = 0; i < controls.size(); ++i) {
+            QTest::addRow("%s, light", qPrintable(controls.at(i).name)) << i << Appearance::Light;
+            QTest::addRow("%s, dark", qPrintable(controls.at(i).name)) << i << Appearance::Dark;
+        }
+    }
+    // Every control's focus ring stands out from what it is drawn over, in either appearance: the
+    // control rendered with the keyboard focus and without, the pixels the ring changes differ by
+    // 3:1 or more along a line one pixel wide all round the control.
+    void focusRingsStandOut()
+    {
+        QFETCH(int, control);
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        const auto light = qScopeGuard([] { setAppearance(Appearance::Light); });
+        QWidget host;
+        host.resize(PhoneWindow::kPhoneSize);
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, themeColors().background.resolved());
+        host.setPalette(palette);
+        QAbstractButton* button = ringControls().at(control).make(&host);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->adjustSize();
+        if (button->parentWidget() == &host)
+            button->move(40, 120);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        a11y::noteKeyboardInput();  // the rings show for the keyboard
+
+        const QRect frame(button->mapTo(&host, QPoint()), button->size());
+        const auto shot = [&] {
+            QCoreApplication::sendPostedEvents();
+            return host.grab(frame).toImage();
+        };
+        button->clearFocus();
+        const QImage without = shot();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(a11y::showsFocusRing(button));
+        const QImage with = shot();
+        screenshot::save(&host, QStringLiteral("focus_ring_%1_%2").arg(control).arg(appearance == Appearance::Dark ? "dark" : "light"));
+        const double contrast = pixels::changeContrast(without, with, 2 * (frame.width() + frame.height()));
+        qInfo("%s: %.2f", QTest::currentDataTag(), contrast);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast, 'f', 2)));
+    }
+
+    void textSetByAReaderIsTaken_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("way");
+        for (const char* field : {"EMail user name", "Save dialog's name", "country search"})
+            for (const char* way : {"value", "replaced", "inserted"})
+                QTest::addRow("%s, %s", field, way) << QString::fromLatin1(field) << QString::fromLatin1(way);
+    }
+    // Text that a reader (or any assistive tool) puts in a field is taken as typed text is: the
+    // field's bound value follows, whether the reader sets the field's value or replaces or
+    // inserts text through its editable text.
+    void textSetByAReaderIsTaken()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, way);
+        Models models;
+        State bound{QString()};
+        QWidget host;
+        host.resize(PhoneWindow::kPhoneSize);
+        QLineEdit* edit = nullptr;
+        std::function<QString()> value;
+        if (field == QLatin1String("EMail user name")) {
+            auto* builder = new EmailBuilderCardView(Binding<std::optional<QString>>::constant(std::nullopt),
+                                                     Binding<bool>::constant(true), {}, &host);
+            edit = builder->loginField();
+            value = [builder] { return builder->login(); };
+        } else if (field == QLatin1String("Save dialog's name")) {
+            auto* dialog = new SaveIdentityAlertView(&models.requestVM, Binding<QString>::of(&bound), Binding<bool>::constant(true),
+                                                     Binding<bool>::constant(false),
+                                                     Binding<std::optional<FakeIdentity>>::constant(std::nullopt), &host);
+            edit = dialog->nameField();
+            value = [&bound] { return bound.get<QString>(); };
+        } else {
+            auto* bar = new SearchBar(Binding<QString>::of(&bound), &host);
+            edit = bar->field();
+            value = [&bound] { return bound.get<QString>(); };
+        }
+        host.show();
+        const QString text = QStringLiteral("Germ");
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(iface && iface->editableTextInterface());
+        if (way == QLatin1String("value")) {
+            iface->setText(QAccessible::Value, text);
+        } else if (way == QLatin1String("replaced")) {
+            edit->setText(QStringLiteral("x"));
+            iface->editableTextInterface()->replaceText(0, 1, text);
+        } else {
+            iface->editableTextInterface()->insertText(0, text);
+        }
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(value(), text);
+    }
+
+    // The options' menus, opened by a reader's press, are in the tree a reader walks from the
+    // application's root while they are open: a menu of items by role and name beside the window,
+    // and readers are told the root's children changed. Closed, they are gone from it.
+    void optionMenusAreReachedFromTheRoot()
+    {
+        State gender{QVariant::fromValue(FakeGender::Random)};
+        State nameSet{QVariant::fromValue(allFakeNameSets().first())};
+        State country{QVariant::fromValue(defaultCountry(allFakeNameSets().first()))};
+        auto* options = new GenerateOptionsView(Binding<FakeGender>::of(&gender), Binding<FakeNameSet>::of(&nameSet),
+                                                Binding<FakeCountry>::of(&country));
+        Fixture f(options);
+        QVERIFY(f.show());
+        reader::Heard heard;
+        for (OptionMenuButton* button : {options->nameSetMenu(), options->countryMenu()}) {
+            QMenu* menu = button->menu();
+            QList<QString> items;
+            for (QAction* action : menu->actions())
+                items << action->text();
+            const auto menuNodes = [] {
+                QList<reader::Node> found;
+                for (const reader::Node& node : reader::fromRoot())
+                    if (node.role() == QAccessible::PopupMenu)
+                        found << node;
+                return found;
+            };
+            QVERIFY(menuNodes().isEmpty());
+            heard.clear();
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(menu->isVisible());
+            QVERIFY(heard.count(qApp, QAccessible::ObjectReorder) >= 1);
+            const QList<reader::Node> open = menuNodes();
+            QCOMPARE(open.size(), 1);
+            QCOMPARE(open.first().iface->object(), menu);
+            QCOMPARE(open.first().depth, 1);  // beside the window, under the root
+            QList<QString> named;
+            for (int i = 0; i < open.first().iface->childCount(); ++i) {
+                QAccessibleInterface* item = open.first().iface->child(i);
+                QCOMPARE(item->role(), QAccessible::MenuItem);
+                named << item->text(QAccessible::Name);
+            }
+            QCOMPARE(named, items);
+            const QStringList problems = reader::problems(QAccessible::queryAccessibleInterface(qApp));
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+            menu->hide();
+            QTRY_VERIFY(menuNodes().isEmpty());
+        }
     }
 
     // The alert card: a dialog named by its title, its picture not read, the focus inside it and

@@ -1045,19 +1045,41 @@ private slots:
                  std::optional<QString>(QStringLiteral("2")));
     }
 
+    void firstRunPrompts_data()
+    {
+        QTest::addColumn<Hands>("hands");
+        QTest::newRow("keyboard") << Hands::Keyboard;
+        QTest::newRow("reader") << Hands::Reader;
+    }
     // The first run by keyboard and as a reader meets it: the tracking prompt, which the app asks
     // for as it becomes active, is drawn over the pre-prompt the splash shows 1.5 s later, and it
     // is the one readers and the keyboard get; the pre-prompt waits under it and takes over once
-    // it is answered. Each is answered with Return, and the push prompt after them too.
-    void firstRunPromptsByKeyboard()
+    // it is answered. Each is answered, and the push prompt after them too: with Return, or with a
+    // reader's press of the button found by its role and name, which hands the focus on alike.
+    void firstRunPrompts()
     {
+        QFETCH(Hands, hands);
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::NotDetermined);
+        keyboard::forget();
         platform::dispatch::ManualClock clock;
         FerrowApp app;
         PhoneWindow* window = app.window();
         app.show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // Return on the focused `button`, or a reader's press of the button of its name.
+        const auto answer = [&](QAbstractButton* button) {
+            if (hands == Hands::Keyboard) {
+                QCOMPARE(QApplication::focusWidget(), button);
+                keyboard::press(window, Qt::Key_Return);
+                return;
+            }
+            const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+            const QList<reader::Node> found = reader::find(window, QAccessible::Button, name);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first().widget(), button);
+            found.first().iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
         auto* tracking = qobject_cast<prompts::SystemAlertView*>(a11y::activeOverlay(window));
         QVERIFY(tracking);
         QVERIFY(tracking->titleLabel()->text().contains(QStringLiteral("track your activity")));
@@ -1071,18 +1093,19 @@ private slots:
         QCOMPARE(reader::find(window, QAccessible::AlertMessage).size(), 1);
         QVERIFY(reader::reaches(window, tracking->button(QStringLiteral("Allow"))));
         QVERIFY(!reader::reaches(window, continueButton));
-        for (QWidget* w : keyboard::tabRound(window, 3))  // round its two buttons, ending at "Allow"
-            QVERIFY(tracking->isAncestorOf(w));
+        if (hands == Hands::Keyboard) {
+            for (QWidget* w : keyboard::tabRound(window, 3))  // round its two buttons, ending at "Allow"
+                QVERIFY(tracking->isAncestorOf(w));
+        }
         screenshot::save(window, "first_run_tracking_over_pre_prompt");
 
-        QCOMPARE(QApplication::focusWidget(), tracking->button(QStringLiteral("Allow")));
-        keyboard::press(window, Qt::Key_Return);
+        answer(tracking->button(QStringLiteral("Allow")));
         QCOMPARE(QApplication::focusWidget(), continueButton);
         QVERIFY(reader::reaches(window, continueButton));
         QTRY_COMPARE(platform::TrackingPermission::shared().status(), platform::TrackingPermission::Status::Authorized);
         screenshot::save(window, "first_run_pre_prompt");
 
-        keyboard::press(window, Qt::Key_Return);
+        answer(continueButton);
         QVERIFY(!splash->showIDFAAlert());
         for (int i = 0; i < 20 && !qobject_cast<prompts::SystemAlertView*>(a11y::activeOverlay(window)); ++i) {
             clock.advance(100ms);
@@ -1091,7 +1114,7 @@ private slots:
         auto* push = qobject_cast<prompts::SystemAlertView*>(a11y::activeOverlay(window));
         QVERIFY(push);
         QCOMPARE(QApplication::focusWidget(), push->button(QStringLiteral("Allow")));
-        keyboard::press(window, Qt::Key_Return);
+        answer(push->button(QStringLiteral("Allow")));
         QTRY_VERIFY(!push->isVisible());
         clock.advance(1000ms);
         clock.advance(1000ms);
@@ -1298,13 +1321,14 @@ private slots:
         auto* tabs = qobject_cast<MainView*>(content->rootContent());
         QVERIFY(tabs);
         RequestViewModel* hub = content->requestVM();
-        QStringList lost;  // the steps after which the focus was nowhere or covered
+        QStringList lost;  // the steps after which the focus was nowhere, covered or nameless
         QString step;
+        // After each step, by keys or a reader's presses alike, the focus is on something shown,
+        // in reach and named for a reader: a reader is told where they are.
         const auto checkFocus = [&] {
-            if (!keys)
-                return;
             QWidget* focus = QApplication::focusWidget();
-            if (!focus || a11y::isCovered(focus) || !focus->isVisible())
+            if (!focus || a11y::isCovered(focus) || !focus->isVisible()
+                || QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).trimmed().isEmpty())
                 lost << step + QStringLiteral(": ") + describe(focus);
         };
         // Presses `target` as the hands do: Tab to it and Return, or a reader's press action;
@@ -1351,7 +1375,8 @@ private slots:
             }
             return act(back, what);
         };
-        // Types into `field`, reached by Tab or by a reader's focus action.
+        // Enters `text` in `field`: typed after Tab, or set whole by a reader through the field's
+        // editable text, as a reader's text entry does.
         const auto type = [&](QLineEdit* field, const QString& text) {
             step = QStringLiteral("typing ") + text;
             if (keys) {
@@ -1361,14 +1386,12 @@ private slots:
             } else {
                 if (!reader::reaches(window, field))
                     return false;
-                // A reader puts the focus there and types on the keyboard.
-                QAccessible::queryAccessibleInterface(field)->actionInterface()->doAction(
-                    QAccessibleActionInterface::setFocusAction());
-                if (!field->hasFocus())
+                QAccessibleEditableTextInterface* editable = QAccessible::queryAccessibleInterface(field)->editableTextInterface();
+                if (!editable)
                     return false;
-                QTest::keyClicks(field, text);
+                editable->replaceText(0, static_cast<int>(field->text().size()), text);
             }
-            return true;
+            return field->text() == text;
         };
         // A tab chosen: Tab to the bar, the arrows to the tab and Return; or a reader's press.
         const auto chooseTab = [&](Tab tab, const QString& what) {
@@ -1469,9 +1492,15 @@ private slots:
         clock.advance(3s);  // the toast goes
         QVERIFY2(goBack(conversation->backButton(), QStringLiteral("Escape in the conversation")), qPrintable(lost.join(QLatin1Char('\n'))));
         QVERIFY(!hub->conversation_isPresented());
-        if (keys)
-            QCOMPARE(QApplication::focusWidget(), orbix);
+        QCOMPARE(QApplication::focusWidget(), orbix);
         answerAds(3s);
+        // The two lists of the tab, Recent and back to Senders.
+        for (MessageStackType kind : {MessageStackType::RECENT, MessageStackType::SENDERS}) {
+            QAbstractButton* list = home->tabButton(kind);
+            QVERIFY2(act(list, list ? list->text() : QString()), qPrintable(lost.join(QLatin1Char('\n'))));
+            QCOMPARE(QApplication::focusWidget(), list);
+        }
+        answerAds(2s);
 
         // Settings: another country's number, a page popped with Escape on the way.
         QVERIFY2(chooseTab(Tab::profile, QStringLiteral("the Settings tab")), qPrintable(lost.join(QLatin1Char('\n'))));
@@ -1526,8 +1555,7 @@ private slots:
         answerAds(2s);
         QVERIFY2(goBack(stack->backButton(), QStringLiteral("Escape on France's numbers")), qPrintable(lost.join(QLatin1Char('\n'))));
         QCOMPARE(stack->depth(), 2);
-        if (keys)
-            QCOMPARE(QApplication::focusWidget(), france);
+        QCOMPARE(QApplication::focusWidget(), france);
         QVERIFY2(act(france, QStringLiteral("France again")), qPrintable(lost.join(QLatin1Char('\n'))));
         auto* numbers = qobject_cast<PhoneNumberView*>(stack->visibleView());
         QVERIFY(numbers);
@@ -1569,8 +1597,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(identity->fakeIdentity().has_value(), 5000);
         answerAds(FakeGeneratorView::kEnableDelay + 2s);
         checkFocus();
-        if (keys)
-            QCOMPARE(QApplication::focusWidget(), identity->generateButton());
+        QCOMPARE(QApplication::focusWidget(), identity->generateButton());
         const FakeIdentity generated = *identity->fakeIdentity();
         QVERIFY2(act(identity->saveButton(), QStringLiteral("Save")), qPrintable(lost.join(QLatin1Char('\n'))));
         QVERIFY(identity->saveDialogView() && identity->saveDialogView()->isVisible());

@@ -220,7 +220,8 @@ private slots:
 
     // Typing narrows the sections without making or deleting a row: rejected rows hide and come
     // back as the same widgets; a continent left empty hides its heading; a term that matches
-    // nothing shows "Opps!" with the term in quotes. The line along a block starts at its first
+    // nothing shows "Opps!" with the term in quotes, said to readers once as it appears (not
+    // again while the term still matches nothing). The line along a block starts at its first
     // shown card and ends at its last.
     void searchHidesRowsInPlace()
     {
@@ -245,24 +246,29 @@ private slots:
             QList<Continents> sections;
             QStringList europe;
             bool noResults;
+            int said;  // the times "Opps!" has been said so far
         };
         const QList<Step> steps{
-            {"an", {Continents::North_America, Continents::Europe}, {"France", "Germany"}, false},
-            {"+4", {Continents::Europe}, {"United Kingdom", "Germany", "Sweden"}, false},
-            {"zz", {}, {}, true},
-            {"", all, {"United Kingdom", "France", "Germany", "Sweden"}, false},
+            {"an", {Continents::North_America, Continents::Europe}, {"France", "Germany"}, false, 0},
+            {"+4", {Continents::Europe}, {"United Kingdom", "Germany", "Sweden"}, false, 0},
+            {"zzz", {}, {}, true, 1},
+            {"zz", {}, {}, true, 1},
+            {"", all, {"United Kingdom", "France", "Germany", "Sweden"}, false, 1},
         };
+        reader::Heard heard;
         for (const Step& step : steps) {
             c.term.setValue(step.term);
             QCOMPARE(list->shownSections(), step.sections);
             QCOMPARE(visibleCountries(list, Continents::Europe), step.europe);
             QCOMPARE(!list->noResultsView()->isHidden(), step.noResults);
+            QCOMPARE(heard.count(list->noResultsView(), QAccessible::Alert), step.said);
+            QCOMPARE(reader::find(f.window.get(), QAccessible::AlertMessage, QStringLiteral("Opps!")).size(), step.noResults ? 1 : 0);
             if (step.noResults) {
                 const QList<QLabel*> labels = list->noResultsView()->findChildren<QLabel*>();
                 QStringList texts;
                 for (QLabel* label : labels)
                     texts << label->text();
-                QCOMPARE(texts, (QStringList{"Opps!", "No results found for:", "'zz'"}));
+                QCOMPARE(texts, (QStringList{"Opps!", "No results found for:", QStringLiteral("'%1'").arg(step.term)}));
                 // The hint line stays above it all.
                 QVERIFY(!c.view->hintLine()->isHidden());
                 screenshot::save(f.window.get(), QStringLiteral("chooser_no_results"));

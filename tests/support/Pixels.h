@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace pixels {
 
@@ -41,6 +43,29 @@ inline double contrast(const QColor& a, const QColor& b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace pixels
+
+namespace pixels {
+
+// How far a change stands out: of the pixels that differ between `before` and `after` (pictures of
+// one size), the contrast between each one's two colours that at least `count` of them reach; 1
+// when fewer differ.
+inline double changeContrast(const QImage& before, const QImage& after, qsizetype count)
+{
+    QList<double> changes;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const QColor a = before.pixelColor(x, y);
+            const QColor b = after.pixelColor(x, y);
+            if (a != b)
+                changes.append(contrast(a, b));
+        }
+    if (count <= 0 || changes.size() < count)
+        return 1;
+    std::nth_element(changes.begin(), changes.begin() + (count - 1), changes.end(), std::greater<double>());
+    return changes.at(count - 1);
 }
 
 }  // namespace pixels

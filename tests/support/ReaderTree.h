@@ -2,11 +2,17 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <functional>
+#include <utility>
 
 // What a screen reader meets in a widget tree, read through the same accessible interfaces the
 // desktop's accessibility bus serves: every node it can reach from a widget, what each node is and
@@ -59,7 +65,7 @@ inline QString describe(QAccessibleInterface* iface)
 
 // Every node a reader reaches from `start` (itself included), depth first, leaving out what
 // is invisible and all it holds.
-inline QList<Node> nodes(QWidget* start)
+inline QList<Node> nodes(QAccessibleInterface* start)
 {
     QList<Node> out;
     std::function<void(QAccessibleInterface*, const QString&, int)> walk = [&](QAccessibleInterface* iface,
@@ -71,8 +77,17 @@ inline QList<Node> nodes(QWidget* start)
         for (int i = 0; i < iface->childCount(); ++i)
             walk(iface->child(i), path, depth + 1);
     };
-    walk(QAccessible::queryAccessibleInterface(start), QString(), 0);
+    walk(start, QString(), 0);
     return out;
+}
+inline QList<Node> nodes(QWidget* start)
+{
+    return nodes(QAccessible::queryAccessibleInterface(start));
+}
+// Every node a reader reaches from the application's root, as a reader starts.
+inline QList<Node> fromRoot()
+{
+    return nodes(QAccessible::queryAccessibleInterface(qApp));
 }
 
 // The nodes under `start` of `role`, and named `name` when one is given.
@@ -98,7 +113,7 @@ inline bool reaches(QWidget* start, const QWidget* widget)
 
 // What a reader stumbles over under `start`: controls, pictures and focusable things without a
 // name, labels without text, bare nameless elements, and nodes whose parent does not know them.
-inline QStringList problems(QWidget* start)
+inline QStringList problems(QAccessibleInterface* start)
 {
     QStringList out;
     for (const Node& node : nodes(start)) {
@@ -128,6 +143,11 @@ inline QStringList problems(QWidget* start)
     return out;
 }
 
+inline QStringList problems(QWidget* start)
+{
+    return problems(QAccessible::queryAccessibleInterface(start));
+}
+
 // The tree as text, one node a line, for a failure message.
 inline QString dump(QWidget* start)
 {
@@ -144,5 +164,60 @@ inline QString report(QWidget* start)
     const QStringList found = problems(start);
     return found.isEmpty() ? QString() : found.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + dump(start);
 }
+
+// What readers are told while it lives: every accessibility event raised, as the desktop's bridge
+// receives them. Readers are turned on for the rest of the run (the offscreen platform starts with
+// them off, as a desktop without a reader does: no event is raised at all then). One at a time.
+class Heard {
+public:
+    Heard()
+    {
+        if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(true);
+        current() = this;
+        m_previous = QAccessible::installUpdateHandler(&Heard::record);
+    }
+    ~Heard()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        current() = nullptr;
+    }
+    Heard(const Heard&) = delete;
+    Heard& operator=(const Heard&) = delete;
+
+    // How many events of `type` were raised for `object`.
+    int count(const QObject* object, QAccessible::Event type) const
+    {
+        int n = 0;
+        for (const auto& [source, kind] : m_events)
+            n += source == object && kind == type ? 1 : 0;
+        return n;
+    }
+    // The objects an event of `type` was raised for, in order.
+    QList<QObject*> sources(QAccessible::Event type) const
+    {
+        QList<QObject*> out;
+        for (const auto& [source, kind] : m_events)
+            if (kind == type && source)
+                out << source.data();
+        return out;
+    }
+    void clear() { m_events.clear(); }
+
+private:
+    static Heard*& current()
+    {
+        static Heard* heard = nullptr;
+        return heard;
+    }
+    static void record(QAccessibleEvent* event)
+    {
+        if (current())
+            current()->m_events.append({QPointer<QObject>(event->object()), event->type()});
+    }
+
+    QList<std::pair<QPointer<QObject>, QAccessible::Event>> m_events;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
 
 }  // namespace reader

@@ -3,11 +3,15 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 
+#include <memory>
+
 #include "platform/Dispatch.h"
 #include "support/AnimationClock.h"
+#include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
 #include "core/Fonts.h"
@@ -16,6 +20,7 @@
 #include "ui/indicators/SavedCheckMarkView.h"
 #include "core/Theme.h"
 #include "ui/effects/VisualEffectView.h"
+#include "ui/accessibility/Accessibility.h"
 
 using namespace std::chrono_literals;
 using platform::dispatch::ManualClock;
@@ -62,6 +67,47 @@ class TestCheckMark : public QObject {
 
 private slots:
     void initTestCase() { animation::setEnabled(false); }
+
+    void theCheckMarkIsSaid_data()
+    {
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("on the screen") << false;
+        QTest::newRow("under a dialog") << true;
+    }
+    // Each showing of the card is said to readers once, as the copy toast is: an alert named
+    // "Saved" over the card, raised and shown once; gone with the card. Under an overlay that
+    // covers the screen nothing is said.
+    void theCheckMarkIsSaid()
+    {
+        QFETCH(bool, covered);
+        ManualClock clock;
+        Screen screen;
+        screen.show();
+        std::unique_ptr<QWidget> dialog;
+        if (covered) {
+            dialog = std::make_unique<QWidget>(&screen);
+            dialog->setGeometry(screen.rect());
+            new QPushButton(QStringLiteral("OK"), dialog.get());
+            a11y::makeModal(dialog.get());
+            dialog->show();
+        }
+        reader::Heard heard;
+        State flag(false);
+        auto* view = new SavedCheckMarkView(Binding<bool>::of(&flag), &screen);
+        QWidget* announcer = view->announcer();
+        const auto alerts = [&screen] { return reader::find(&screen, QAccessible::AlertMessage, SavedCheckMarkView::kText); };
+        for (int showing = 1; showing <= 2; ++showing) {
+            flag.setValue(true);
+            QCoreApplication::processEvents();
+            QVERIFY(view->isVisible());
+            QCOMPARE(heard.count(announcer, QAccessible::Alert), covered ? 0 : showing);
+            QCOMPARE(heard.count(announcer, QAccessible::ObjectShow), covered ? 0 : showing);
+            QCOMPARE(alerts().size(), covered ? 0 : 1);
+            clock.advance(1600ms);
+            QVERIFY(!flag.value().toBool());
+            QVERIFY(alerts().isEmpty());
+        }
+    }
 
     void falseDrawsAndSchedulesNothing()
     {

@@ -53,18 +53,6 @@ struct Screen {
     }
 };
 
-// Counts the times `widget` is shown: what readers hear of an alert.
-struct ShowCounter : QObject {
-    int shows = 0;
-    explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++shows;
-        return false;
-    }
-};
-
 enum class Copies { One, SecondWhileShown, AfterItWent, UnderAnOverlay };
 
 }  // namespace
@@ -183,8 +171,9 @@ private Q_SLOTS:
         QTest::newRow("one after the toast went") << Copies::AfterItWent << 2 << true;
         QTest::newRow("under a dialog") << Copies::UnderAnOverlay << 0 << false;
     }
-    // The toast is said to readers at every copy: an alert named by its text, over the toast,
-    // shown anew each time; under an overlay that covers the screen, nothing is said.
+    // The toast is said to readers at every copy, once: an alert named by its text, over the
+    // toast, raised and shown anew each time; under an overlay that covers the screen, nothing is
+    // said.
     void everyCopyIsSaid()
     {
         QFETCH(Copies, copies);
@@ -193,7 +182,7 @@ private Q_SLOTS:
         ManualClock clock;
         Screen screen;
         QWidget* announcer = screen.toast->announcer();
-        ShowCounter counter(announcer);
+        reader::Heard heard;
         std::unique_ptr<QWidget> dialog;
         if (copies == Copies::UnderAnOverlay) {
             dialog = std::make_unique<QWidget>(&screen.host);
@@ -216,7 +205,9 @@ private Q_SLOTS:
             QVERIFY(alerts().isEmpty());
             screen.model.copy(QStringLiteral("771204"));
         }
-        QCOMPARE(counter.shows, said);
+        // One alert per copy, shown once: a reader says it once.
+        QCOMPARE(heard.count(announcer, QAccessible::Alert), said);
+        QCOMPARE(heard.count(announcer, QAccessible::ObjectShow), said);
         QCOMPARE(alerts().size(), shown ? 1 : 0);
         if (shown) {
             QCOMPARE(alerts().first().widget(), announcer);

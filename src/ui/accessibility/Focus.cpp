@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/accessibility/Overlays.h"
 #include "ui/view/Geometry.h"
@@ -432,6 +433,12 @@ bool moveTabFocus(QWidget* window, bool next)
     return true;
 }
 
+void noteKeyboardInput()
+{
+    if (qApp)
+        focusRingRule().set(true);
+}
+
 bool keyboardFocusShown()
 {
     return qApp && focusRingRule().keyboard;
@@ -442,15 +449,68 @@ bool showsFocusRing(const QWidget* widget)
     return widget && widget->hasFocus() && keyboardFocusShown();
 }
 
+namespace {
+
+// The relative luminance of `color`, from 0 (black) to 1 (white), as contrast is judged.
+double luminance(const QColor& color)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// `color` mixed with `end` (black or white) just far enough that its luminance passes `bound`:
+// at or below it towards black, at or above it towards white.
+QColor shadeTowards(const QColor& color, const QColor& end, double bound)
+{
+    const bool down = luminance(end) < bound;
+    const auto passes = [&](const QColor& c) { return down ? luminance(c) <= bound : luminance(c) >= bound; };
+    const auto mix = [&](double t) {
+        return QColor::fromRgbF(float(color.redF() + (end.redF() - color.redF()) * t),
+                                float(color.greenF() + (end.greenF() - color.greenF()) * t),
+                                float(color.blueF() + (end.blueF() - color.blueF()) * t));
+    };
+    if (passes(color))
+        return QColor::fromRgbF(color.redF(), color.greenF(), color.blueF());
+    double within = 1;  // passes
+    double short_ = 0;  // does not
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (within + short_) / 2;
+        (passes(mix(middle)) ? within : short_) = middle;
+    }
+    return mix(within);
+}
+
+// The ring's two bands. What lies under the ring, of luminance L, differs from the dark band by
+// (L + 0.05) / 0.065 and from the light one by 0.9 / (L + 0.05): 3:1 or more from the dark band
+// when L >= 0.145, from the light band when L <= 0.25, so from one of them whatever it is.
+constexpr double kDarkBand = 0.015;
+constexpr double kLightBand = 0.85;
+constexpr qreal kBandWidth = 2;
+constexpr qreal kEdgeInset = 1;
+
+}  // namespace
+
 void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color)
 {
     if (!showsFocusRing(widget))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.setOpacity(1);
+    // A dark band and a light one inside it, both of the ring's colour: the ring stands out from
+    // whatever it is drawn over (a gradient, a photo, either appearance). They start a point in
+    // from the edge, on the control's own fill rather than on its softened outline.
+    const auto band = [&](const QColor& shade, qreal inset) {
+        const QRectF line = rect.adjusted(inset, inset, -inset, -inset);
+        if (line.width() <= 0 || line.height() <= 0)
+            return;
+        const qreal corner = std::max<qreal>(0, radius - inset);
+        painter.setPen(QPen(shade, kBandWidth));
+        painter.drawRoundedRect(line, corner, corner);
+    };
+    band(shadeTowards(color, Qt::black, kDarkBand), kEdgeInset + kBandWidth / 2);
+    band(shadeTowards(color, Qt::white, kLightBand), kEdgeInset + kBandWidth * 3 / 2);
     painter.restore();
 }
 

@@ -75,12 +75,17 @@ bool moveTabFocus(QWidget* window, bool next);
 //
 // Whether the keyboard moves the focus now, in the sense above.
 bool keyboardFocusShown();
+// Counts an input that is not a key but acts as one (a reader's press) as the keyboard's: the
+// rings show from now on, and the focus is handed on as after a key.
+void noteKeyboardInput();
 // Whether `widget` shows its focus ring: it has the keyboard focus (itself or through its focus
 // proxy) and keyboardFocusShown().
 bool showsFocusRing(const QWidget* widget);
 
-// The keyboard focus mark of the app's own controls: a rounded outline of `color`, 2 points wide,
-// just inside `rect`, painted while showsFocusRing(widget) and not otherwise.
+// The keyboard focus mark of the app's own controls, painted while showsFocusRing(widget) and not
+// otherwise: a rounded outline a point inside `rect`, of two bands 2 points wide, a dark one and a
+// light one inside it, both of `color` (darkened and lightened as far as it takes).
+// Whatever the ring is drawn over, one band differs from it by 3:1 or more.
 void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color);
 // For a control whose children cover its ring (a card that draws its own box and shadow): a layer
 // over everything `control` holds that paints its ring with paintFocusRing, just inside the

@@ -1,11 +1,14 @@
 #include "ui/accessibility/Reader.h"
 
 #include <QAbstractButton>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QQueue>
 
+#include "ui/accessibility/Focus.h"
 #include "ui/accessibility/Keys.h"
 #include "ui/accessibility/Overlays.h"
 #include "ui/assets/BundledPicture.h"
@@ -22,6 +25,20 @@ bool hasOverride(const QWidget* widget)
 {
     return widget->property(kRole).isValid() || widget->property(kSelected).isValid()
            || widget->property(kHidden).toBool();
+}
+
+// A reader's press of `button`, as the keyboard's Return on it: the button takes the focus first
+// (where a reader acts is where the keyboard is), the input counts as the keyboard's, and the
+// button is clicked. Whatever the press opens, closes, pushes or disables then hands the focus on
+// as after a key (a11y::handFocus), so the reader is told where they are.
+void pressForReader(QAbstractButton* button)
+{
+    if (!button->isEnabled())
+        return;
+    a11y::noteKeyboardInput();
+    if (button->focusPolicy() != Qt::NoFocus && button->isVisible() && !a11y::isCovered(button))
+        button->setFocus(Qt::OtherFocusReason);
+    button->click();
 }
 
 // Our interface for plain containers and for widgets given a role, a selection mark or hidden.
@@ -109,8 +126,7 @@ public:
     {
         auto* button = qobject_cast<QAbstractButton*>(widget());
         if (button && action == pressAction()) {
-            if (button->isEnabled())
-                button->click();
+            pressForReader(button);
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -194,16 +210,77 @@ private:
     bool m_fallback;
 };
 
+// Every button gets ours, at its own class, so that a reader's press goes through
+// pressForReader().
+bool isButton(const QString& className, const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) && className == QLatin1String(widget->metaObject()->className());
+}
+
+// Open popups (a menu, a list: windows of their own that a control opened), in the order they
+// were made.
+QList<QWidget*> openPopups()
+{
+    QList<QWidget*> out;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::Popup && window->isVisible())
+            out.append(window);
+    }
+    return out;
+}
+
+// The application as readers start from it: its windows, as Qt lists them, and then the popups
+// open now (the Identity tab's menus), which Qt leaves out although each names the application as
+// its parent. Readers find a menu's items by role and name while it is open.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(openPopups().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QWidget*> popups = openPopups();
+        return index - windows < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index - windows)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int index = QAccessibleApplication::indexOfChild(child);
+        if (index >= 0 || !child)
+            return index;
+        const qsizetype popup = openPopups().indexOf(qobject_cast<QWidget*>(child->object()));
+        return popup < 0 ? -1 : QAccessibleApplication::childCount() + int(popup);
+    }
+};
+
+// Tells readers that the application's children change as a popup opens or closes.
+class PopupWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->windowType() == Qt::Popup)
+                a11y::detail::announce(qApp, QAccessible::ObjectReorder);
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
+    if (object && object == qApp && className == QLatin1String(object->metaObject()->className()))
+        return new ApplicationAccessible;
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     // Asked for each class from the most derived one up, before Qt's own factory: an override
-    // takes the widget at its own class, a plain container reaches QWidget.
+    // takes the widget at its own class, a button too, a plain container reaches QWidget.
     if (hasOverride(widget))
         return new WidgetAccessible(widget, false);
-    if (className == QLatin1String("QWidget"))
+    if (className == QLatin1String("QWidget") || isButton(className, widget))
         return new WidgetAccessible(widget, true);
     return nullptr;
 }
@@ -260,10 +337,19 @@ void install()
     if (!factoryInstalled) {
         QAccessible::installFactory(factory);
         factoryInstalled = true;
+        // The application's interface, when something asked for it before, is made anew as ours.
+        if (qApp) {
+            QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+            if (app && !dynamic_cast<ApplicationAccessible*>(app))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+        }
     }
     static bool guardConnected = false;
     if (!guardConnected && qApp) {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, detail::guardFocus);
+        auto* popups = new PopupWatch;
+        popups->setParent(qApp);
+        qApp->installEventFilter(popups);
         followKeys();
         guardConnected = true;
     }
@@ -303,7 +389,13 @@ void alert(QWidget* alert)
 {
     if (!alert)
         return;
-    detail::announce(alert, QAccessible::ObjectShow);
+    install();
+    // Shown anew: Qt tells readers of the showing, once; then its name and the alert itself.
+    if (!alert->isHidden())
+        alert->hide();
+    alert->show();
+    if (!alert->isVisible())
+        return;  // not on screen: nothing to say
     detail::announce(alert, QAccessible::NameChanged);
     detail::announce(alert, QAccessible::Alert);
 }

@@ -46,8 +46,9 @@ void setRole(QWidget* widget, QAccessible::Role role);
 // Readers hear of every change.
 void setSelected(QWidget* widget, bool selected);
 
-// Has readers say `alert` (an AlertMessage shown in the tree, named by what it says) now. The
-// desktop's bridge forwards it showing and its name; call it when the alert is shown anew.
+// Has readers say `alert` (an AlertMessage in the tree, named by what it says) now, once: it is
+// shown (anew, when it is shown already), and readers hear of its showing, its name and the alert,
+// one event of each. Nothing is said while it is not on screen (its parent hidden).
 void alert(QWidget* alert);
 
 namespace detail {

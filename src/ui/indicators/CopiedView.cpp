@@ -59,10 +59,8 @@ void CopiedView::announce()
 {
     if (!isVisible() || a11y::isCovered(this))
         return;
-    // Shown anew, so that the alert is said again for a copy made while the toast is up.
-    m_announcer->hide();
+    // Shown anew by the alert, so that it is said again for a copy made while the toast is up.
     m_announcer->setGeometry(toastRect());
-    m_announcer->show();
     a11y::alert(m_announcer);
 }
 

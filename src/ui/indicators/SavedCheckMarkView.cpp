@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Dispatch.h"
+#include "ui/accessibility/Accessibility.h"
 #include "ui/media/LottieView.h"
 #include "ui/motion/Motion.h"
 #include "ui/effects/VisualEffectView.h"
@@ -20,6 +21,12 @@ SavedCheckMarkView::SavedCheckMarkView(Binding<bool> savedCheckMarkAnimation, QW
     m_background = new VisualEffectView(BlurStyle::Dark, this);
     m_background->setCornerRadius(16);
     m_background->setGeometry(rect());
+    m_announcer = new QWidget(this);
+    m_announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_announcer->setGeometry(rect());
+    a11y::setRole(m_announcer, QAccessible::AlertMessage);
+    a11y::name(m_announcer, kText);
+    m_announcer->hide();  // shown by each showing of the card
 
     if (parent)
         parent->installEventFilter(this);
@@ -47,6 +54,7 @@ void SavedCheckMarkView::refresh()
     }
     if (isHidden())
         return;
+    m_announcer->hide();  // on its way out, no longer there to read
     motion::fade(this, false);
     delete m_animation;
 }
@@ -55,8 +63,11 @@ void SavedCheckMarkView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     centerInParent();
-    if (m_binding.get())
+    if (m_binding.get()) {
         scheduleHide();
+        if (!a11y::isCovered(this))
+            a11y::alert(m_announcer);
+    }
 }
 
 void SavedCheckMarkView::scheduleHide()

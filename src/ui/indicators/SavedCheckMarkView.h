@@ -12,11 +12,13 @@ class VisualEffectView;
 // check-mark animation playing once, centred in its parent unless a layout places it. It shows
 // while the bound flag is true and nothing while it is false. Each time it comes on screen it
 // sets the flag back to false 1.5 seconds later, and leaves with a spring (its look fades out
-// where it stood; it is gone at once).
+// where it stood; it is gone at once). Readers are told "Saved" each time it comes on screen,
+// unless an overlay covers it.
 class SavedCheckMarkView : public QWidget {
     Q_OBJECT
 
 public:
+    static inline const QString kText = QStringLiteral("Saved");
     static constexpr QSize kCardSize{100, 70};
     static constexpr int kAnimationSide = 70;
     static constexpr int kShowMilliseconds = 1500;
@@ -25,6 +27,8 @@ public:
 
     // The animation on show, or null while the card is not.
     LottieView* animation() const { return m_animation; }
+    // The alert readers are told of, over the card while it shows.
+    QWidget* announcer() const { return m_announcer; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,5 +43,6 @@ private:
 
     Binding<bool> m_binding;
     VisualEffectView* m_background = nullptr;
+    QWidget* m_announcer = nullptr;
     QPointer<LottieView> m_animation;
 };
