@@ -1,6 +1,7 @@
 #include "ads/NativeAdCardView.h"
 
 #include "ads/NativeAdController.h"
+#include "platform/Dispatch.h"
 #include "ui/motion/Animation.h"
 #include "ui/view/Geometry.h"
 
@@ -50,6 +51,11 @@ void NativeAdCardView::refresh()
     if (m_context.canLoadAd.get() && !m_controller && isVisible()) {
         m_controller = new NativeAdController(m_item, m_context.shared().native, m_context.isIpad, m_frame);
         view::fillParent(m_controller);
+        // A window of another width lays every bound view of the placement out again; once all
+        // have been, the card takes the size now published, so it holds its ad whole.
+        connect(m_controller, &NativeAdController::resizedForScreen, this, [this] {
+            platform::dispatch::onMain(this, [this] { followPublishedSize(); });
+        });
         m_controller->show();
     }
     updatePolling();
@@ -73,6 +79,21 @@ void NativeAdCardView::tick()
         m_fader->setOpacity(opacity);
     }
     updatePolling();
+}
+
+void NativeAdCardView::followPublishedSize()
+{
+    // Only a card that shows its ad follows; one that copied `failed` stays hidden.
+    if (m_nativeAdState != NativeAdState::loaded)
+        return;
+    const NativeAdViewEntry published = m_context.shared().native.view(m_item.adType);
+    if (published.size == m_nativeAdView.size)
+        return;
+    m_nativeAdView.size = published.size;
+    if (m_animated)
+        animation::spring(this, "shownSize", published.size, kCardSpring);
+    else
+        setShownSize(published.size);
 }
 
 void NativeAdCardView::updatePolling()

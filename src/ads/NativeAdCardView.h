@@ -21,7 +21,9 @@ class NativeAdController;
 // copied `failed` stays hidden even if its own controller succeeds later). The controller, and
 // with it the request, is made once the card is on screen while ads may load (canLoadAd); before
 // that the card holds nothing and does not poll. Within the width it is given the card stands by
-// `alignment` (leading for the recent-messages row, centred elsewhere). The card does not look at
+// `alignment` (leading for the recent-messages row, centred elsewhere). When the window takes
+// another width and the bound views are laid out for it, a card that shows its ad takes the size
+// then published. The card does not look at
 // the native-ad switch; its hosts do (see NativeAdSlot).
 class NativeAdCardView : public QWidget {
     Q_OBJECT
@@ -60,6 +62,7 @@ protected:
 
 private:
     void tick();
+    void followPublishedSize();
     void placeFrame();
     void updatePolling();
 

@@ -404,15 +404,19 @@ void NativeAdController::showEvent(QShowEvent* event)
         m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = window();
     m_watchedWindow->installEventFilter(this);
-    if (m_shownAd && m_nativeAdView && ads::screenWidth() != m_laidOutForWidth)
+    if (m_shownAd && m_nativeAdView && ads::screenWidth() != m_laidOutForWidth) {
         sizeForScreen();
+        emit resizedForScreen();
+    }
 }
 
 bool NativeAdController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_shownAd && m_nativeAdView &&
-        ads::screenWidth() != m_laidOutForWidth)
+        ads::screenWidth() != m_laidOutForWidth) {
         sizeForScreen();
+        emit resizedForScreen();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -75,6 +75,11 @@ public:
     // Re-applies the colours of the appearance in force.
     void refresh();
 
+signals:
+    // The view has been laid out again for a window of another width (the store's entry with it,
+    // where this view is the one published).
+    void resizedForScreen();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -131,6 +131,9 @@ public:
         line->addStretch(1);
         m_scroll->setWidget(row);
         row->setAutoFillBackground(false);  // the band shows through
+        // A scroll of the user's own is where the strip stays.
+        connect(m_scroll->horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+                [this] { m_followSelection = false; });
         const qreal shadowOffset = pointer == Pointer::DownAtLeading ? 2 : -2;
         view::dropShadow(this, Qt::black, 8, QSizeF(0, shadowOffset), 0.08f, kBandRadius);
         view::followAppearance(this, [this] { refresh(); });
@@ -162,16 +165,13 @@ public:
         }
     }
 
-    // Back to the strip's start, and on to its selected chip where it lies further on.
+    // Back to the strip's start, and on to its selected chip where it lies further on. The strip
+    // keeps showing it as its width changes (the first time asked, the strip may not have its
+    // width yet: the builder is made before it shows), until the user scrolls it.
     void showSelection()
     {
-        m_scroll->horizontalScrollBar()->setValue(0);
-        for (Chip* chip : std::as_const(m_chips)) {
-            if (chip->hasBackground) {
-                m_scroll->ensureWidgetVisible(chip, mailui::kPadding, 0);
-                break;
-            }
-        }
+        m_followSelection = true;
+        applySelection();
     }
 
     void refresh()
@@ -227,20 +227,45 @@ protected:
         QPainterPath ends;
         ends.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(b.size())), kBandRadius, kBandRadius);
         m_scroll->setMask(QRegion(ends.toFillPolygon().toPolygon()));
+        // Once the band and the chips' row have taken the new width.
+        if (m_followSelection) {
+            QMetaObject::invokeMethod(
+                this, [this] {
+                    if (m_followSelection)
+                        applySelection();
+                },
+                Qt::QueuedConnection);
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // A chip reached by the keyboard is scrolled into the band.
         if (event->type() == QEvent::FocusIn) {
-            if (auto* chip = qobject_cast<QWidget*>(watched))
+            if (auto* chip = qobject_cast<QWidget*>(watched)) {
+                m_followSelection = false;
                 m_scroll->ensureWidgetVisible(chip, mailui::kPadding, 0);
+            }
         }
         return QWidget::eventFilter(watched, event);
     }
 
 private:
+    void applySelection()
+    {
+        if (QLayout* line = m_scroll->widget()->layout())
+            line->activate();  // the chips stand where they will be shown
+        m_scroll->horizontalScrollBar()->setValue(0);
+        for (Chip* chip : std::as_const(m_chips)) {
+            if (chip->hasBackground) {
+                m_scroll->ensureWidgetVisible(chip, mailui::kPadding, 0);
+                break;
+            }
+        }
+    }
+
     Pointer m_pointer;
+    bool m_followSelection = false;  // the strip shows its selected chip until the user scrolls it
     QScrollArea* m_scroll = nullptr;
     QList<Chip*> m_chips;
     QList<QLabel*> m_separators;  // null after the last suggestion

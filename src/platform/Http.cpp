@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +21,15 @@ bool globalInit()
     static CURLcode code = CURLE_OK;
     std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
     return code == CURLE_OK;
+}
+
+std::atomic<bool> g_closedDown{false};
+
+// Called by libcurl about once a second, and whenever data moves: a non-zero answer ends the
+// transfer.
+int stopWhenClosedDown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return g_closedDown.load() ? 1 : 0;
 }
 
 struct EasyDeleter {
@@ -146,8 +156,20 @@ bool redirectAllowed(const QUrl& from, const QUrl& to, Redirects policy)
     return fromScheme != toScheme || effectivePort(from) == effectivePort(to);
 }
 
+void closeDown()
+{
+    g_closedDown = true;
+}
+
+bool isClosedDown()
+{
+    return g_closedDown.load();
+}
+
 Result<Response> get(const QUrl& url, const Options& options)
 {
+    if (g_closedDown.load())
+        return Error{QStringLiteral("The application is closing: %1 was not read").arg(hostOf(url))};
     if (!isWebAddress(url))
         return Error{QStringLiteral("Only http and https addresses can be read: \"%1\"")
                          .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))};
@@ -190,6 +212,8 @@ Result<Response> get(const QUrl& url, const Options& options)
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Ferrow/" FERROW_VERSION);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopWhenClosedDown);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     QUrl current = url;
     long status = 0;
@@ -205,6 +229,8 @@ Result<Response> get(const QUrl& url, const Options& options)
         const CURLcode code = curl_easy_perform(curl);
         if (sink.overflow)
             return Error{QStringLiteral("The response is larger than %1 bytes").arg(sink.cap)};
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            return Error{QStringLiteral("The application is closing: the read from %1 was stopped").arg(hostOf(url))};
         if (code != CURLE_OK)
             return transferError(code, errorDetail, current);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -54,6 +54,12 @@ bool isWebAddress(const QUrl& url);
 // Only http and https addresses are read; anything else fails at once.
 Result<Response> get(const QUrl& url, const Options& options = {});
 
+// For the application's end: every read under way stops within about a second, failing, and every
+// read asked for after this fails at once, so the threads that read can be joined before the
+// process exits. For good: nothing reads again in this process. Any thread.
+void closeDown();
+bool isClosedDown();
+
 // The body read as UTF-8 text; invalid UTF-8 is a failure.
 Result<QString> getText(const QUrl& url, const Options& options = {});
 

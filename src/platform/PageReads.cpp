@@ -1,5 +1,6 @@
 #include "platform/PageReads.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <mutex>
@@ -31,11 +32,21 @@ InFlight& inFlight()
 QThreadPool& queue()
 {
     static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool;  // never destroyed: reads may still run at exit
+        auto* p = new QThreadPool;  // never destroyed: reads may still be asked for at exit
         p->setMaxThreadCount(kThreads);
+        // Its threads end with the application object, not after the process's own clean-up at
+        // exit: one ending then would find the network and TLS libraries cleaned up already, its
+        // per-thread state of theirs never freed.
+        qAddPostRoutine(closeQueue);
         return p;
     }();
     return *pool;
+}
+
+void closeQueue()
+{
+    http::closeDown();
+    queue().waitForDone();
 }
 
 void readShared(const QUrl& url, std::function<void(const Result<QByteArray>& body)> onBody)

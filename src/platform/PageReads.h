@@ -22,8 +22,11 @@
 // page's host) and checked to be UTF-8 text.
 namespace platform::pages {
 
-// The page queue: a few threads of its own.
+// The page queue: a few threads of its own. When the application object goes (and before the
+// process exits), reads are closed down (http::closeDown) and the queue's threads are joined, as
+// Qt joins the global queue's; `closeQueue()` does it at once.
 QThreadPool& queue();
+void closeQueue();
 
 // Runs `onBody` on the page queue with the body of `url`, sharing a read of the same address
 // already in flight. `onBody` runs on the reading thread.

@@ -560,6 +560,45 @@ private slots:
         QVERIFY(OnScreen::isClear(faded));
     }
 
+    // A card that shows its ad holds it whole when the window takes another width: the bound view
+    // is laid out for the new width and the card takes its size, with nothing of the view outside
+    // the card's frame (widened, the view would otherwise stand out on both sides of it).
+    void aCardHoldsItsAdWholeAcrossWidths_data()
+    {
+        QTest::addColumn<NativeAdType>("type");
+        QTest::addColumn<QList<int>>("widths");
+        const QList<int> widening{390, 430, 320, 390};
+        const QList<int> narrowing{430, 390, 320, 430};
+        QTest::newRow("chat, 390 first") << NativeAdType::INSIDE_CHAT << widening;
+        QTest::newRow("chat, 430 first") << NativeAdType::INSIDE_CHAT << narrowing;
+        QTest::newRow("home, 390 first") << NativeAdType::IN_HOME_SCREEN << widening;
+    }
+    void aCardHoldsItsAdWholeAcrossWidths()
+    {
+        QFETCH(NativeAdType, type);
+        QFETCH(QList<int>, widths);
+        ViewFixture f;
+        f.window.resize(widths.first(), 844);
+        queueNative(type, 0ms);
+        auto* card = f.place(new NativeAdCardView(f.context(), slot(type), Qt::AlignHCenter));
+        f.flush();
+        f.advance(1500ms);
+        for (const int width : widths) {
+            const QString at = QStringLiteral("at %1").arg(width);
+            f.window.resize(width, 844);
+            f.flush();
+            f.advance(1500ms);
+            QCOMPARE(card->nativeAdState(), NativeAdState::loaded);
+            ads::NativeAdView* view = card->controller()->nativeAdView();
+            const double expected = type == NativeAdType::INSIDE_CHAT ? width - 2 * horizontalPadding
+                                                                      : std::min(width - 100, 600);
+            QVERIFY2(view->width() == qRound(expected), qPrintable(at));
+            const QRect drawn(view->mapTo(card, QPoint(0, 0)), view->size());
+            QVERIFY2(card->adFrame()->geometry().contains(drawn), qPrintable(at));
+            QVERIFY2(card->rect().contains(drawn), qPrintable(at));
+        }
+    }
+
     // A card whose placement has failed copies that at its first tick and stays hidden, even when
     // its own controller succeeds later; a hidden card does not poll.
     void aFailedPlacementKeepsNewCardsHidden()

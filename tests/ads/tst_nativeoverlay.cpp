@@ -212,6 +212,7 @@ private slots:
         const QPoint behind = dismiss->mapTo(&f.window, QPoint(4, dismiss->height() / 2));
         const QColor backdrop = window.pixelColor((QPointF(behind) * dpr).toPoint());
         const QColor text = themeColors().mainDarkColor.resolved();
+        qInfo("\"Dismiss\": %.2f : 1", contrast(text, backdrop));
         QVERIFY2(contrast(text, backdrop) >= 4.5,
                  qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), backdrop.name()).arg(contrast(text, backdrop))));
     }

@@ -575,7 +575,14 @@ private slots:
         RequestViewModel* hub = content->requestVM();
         QVERIFY(hub->conversation_isPresented());
         frames.advance(100ms);
-        content->findChild<ConversationView*>()->backButton()->click();
+        // Back, tapped through the window where it is drawn while the page still slides in; the
+        // finger comes up three frames later, the slide having carried the button on meanwhile.
+        QAbstractButton* back = content->findChild<ConversationView*>()->backButton();
+        const QPoint at = back->mapTo(&window, back->rect().center());
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        frames.advance(48ms);
+        QVERIFY(!back->rect().contains(back->mapFrom(&window, at)));
+        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         atRest();
         QVERIFY(!hub->conversation_isPresented());
         QCOMPARE(home->messagesView()->shownList(), home->messagesView()->sendersList());

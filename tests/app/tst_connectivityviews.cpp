@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
 
+#include "support/Pixels.h"
 #include "support/SampleScreen.h"
 #include "ui/assets/BundledPicture.h"
 #include "app/ConnectivityViews.h"
@@ -108,6 +110,29 @@ private slots:
         QVERIFY(view.messageLabel()->y() > view.titleLabel()->y());
         QVERIFY(view.tryAgainButton()->y() > view.messageLabel()->y());
         QCOMPARE(view.tryAgainButton()->mapTo(&view, view.tryAgainButton()->rect().center()).x(), view.rect().center().x());
+    }
+
+    // "Try again!" is white on the app's gradient: as drawn, it reads at 3 : 1 or better in
+    // either appearance.
+    void tryAgainReadsOnTheGradient_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("light") << Appearance::Light;
+        QTest::newRow("dark") << Appearance::Dark;
+    }
+    void tryAgainReadsOnTheGradient()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        const auto light = qScopeGuard([] { setAppearance(Appearance::Light); });
+        TokenOwner owner;
+        NoInternetView view(owner.binding());
+        view.resize(screenshot::kPhoneSize);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const double drawn = pixels::drawnTitleContrast(view.tryAgainButton());
+        qInfo("\"Try again!\": %.2f : 1", drawn);
+        QVERIFY2(drawn >= 3.0, qPrintable(QString::number(drawn)));
     }
 
     // The pane blurs the screen behind the notice, not a background of the notice's own.

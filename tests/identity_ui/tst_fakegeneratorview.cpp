@@ -37,6 +37,7 @@
 #include "support/JsonEdit.h"
 #include "support/Keyboard.h"
 #include "support/LayoutFaults.h"
+#include "support/Pixels.h"
 #include "support/ReaderTree.h"
 #include "support/SandboxSites.h"
 #include "support/Screenshot.h"
@@ -307,6 +308,39 @@ private Q_SLOTS:
         QCOMPARE(tab->generateButtonTitle(), QStringLiteral("Generate"));
         QVERIFY(tab->generateButton()->isBusy());
         settle();
+    }
+
+    // The titles drawn in white on the app's gradient (Generate, the save dialog's Save, the
+    // saved list's OK) read at 3 : 1 or better in either appearance, as drawn.
+    void titlesReadOnTheGradient_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("light") << Appearance::Light;
+        QTest::newRow("dark") << Appearance::Dark;
+    }
+    void titlesReadOnTheGradient()
+    {
+        QFETCH(Appearance, appearance);
+        const auto light = qScopeGuard([] { setAppearance(Appearance::Light); });
+        platform::dispatch::ManualClock clock;
+        TabFixture f(base());
+        FakeGeneratorView* tab = f.tab;
+        setAppearance(appearance);
+        const auto check = [](QAbstractButton* button) {
+            const double drawn = pixels::drawnTitleContrast(button);
+            qInfo("\"%s\": %.2f : 1", qPrintable(button->text()), drawn);
+            QVERIFY2(drawn >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(button->text()).arg(drawn)));
+        };
+        check(tab->generateButton());
+        generateAndSettle(f, clock);
+        f.requestVM.saveIdentity(QStringLiteral("Trip"), *tab->fakeIdentity());
+        tab->refresh();
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        check(tab->saveDialogView()->saveButton());
+        QTest::keyClick(tab->saveDialogView(), Qt::Key_Escape);  // closes the dialog
+        QVERIFY(!tab->saveDialog());
+        QTest::mouseClick(tab->savedIdentitiesButton(), Qt::LeftButton);
+        check(tab->savedIdentitiesView()->okButton());
     }
 
     // Save with a name, see it first in the list with its age, reopen it, and find it after a

@@ -337,6 +337,53 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // At first launch (no address stored) the builder's strips show their choice whole at any
+    // window width, the first domain included, and go on showing it as the window takes another
+    // width; no chip of either strip is cut at the strip's leading end.
+    void theBuilderShowsItsChoiceAtEveryWidth_data()
+    {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("390, then 430, 320, 390") << QList<int>{390, 430, 320, 390};
+        QTest::newRow("320, then 430") << QList<int>{320, 430};
+        QTest::newRow("430, then 320") << QList<int>{430, 320};
+    }
+    void theBuilderShowsItsChoiceAtEveryWidth()
+    {
+        QFETCH(QList<int>, widths);
+        Models models(defaultsPath());
+        std::unique_ptr<PhoneWindow> window = std::make_unique<PhoneWindow>();
+        auto* view = new TMailView(models.context());
+        window->setRootView(new NavigationStack(view, std::nullopt));
+        window->resize(widths.first(), PhoneWindow::kPhoneSize.height());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(view->showsBuilder());
+        EmailBuilderCardView* builder = view->builder();
+        builder->setShowLoginSuggestions(true);
+        for (const int width : widths) {
+            window->resize(width, PhoneWindow::kPhoneSize.height());
+            settleEvents();
+            for (const bool domains : {true, false}) {
+                const QString chosen = Keys::emailDomains().first();
+                QWidget* strip = domains ? builder->domainStrip() : builder->loginStrip();
+                auto* band = strip->findChild<QScrollArea*>();
+                QVERIFY(band);
+                const QString at = QStringLiteral("%1 strip at %2").arg(domains ? "domain" : "user-name").arg(width);
+                if (domains) {
+                    QWidget* chip = builder->chip(chosen, true);
+                    QVERIFY(builder->chipHasBackground(chosen, true));
+                    const QRect placed(chip->mapTo(band->viewport(), QPoint(0, 0)), chip->size());
+                    QVERIFY2(band->viewport()->rect().contains(placed),
+                             qPrintable(QStringLiteral("%1: chip at x = %2").arg(at).arg(placed.x())));
+                }
+                // Nothing is chosen among the user names: the strip stands at its start.
+                if (!domains)
+                    QVERIFY2(band->horizontalScrollBar()->value() == 0, qPrintable(at));
+            }
+        }
+        screenshot::save(window.get(), QStringLiteral("tmail-builder-%1").arg(widths.last()));
+    }
+
     // "Checking for mail..." for two seconds after the face appears, then the empty mailbox; a new
     // address starts the two seconds again.
     void emptyStateChecksForTwoSeconds()

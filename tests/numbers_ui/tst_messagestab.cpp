@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "HomeFixture.h"
@@ -32,6 +33,9 @@
 #include "support/AnimationClock.h"
 #include "support/ReaderTree.h"
 #include "support/LayoutFaults.h"
+#include "support/Pixels.h"
+#include "ui/text/PlainLabel.h"
+#include "ui/view/Appearance.h"
 #include "support/Screenshot.h"
 #include "support/SwitchableProbe.h"
 #include "ui/motion/Animation.h"
@@ -383,6 +387,48 @@ private slots:
             below = ad.bottom() + 1 + 8;
         }
         QCOMPARE(home->panel()->mapTo(home, QPoint(0, 0)).y(), below);
+    }
+
+    // What the header draws in white on the app's gradient (the house-ad card's texts over their
+    // faint plate, and the tab title not chosen) reads at 3 : 1 or better in either appearance,
+    // as drawn.
+    void headerTextsReadOnTheGradient_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("light") << Appearance::Light;
+        QTest::newRow("dark") << Appearance::Dark;
+    }
+    void headerTextsReadOnTheGradient()
+    {
+        QFETCH(Appearance, appearance);
+        const auto light = qScopeGuard([] { setAppearance(Appearance::Light); });
+        HomeFixture f;
+        QVERIFY(f.chooseUSNumber(HomeFixture::kQuietNumber));
+        AppConfiguration config = AppConfiguration::adsOnPreset();
+        config.admob.native_ad_enabled = false;
+        config.premium_banner.is_active = true;
+        config.premium_banner.title = QStringLiteral("Ferrow Premium");
+        config.premium_banner.description = QStringLiteral("Every country, no ads");
+        f.ads.publish(config);
+        auto* home = new HomeView(f.homeEnv());
+        f.show(home);
+        setAppearance(appearance);
+        QWidget* window = home->window();
+        QVERIFY(home->houseAd()->isVisible());
+        for (PlainLabel* label : {home->houseAd()->titleLabel(), home->houseAd()->descriptionLabel()}) {
+            QVERIFY(!label->text().isEmpty());
+            const QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
+            const double drawn = pixels::drawnTextContrast(window, area, [label](bool shown) {
+                view::setTextColor(label, shown ? QColor(Qt::white) : QColor(Qt::transparent));
+            });
+            qInfo("\"%s\": %.2f : 1", qPrintable(label->text()), drawn);
+            QVERIFY2(drawn >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(label->text()).arg(drawn)));
+        }
+        StackTabButton* recent = home->tabButton(MessageStackType::RECENT);
+        QVERIFY(!recent->isSelected());
+        const double drawn = pixels::drawnTitleContrast(recent);
+        qInfo("\"Recent\": %.2f : 1", drawn);
+        QVERIFY2(drawn >= 3.0, qPrintable(QString::number(drawn)));
     }
 
     // Another number's lists start at their top, wherever the last number's were left.

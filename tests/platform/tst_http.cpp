@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -405,6 +406,34 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         QCOMPARE(platform::http::isValidUtf8(bytes), valid);
+    }
+
+    // Last, as it closes reads down for the rest of the process. At the application's end a page
+    // read that hangs stops, failing, the page queue's threads are joined (none is left to end
+    // after the libraries' own clean-up at exit), and nothing is read after that, nor even sent.
+    void closingDownEndsTheReadsAndJoinsTheQueue()
+    {
+        m_server.clearRequests();
+        m_server.setPage(QStringLiteral("/hangs"), QByteArrayLiteral("<p>never in time</p>"));
+        m_server.setDelay(QStringLiteral("/hangs"), 20000);
+        std::mutex mutex;
+        QStringList outcomes;
+        platform::pages::readShared(url(QStringLiteral("/hangs")), [&](const platform::Result<QByteArray>& body) {
+            std::lock_guard lock(mutex);
+            outcomes << (body.ok() ? QStringLiteral("read") : body.error().message);
+        });
+        QTRY_VERIFY(m_server.requests().contains(QStringLiteral("/hangs")));  // under way
+        platform::pages::closeQueue();
+        QCOMPARE(platform::pages::queue().activeThreadCount(), 0);
+        {
+            std::lock_guard lock(mutex);
+            QCOMPARE(outcomes.size(), 1);
+            QVERIFY2(outcomes.first().contains(QStringLiteral("closing")), qPrintable(outcomes.first()));
+        }
+        QVERIFY(platform::http::isClosedDown());
+        m_server.clearRequests();
+        QVERIFY(!http::get(url(QStringLiteral("/hangs"))).ok());
+        QVERIFY(m_server.requests().isEmpty());
     }
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +47,49 @@ inline double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-}  // namespace pixels
 
-namespace pixels {
+// The contrast of a text as it is drawn: the lowest, over the text's pixels, between the text's
+// colour and what is drawn under that pixel. `area` of `window` is grabbed with the text and again
+// without it (`showText(false)` takes the text away, `showText(true)` brings it back); where the
+// two differ is the text, and its colour is that of the pixel standing out most from what lies
+// under it (one the glyphs cover whole). 0 when no pixel differs.
+inline double drawnTextContrast(QWidget* window, const QRect& area, const std::function<void(bool)>& showText)
+{
+    const auto grab = [&] { return window->grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage with = grab();
+    showText(false);
+    const QImage without = grab();
+    showText(true);
+    QColor text;
+    double most = 1;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const double c = contrast(with.pixelColor(x, y), without.pixelColor(x, y));
+            if (c > most) {
+                most = c;
+                text = with.pixelColor(x, y);
+            }
+        }
+    if (!text.isValid())
+        return 0;
+    double least = 21;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y))
+                least = std::min(least, contrast(text, without.pixelColor(x, y)));
+        }
+    return least;
+}
+
+// The same for the title of `button`, taken away by emptying it; the button keeps its frame.
+inline double drawnTitleContrast(QAbstractButton* button)
+{
+    QWidget* window = button->window();
+    const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+    const QString title = button->text();
+    return drawnTextContrast(window, area, [&](bool shown) { button->setText(shown ? title : QString()); });
+}
+
 
 // How far a change stands out: of the pixels that differ between `before` and `after` (pictures of
 // one size), the contrast between each one's two colours that at least `count` of them reach; 1

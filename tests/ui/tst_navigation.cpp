@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/AnimationClock.h"
 #include "support/Keyboard.h"
 #include "support/Screenshot.h"
 #include "ui/motion/Animation.h"
@@ -25,6 +26,8 @@
 #include "ui/accessibility/Accessibility.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/prompts/SystemPrompts.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -541,6 +544,30 @@ private slots:
         QTest::qWait(800);
         QVERIFY(f.content->isVisible());
         QCOMPARE(f.content->mapTo(f.nav.get(), QPoint(0, 0)).x(), 0);
+        animation::setEnabled(false);
+    }
+
+    // A tap on the pushed screen's back button while the screen still slides in pops it, though
+    // the slide carries the button on before the finger comes up.
+    void aTapDuringThePushReachesTheBackButton()
+    {
+        animation::setEnabled(true);
+        AnimationClock clock;
+        Fixture f;
+        f.nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav.get()));
+        f.nav->push(new QLabel(QStringLiteral("Numbers")), QStringLiteral("Finland"));
+        clock.advance(100ms);
+        QAbstractButton* back = f.nav->backButton();
+        const int x = back->mapTo(f.nav.get(), QPoint(0, 0)).x();
+        QVERIFY(x > 0);
+        const QPoint at = back->mapTo(f.nav.get(), QPoint(back->width() / 2, back->height() / 2));
+        QTest::mousePress(f.nav->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        clock.advance(48ms);
+        QVERIFY(x - back->mapTo(f.nav.get(), QPoint(0, 0)).x() > back->width() / 2);  // carried past the finger
+        QTest::mouseRelease(f.nav->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(f.nav->visibleView(), f.content);
+        clock.settle();
         animation::setEnabled(false);
     }
 

@@ -57,9 +57,11 @@ private:
 struct Fixture {
     State shown{true};
     int clicks = 0;
+    int backClicks = 0;
     QWidget* main = nullptr;
     QWidget* overlay = nullptr;
     QPushButton* button = nullptr;
+    QPushButton* back = nullptr;  // small, by the leading edge, as a back button stands
     std::unique_ptr<FullSwipePopHelper> helper;
 
     Fixture()
@@ -69,6 +71,9 @@ struct Fixture {
         button = new QPushButton(QStringLiteral("Reply"), overlay);
         button->setGeometry(95, 392, 200, 60);
         QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        back = new QPushButton(QStringLiteral("<"), overlay);
+        back->setGeometry(16, 10, 30, 30);
+        QObject::connect(back, &QPushButton::clicked, [this] { ++backClicks; });
         helper = std::make_unique<FullSwipePopHelper>(main, overlay, Binding<bool>::of(&shown));
         helper->resize(screenshot::kPhoneSize);
     }
@@ -323,6 +328,54 @@ private slots:
         clock.settle();
         QVERIFY(!f.overlay->isVisible());
         QCOMPARE(f.main->x(), 0);
+    }
+
+    // A tap that lands while the overlay slides in presses the control drawn under the finger,
+    // though the slide carries the control on before the finger comes up (a tap takes a few
+    // frames); a finger that moves off the control lets it go.
+    void tapsDuringTheSlideIn_data()
+    {
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QPoint>("within");  // where in the 30-point button the finger lands
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QPoint>("fingerMoves");
+        QTest::addColumn<bool>("clicked");
+        const QPoint middle(15, 15);
+        for (const int after : {100, 250, 300})
+            QTest::addRow("%d ms, held 3 frames", after) << after << middle << 48 << QPoint() << true;
+        QTest::newRow("400 ms, 13 points inside the trailing edge, held 6 frames")
+            << 400 << QPoint(17, 15) << 96 << QPoint() << true;
+        QTest::newRow("100 ms, at once") << 100 << middle << 0 << QPoint() << true;
+        QTest::newRow("250 ms, finger off the button") << 250 << middle << 48 << QPoint(0, 40) << false;
+    }
+    void tapsDuringTheSlideIn()
+    {
+        QFETCH(int, after);
+        QFETCH(QPoint, within);
+        QFETCH(int, held);
+        QFETCH(QPoint, fingerMoves);
+        QFETCH(bool, clicked);
+        animation::setEnabled(true);
+        AnimationClock clock;
+        Fixture f;
+        f.shown.setValue(false);
+        QVERIFY(f.show());
+        f.shown.setValue(true);
+        clock.advance(std::chrono::milliseconds(after));
+        const int x = f.overlay->x();
+        QVERIFY(strictlyBetween(f.helper->width(), x, 0));
+        // The finger lands on the button as it is drawn now, not on the white page around it.
+        const QPoint at = f.back->mapTo(f.helper.get(), within);
+        QVERIFY(f.helper->grab().toImage().pixelColor(at) != QColor(Qt::white));
+        QTest::mousePress(f.window(), Qt::LeftButton, Qt::NoModifier, at);
+        clock.advance(std::chrono::milliseconds(held));
+        if (held > 0)
+            QVERIFY(x - f.overlay->x() > 30 - within.x());  // the slide carried the button past the finger
+        f.release(at + fingerMoves);
+        QCOMPARE(f.backClicks, clicked ? 1 : 0);
+        QVERIFY(!f.back->isDown());
+        clock.settle();
+        QVERIFY(f.isShown());
     }
 
     // Let go, the overlay's return and its exit run together, linear, at twice the default speed.

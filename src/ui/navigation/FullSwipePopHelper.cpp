@@ -13,6 +13,7 @@
 
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
+#include "ui/motion/SlideTaps.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ FullSwipePopHelper::FullSwipePopHelper(QWidget* mainContent, QWidget* content, B
     a11y::makeModal(m_content);
 
     watchTree(m_content);
+    // A tap that lands while the overlay slides in or out presses what it landed on.
+    motion::keepTapsOnSlide(m_content);
     m_show.watch(this, [this] { syncShow(m_releasing ? Transition::Release : Transition::Owner); });
     relayout();
 }

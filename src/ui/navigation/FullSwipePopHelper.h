@@ -17,7 +17,8 @@ class QPropertyAnimation;
 // moved 10 points sideways; until then, and for mostly vertical moves, the overlay's own children
 // get the events as usual (taps, scrolling). Letting go of a drag further right than 40 % of the
 // width dismisses the overlay (`show` is set to false); a shorter drag, or one to the left,
-// springs it back.
+// springs it back. A tap that lands while the overlay slides presses the control it landed on
+// (motion::keepTapsOnSlide).
 //
 // While `show` is true the overlay is the screen for readers and the keyboard (a11y::makeModal):
 // they meet nothing of the main content under it, the focus moves into it, and when `show` turns

@@ -15,6 +15,7 @@
 
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
+#include "ui/motion/SlideTaps.h"
 #include "ui/view/Appearance.h"
 #include "ui/accessibility/Focus.h"
 #include "core/Fonts.h"
@@ -149,6 +150,8 @@ public:
         column->addWidget(header);
         column->addWidget(screen, 1);
         screen->show();
+        // A tap that lands while the screen slides in or out presses what it landed on.
+        motion::keepTapsOnSlide(this);
     }
 
     PushedBar* bar = nullptr;  // null for the root screen
