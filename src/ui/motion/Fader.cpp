@@ -7,6 +7,8 @@
 #include "ui/view/Geometry.h"
 
 #include <QChildEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -211,28 +213,39 @@ bool Fader::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::ChildAdded: {
+        // A widget that comes into the view is drawn into its picture once it shows.
         QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (!child->isWidgetType())
-            break;
-        if (m_held)
+        if (m_held && child->isWidgetType())
             watch(static_cast<QWidget*>(child), true);
-        if (m_layer)
-            m_layer->invalidate(false);
         break;
     }
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::ZOrderChange:
-        // What moves inside the view moves in its picture; where the view moves, the layer goes
-        // with it, over what lies under it there.
-        if (m_layer) {
-            if (watched == m_view)
-                m_layer->follow();
-            m_layer->invalidate(watched == m_view && event->type() != QEvent::ZOrderChange);
+    case QEvent::ZOrderChange: {
+        if (!m_layer)
+            break;
+        // Where the view moves, the layer goes with it, over what lies under it there; what
+        // moves inside the view is drawn again where it was and where it is.
+        if (watched == m_view) {
+            m_layer->follow();
+            m_layer->invalidate(event->type() != QEvent::ZOrderChange);
+            break;
         }
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* parent = widget->parentWidget();
+        if (!parent)
+            break;
+        QRect before = widget->geometry();
+        if (event->type() == QEvent::Move)
+            before.moveTopLeft(static_cast<QMoveEvent*>(event)->oldPos());
+        else if (event->type() == QEvent::Resize)
+            before.setSize(static_cast<QResizeEvent*>(event)->oldSize());
+        const QPoint offset = parent == m_view ? QPoint(0, 0) : parent->mapTo(m_view, QPoint(0, 0));
+        m_layer->invalidateLook((before | widget->geometry()).translated(offset));
         break;
+    }
     default:
         break;
     }
@@ -352,6 +365,12 @@ void FadeLayer::setDrawsUnder(bool drawsUnder)
     update();
 }
 
+void FadeLayer::invalidateLook(const QRect& rect)
+{
+    m_lookDirty |= rect & QRect(QPoint(0, 0), size());
+    update();
+}
+
 void FadeLayer::invalidate(bool under)
 {
     m_lookStale = true;
@@ -366,14 +385,25 @@ void FadeLayer::take()
     m_taking = true;
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(m_view->size()) * dpr).toSize();
-    if (m_lookStale) {
+    const QWidget::RenderFlags flags = backgroundOf(m_view, m_view->window()) | QWidget::DrawChildren;
+    if (m_lookStale || m_look.size() != pixels) {
         // The view as it draws itself, on nothing.
         QPixmap look(pixels);
         look.setDevicePixelRatio(dpr);
         look.fill(Qt::transparent);
-        m_view->render(&look, QPoint(), QRegion(), backgroundOf(m_view, m_view->window()) | QWidget::DrawChildren);
+        m_view->render(&look, QPoint(), QRegion(), flags);
         m_look = look;
         m_lookStale = false;
+        m_lookDirty = QRect();
+        ++m_takes;
+    } else if (!m_lookDirty.isEmpty()) {
+        // Only where something in it changed.
+        QPainter clear(&m_look);
+        clear.setCompositionMode(QPainter::CompositionMode_Clear);
+        clear.fillRect(m_lookDirty, Qt::transparent);
+        clear.end();
+        m_view->render(&m_look, m_lookDirty.topLeft(), QRegion(m_lookDirty), flags);
+        m_lookDirty = QRect();
         ++m_takes;
     }
     if (m_drawsUnder && m_underStale) {
@@ -393,7 +423,7 @@ void FadeLayer::paintEvent(QPaintEvent*)
 {
     if (m_taking)
         return;
-    if (m_lookStale || (m_drawsUnder && m_underStale))
+    if (m_lookStale || !m_lookDirty.isEmpty() || (m_drawsUnder && m_underStale))
         take();
     QPainter p(this);
     if (m_drawsUnder)

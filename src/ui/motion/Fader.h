@@ -83,8 +83,9 @@ private:
 // view stays above). While a fade runs, the layer also holds a picture of what lies under the view
 // and is opaque, and so is each parent it covers whole: a frame repaints the layer's rectangle and
 // nothing under it. At rest part-way it is see-through, over what lies under as it is. The
-// pictures are taken again when the view or something in it is resized, moved, shown or hidden,
-// and on a light/dark switch.
+// pictures are taken again when the view is resized, moved, shown or hidden, and on a light/dark
+// switch; where something in it moves, is resized, shown or hidden, that part of the view's
+// picture is drawn again.
 class FadeLayer : public QWidget {
     Q_OBJECT
 public:
@@ -101,6 +102,8 @@ public:
     void setDrawsUnder(bool drawsUnder);
     // Takes the view's picture (with `under`, also what lies under it) again before the next paint.
     void invalidate(bool under);
+    // Draws `rect` (the view's coordinates) of the view's picture again before the next paint.
+    void invalidateLook(const QRect& rect);
     // Stands where the view stands, right above it, shown while it is.
     void follow();
     // How often the view's picture has been taken.
@@ -122,6 +125,7 @@ private:
     qreal m_opacity = 1.0;
     bool m_drawsUnder = false;
     bool m_lookStale = true;
+    QRect m_lookDirty;
     bool m_underStale = true;
     bool m_taking = false;
     int m_takes = 0;
