@@ -21,8 +21,8 @@
 // Messages tab stays on its loader under the full-screen ad. "tabs_with_messages_settled" is the
 // same settled window for a number of the first website that has messages: the list shows.
 
+#include "BenchReturningUser.h"
 #include "Sandbox.h"
-#include "core/DefaultsKeys.h"
 #include "platform/RemoteAddresses.h"
 #include "platform/TrackingPermission.h"
 #include "platform/UserDefaults.h"
@@ -31,8 +31,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -143,12 +141,6 @@ void BM_IdleMemory(benchmark::State& state)
 }
 BENCHMARK(BM_IdleMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A stored record: its JSON, as the app's records keep themselves in the user defaults.
-QByteArray stored(const QJsonObject& record)
-{
-    return QJsonDocument(record).toJson(QJsonDocument::Compact);
-}
-
 // A returning user against a sandbox of its own: the sandbox lives as long as the program. With
 // `withMessages`, the stored number is one of the first website's that has messages.
 Setup returningUserWithSandbox(bool withMessages)
@@ -166,22 +158,7 @@ Setup returningUserWithSandbox(bool withMessages)
     setup.environment.insert(environmentName(Remote::FirstSite), server->urlFor(QStringLiteral("/site1")));
     setup.environment.insert(environmentName(Remote::SecondSite), server->urlFor(QStringLiteral("/site2")));
     setup.environment.insert(environmentName(Remote::ConnectivityProbe), server->urlFor(QStringLiteral("/probe")));
-    setup.defaults = [withMessages](platform::UserDefaults& store) {
-        store.setData(defaults_key::chosenCountry,
-                      stored(QJsonObject{{QStringLiteral("name"), QStringLiteral("United States")},
-                                         {QStringLiteral("domain"), QStringLiteral("/en/countries/united-states")},
-                                         {QStringLiteral("prefix"), QStringLiteral("+1")},
-                                         {QStringLiteral("continent"), QStringLiteral("North America")},
-                                         {QStringLiteral("icon"), QStringLiteral("🇺🇸")},
-                                         {QStringLiteral("format"), QStringLiteral("+X XXX XXX XXXX")}}));
-        QJsonObject number{{QStringLiteral("id"), QStringLiteral("6f1c1f3e-8a53-4bb4-9f2e-1b2d0a7c9e11")},
-                           {QStringLiteral("number"), QStringLiteral("+1 555 010 0001")}};
-        if (withMessages)
-            number.insert(QStringLiteral("website"), QStringLiteral("SMS24"));
-        store.setData(defaults_key::chosenPhoneNumber, stored(number));
-        store.setString(platform::TrackingPermission::kStatusKey,
-                        platform::TrackingPermission::statusName(platform::TrackingPermission::Status::Authorized));
-    };
+    setup.defaults = [withMessages](platform::UserDefaults& store) { bench::storeReturningUser(store, withMessages); };
     return setup;
 }
 

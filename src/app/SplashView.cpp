@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include "platform/TrackingPermission.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
+#include "ui/motion/Fader.h"
 #include "ui/effects/CustomBackgroundView.h"
 #include "ui/motion/Motion.h"
 #include "core/Fonts.h"
@@ -104,9 +104,7 @@ SplashView::SplashView(RequestViewModel* requestVM, AppConfigViewModel* appVM, B
     // places its own parts, which move while the splash fades.
     m_background = new CustomBackgroundView(Qt::Edges(Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge), this);
     view::fillParent(m_background);
-    m_backgroundFade = new QGraphicsOpacityEffect(m_background);
-    m_backgroundFade->setEnabled(false);  // fully opaque until the fade begins
-    m_background->setGraphicsEffect(m_backgroundFade);
+    m_backgroundFader = new Fader(m_background, 1.0);
 
     m_content = new QWidget(this);
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -162,8 +160,9 @@ void SplashView::setFadeProgress(qreal progress)
     if (qFuzzyCompare(progress + 1, m_fadeProgress + 1))
         return;
     m_fadeProgress = progress;
-    m_backgroundFade->setOpacity(1 - progress);
-    m_backgroundFade->setEnabled(progress > 0);
+    // While the fade-out runs, the background fades on its own curve, in step.
+    if (!m_backgroundFader->isFading())
+        m_backgroundFader->setOpacity(1 - progress);
     layoutContent();
     emit fadeProgressChanged(progress);
 }
@@ -255,6 +254,7 @@ void SplashView::fadeOut()
         return;
     m_hideContent = true;
     emit hideContentChanged(true);
+    m_backgroundFader->fadeTo(0.0, static_cast<int>(kFadeDuration.count()), easeInOut());
     animation::linear(this, "fadeProgress", 1.0, static_cast<int>(kFadeDuration.count()), easeInOut());
     dispatch::after(kRemoveDelay, this, [this] {
         // Through a copy: the owner may well delete the splash when it hears of it.

@@ -13,7 +13,7 @@ class AppConfigViewModel;
 class BundledPicture;
 class CustomBackgroundView;
 class IDFAView;
-class QGraphicsOpacityEffect;
+class Fader;
 class QLabel;
 class RequestViewModel;
 
@@ -115,7 +115,7 @@ private:
     bool m_pushStepRan = false;  // the push step runs once; hideContent guards the fade-out
 
     CustomBackgroundView* m_background = nullptr;
-    QGraphicsOpacityEffect* m_backgroundFade = nullptr;
+    Fader* m_backgroundFader = nullptr;
     QWidget* m_content = nullptr;
     BundledPicture* m_icon = nullptr;
     QWidget* m_texts = nullptr;

@@ -1,7 +1,6 @@
 #include "numbers_ui/ConversationView.h"
 
 #include <QAbstractButton>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -26,6 +25,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
+#include "ui/motion/Fader.h"
 #include "ui/assets/Assets.h"
 #include "ui/indicators/CopiedView.h"
 #include "ui/indicators/CopyViewModel.h"
@@ -389,9 +389,7 @@ ConversationView::ConversationView(NumbersEnvironment env, QWidget* parent) : QW
     });
     m_send->setEnabled(false);
     m_inputRow->setEnabled(false);
-    auto* dim = new QGraphicsOpacityEffect(m_inputRow);
-    dim->setOpacity(0.5);
-    m_inputRow->setGraphicsEffect(dim);
+    new Fader(m_inputRow, 0.5);
     bar->addWidget(m_inputRow);
     // The anchored banner comes with each presentation (renewBanners).
 

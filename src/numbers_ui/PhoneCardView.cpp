@@ -107,6 +107,32 @@ void PhoneCardView::followHeight()
         setFixedHeight(height);
 }
 
+const PhoneCardView::FlagPicture& PhoneCardView::flagPicture(qreal dpr) const
+{
+    const QString flag = countryFlag();
+    if (m_flag.dpr == dpr && m_flag.flag == flag)
+        return m_flag;
+    // A flag is shaped from a colour font: measured and drawn here once, then only copied.
+    const QFontMetricsF metrics(flagFont());
+    m_flag.flag = flag;
+    m_flag.dpr = dpr;
+    m_flag.width = metrics.horizontalAdvance(flag);
+    m_flag.height = metrics.height();
+    const QSizeF box(m_flag.width + 1, m_flag.height);
+    m_flag.picture = QPixmap((box * dpr).toSize());
+    m_flag.picture.setDevicePixelRatio(dpr);
+    m_flag.picture.fill(Qt::transparent);
+    if (!flag.isEmpty()) {
+        QPainter p(&m_flag.picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setPen(Qt::white);
+        p.setFont(flagFont());
+        p.drawText(QRectF(QPointF(0, 0), box), Qt::AlignLeft | Qt::AlignVCenter, flag);
+    }
+    ++m_flagLayouts;
+    return m_flag;
+}
+
 QString PhoneCardView::countryFlag() const
 {
     return m_country ? m_country->icon : QString();
@@ -184,24 +210,21 @@ void PhoneCardView::paintEvent(QPaintEvent*)
     p.drawPath(shape);
 
     // The text column, centred beside the code.
-    const QFontMetricsF flagMetrics(flagFont());
+    const FlagPicture& flag = flagPicture(devicePixelRatioF());
     const wrapped::Lines& lines = numberLines(width());
-    const qreal columnHeight = flagMetrics.height() + lines.height();
+    const qreal columnHeight = flag.height + lines.height();
     const qreal left = card.left() + kPadding;
     const qreal right = card.right() - kPadding - kQRSize - 8;
     // Centred beside the code; a number on several lines stands from the top, above the hint.
     qreal y = card.top() + kPadding + (lines.count() <= 1 ? (kQRSize - columnHeight) / 2 : 0);
     p.setPen(Qt::white);
-    p.setFont(flagFont());
-    const QString flag = countryFlag();
-    const qreal flagWidth = flagMetrics.horizontalAdvance(flag);
-    p.drawText(QRectF(left, y, flagWidth + 1, flagMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, flag);
+    p.drawPixmap(QPointF(left, y), flag.picture);
     p.setFont(nameFont());
-    const qreal nameLeft = left + flagWidth + (flag.isEmpty() ? 0 : 4);
-    p.drawText(QRectF(nameLeft, y, std::max<qreal>(0, right - nameLeft), flagMetrics.height()),
+    const qreal nameLeft = left + flag.width + (flag.flag.isEmpty() ? 0 : 4);
+    p.drawText(QRectF(nameLeft, y, std::max<qreal>(0, right - nameLeft), flag.height),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(nameFont()).elidedText(countryTitle(), Qt::ElideRight, std::max<qreal>(0, right - nameLeft)));
-    y += flagMetrics.height();
+    y += flag.height;
     p.setFont(numberFont());
     wrapped::paint(p, lines, QRectF(left, y, std::max<qreal>(0, right - left), lines.height()));
 

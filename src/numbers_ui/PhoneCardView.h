@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 
 #include "numbers/RequestViewModel.h"
@@ -47,6 +48,9 @@ public:
     QSize sizeHint() const override;
     // Whether the masked number shows whole (it wraps in a narrow window, and the card grows).
     bool showsNumberWhole() const;
+    // How often the flag has been measured and drawn into its picture: once per flag and pixel
+    // density, however often the card paints.
+    int flagLayouts() const { return m_flagLayouts; }
 
 protected:
     bool hitButton(const QPoint& pos) const override;
@@ -59,6 +63,16 @@ private:
     // The number's lines in the room beside the code, kept per width until the number changes.
     const wrapped::Lines& numberLines(int width) const;
     int cardHeight(int width) const;
+    // The flag drawn once at `dpr`, with its width and line height; kept until the flag or the
+    // pixel density changes.
+    struct FlagPicture {
+        QString flag;
+        qreal dpr = 0;
+        qreal width = 0;
+        qreal height = 0;
+        QPixmap picture;
+    };
+    const FlagPicture& flagPicture(qreal dpr) const;
     void followHeight();
 
     QPointer<RequestViewModel> m_requestVM;
@@ -66,5 +80,7 @@ private:
     std::optional<Country> m_country;
     QString m_masked;
     wrapped::Cache m_numberLines;
+    mutable FlagPicture m_flag;
+    mutable int m_flagLayouts = 0;
     QRCodeGeneratorView* m_qr = nullptr;
 };

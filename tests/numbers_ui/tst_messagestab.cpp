@@ -334,7 +334,7 @@ private slots:
     }
 
     // The card shows the flag, the country in capitals and the masked number, with the masked
-    // number as its QR code; a tap copies the raw number. No current number, nothing to copy: no
+    // number as its QR code (the flag measured once, not on every paint); a tap copies the raw number. No current number, nothing to copy: no
     // toast either.
     void currentNumberCard()
     {
@@ -353,6 +353,10 @@ private slots:
         QCOMPARE(card->qrCode()->content(), QStringLiteral("+1 555 010 0002"));
         QCOMPARE(card->qrCode()->mapTo(card, QPoint(0, 0)).x() + PhoneCardView::kQRSize + PhoneCardView::kPadding,
                  int(card->cardRect().right()));
+        // The flag is measured and drawn into its picture once, however often the card paints.
+        for (int i = 0; i < 3; ++i)
+            card->grab();
+        QCOMPARE(card->flagLayouts(), 1);
         QTest::mouseClick(card, Qt::LeftButton, {}, card->qrCode()->mapTo(card, QPoint(30, 30)));
         QVERIFY(f.copy.copied());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("+15550100002"));

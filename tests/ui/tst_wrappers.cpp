@@ -39,6 +39,7 @@
 #include "core/Theme.h"
 #include "platform/Application.h"
 #include "ui/effects/VisualEffectView.h"
+#include "ui/motion/Fader.h"
 
 namespace {
 
@@ -1004,7 +1005,7 @@ private slots:
 
     // A square pane over an opaque backdrop keeps what lies under it from being painted on screen;
     // what changes there by itself shows only through the pane. A pane that lets something show
-    // through (rounded, in a fading parent, hidden) does not, and is not opaque itself: a fading
+    // through (rounded, in a fading parent or one faded part-way, hidden) does not, and is not opaque itself: a fading
     // parent's every step paints what lies under it afresh.
     void blurPaneCoversWhatLiesUnder_data()
     {
@@ -1015,6 +1016,7 @@ private slots:
         QTest::newRow("rounded") << 1 << false << false;
         QTest::newRow("in a fading parent") << 2 << false << false;
         QTest::newRow("hidden") << 3 << false << false;
+        QTest::newRow("in a parent faded part-way") << 4 << false << false;
     }
     void blurPaneCoversWhatLiesUnder()
     {
@@ -1042,6 +1044,8 @@ private slots:
         }
         if (kind == 3)
             pane->hide();
+        if (kind == 4)
+            new Fader(overlay, 0.5);
         QTest::qWait(50);
         QCOMPARE(pane->isOpaqueCover(), opaque);
         // A covered parent that is all pane is opaque too, so the square's parent paints nothing

@@ -29,10 +29,20 @@ void clearFocusWithin(QWidget* area)
 
 namespace {
 
+const char* const kPassedBy = "view.passedBy";
+
+bool isPassedBy(const QWidget* w)
+{
+    for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->property(kPassedBy).toBool())
+            return true;
+    return false;
+}
+
 bool isTabStop(const QWidget* w)
 {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && !w->isWindow() && w->isVisible()
-           && w->isEnabled();
+           && w->isEnabled() && !isPassedBy(w);
 }
 
 // The outermost scroll area inside `region` that scrolls `widget`, or null.
@@ -119,6 +129,20 @@ QList<QWidget*> chainedStops(QWidget* region, const QWidget* extra)
 }
 
 }  // namespace
+
+void setPassedBy(QWidget* region, bool passedBy)
+{
+    if (!region || region->property(kPassedBy).toBool() == passedBy)
+        return;
+    region->setProperty(kPassedBy, passedBy ? QVariant(true) : QVariant());
+    QWidget* focus = QApplication::focusWidget();
+    if (!passedBy || !focus || (focus != region && !region->isAncestorOf(focus)))
+        return;
+    if (QWidget* next = nextTabStop(region->window(), focus, true))
+        next->setFocus(Qt::TabFocusReason);
+    else
+        focus->clearFocus();
+}
 
 QList<QWidget*> tabStops(QWidget* region)
 {

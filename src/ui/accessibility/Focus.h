@@ -20,6 +20,11 @@ namespace view {
 // focus elsewhere stays where it is.
 void clearFocusWithin(QWidget* area);
 
+// Marks `region` as passed by (a view faded out to nothing, which is shown but takes no input):
+// no control in it is a tab stop, and a focus held inside it moves on to the next stop. Passing
+// by ends when the mark is taken off.
+void setPassedBy(QWidget* region, bool passedBy);
+
 // The tab stops inside `region` (shown, enabled, reached by Tab) in the order they stand on
 // screen: top to bottom, and leading to trailing along a line (what starts above the middle of a
 // line's first stop stands on that line). What a scroll area scrolls is one piece, in this order

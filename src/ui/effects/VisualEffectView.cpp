@@ -205,6 +205,9 @@ bool isOpaque(const QImage& img)
     return !img.isNull();
 }
 
+// Marks a view drawn through a picture of it (setDrawnAsPicture).
+const char* const kDrawnAsPicture = "effects.drawnAsPicture";
+
 // A widget drawn on its own paints the window colour under itself only where it would on screen:
 // the window, and a widget that fills its background. A plain container shows what lies under it.
 QWidget::RenderFlags backgroundOf(const QWidget* widget, const QWidget* window)
@@ -656,9 +659,10 @@ void VisualEffectView::updateCover()
     QList<QWidget*> chain;
     // Under a parent with an effect (a fade) nothing is opaque: what lies under that parent shows
     // through it, and must be painted every time.
-    bool underEffect = false;
+    // Nor in a view drawn as a picture: the picture stands in for it.
+    bool underEffect = property(kDrawnAsPicture).toBool();
     for (const QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        underEffect = underEffect || w->graphicsEffect();
+        underEffect = underEffect || w->graphicsEffect() || w->property(kDrawnAsPicture).toBool();
     if (isVisible() && m_cornerRadius <= 0 && !graphicsEffect() && !underEffect && isOpaque(m_backdrop)) {
         chain.append(this);
         const QRect mine = windowRect();
@@ -693,6 +697,14 @@ void VisualEffectView::effectChanged(QWidget* view)
         pane->updateCover();
     if (auto* pane = qobject_cast<VisualEffectView*>(view))
         pane->updateCover();
+}
+
+void VisualEffectView::setDrawnAsPicture(QWidget* view, bool drawnAsPicture)
+{
+    if (!view)
+        return;
+    view->setProperty(kDrawnAsPicture, drawnAsPicture ? QVariant(true) : QVariant());
+    effectChanged(view);
 }
 
 bool VisualEffectView::covers(const QWidget* widget) const

@@ -77,6 +77,10 @@ public:
     // now, whether it may be painted as opaque. (Panes also find out on their own, on the next turn
     // of the loop; code that fades a view calls this so that no paint comes in between.)
     static void effectChanged(QWidget* view);
+    // `view` is drawn through a picture of it (a fade's layer) instead of straight onto the window,
+    // or is drawn itself again: no pane in it covers what lies under it meanwhile. Works out every
+    // pane in it again, now.
+    static void setDrawnAsPicture(QWidget* view, bool drawnAsPicture);
 
     // The tint laid over the blur for `style` in the current appearance.
     static QColor tint(BlurStyle style);

@@ -1,0 +1,200 @@
+// What a fade costs, in the app itself (offscreen, in-process, against the in-process sandbox), as
+// a returning user finds it after launch: the Numbers tab with its card, the tab bar, and the
+// full-screen native ad revealed over them.
+//
+//   QT_QPA_PLATFORM=offscreen bench_fades --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//
+// Each case reports the processor time of the GUI thread ("cpu_ms") over one fixed window that
+// starts when the view comes and lasts until its spring has settled (and a little more), so the
+// two ways of showing a view are measured alike:
+//   - BM_AdFadeIn/0: the full-screen ad's content appears at once (the jump it used to be);
+//     BM_AdFadeIn/1: it fades in on its spring, as the reveal does it.
+//   - BM_PrePromptFadeIn/0: the tracking pre-prompt appears at once over a splash laid over the
+//     app; BM_PrePromptFadeIn/1: it fades in, as it does at a first launch.
+// BM_Idle is the same window with nothing shown: what the app spends anyway.
+
+#include "BenchReturningUser.h"
+#include "BenchSandbox.h"
+
+#include "ads/NativeAdView_XMARK.h"
+#include "app/FerrowApp.h"
+#include "app/SplashView.h"
+#include "platform/RemoteAddresses.h"
+#include "platform/TrackingPermission.h"
+#include "platform/UserDefaults.h"
+#include "ui/indicators/CopiedView.h"
+#include "ui/indicators/CopyViewModel.h"
+#include "ui/motion/Animation.h"
+#include "ui/motion/Fader.h"
+#include "ui/navigation/PhoneWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// The spring the full-screen ad reveals its content on.
+constexpr Spring kRevealSpring{1.5, 0.8};
+
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window measured for a view that comes on `spring`: until it has settled, and a frame more.
+int windowFor(Spring spring)
+{
+    return spring.settleMilliseconds() + 100;
+}
+
+// The app, launched once for every case, with the full-screen ad revealed and at rest.
+struct App {
+    std::unique_ptr<FerrowApp> app;
+    QPointer<NativeAdView_XMARK> overlay;
+    QPointer<Fader> adFader;
+};
+
+App* launchedApp()
+{
+    static App* launched = [] {
+        auto* a = new App;
+        a->app = std::make_unique<FerrowApp>();
+        a->app->show();
+        for (int waited = 0; waited < 20'000; waited += 200) {
+            runFor(200);
+            if (!a->overlay)
+                a->overlay = a->app->window()->findChild<NativeAdView_XMARK*>();
+            if (a->overlay && a->overlay->content() && a->overlay->showXMark()) {
+                a->adFader = a->overlay->content()->findChild<Fader*>(QString(), Qt::FindDirectChildrenOnly);
+                if (a->adFader && a->adFader->opacity() == 1.0)
+                    break;
+            }
+        }
+        runFor(2000);  // everything at rest
+        return a;
+    }();
+    return launched;
+}
+
+void BM_Idle(benchmark::State& state)
+{
+    launchedApp();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = threadCpuMs();
+        runFor(windowFor(kRevealSpring));
+        cpu += threadCpuMs() - before;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Idle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AdFadeIn(benchmark::State& state)
+{
+    const bool fade = state.range(0) == 1;
+    state.SetLabel(fade ? "fade" : "jump");
+    App* app = launchedApp();
+    if (!app->adFader) {
+        state.SkipWithError("the full-screen ad did not come to rest");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        app->adFader->setOpacity(0);
+        runFor(500);
+        const double before = threadCpuMs();
+        if (fade)
+            app->adFader->fadeTo(1.0, kRevealSpring);
+        else
+            app->adFader->setOpacity(1.0);
+        runFor(windowFor(kRevealSpring));
+        cpu += threadCpuMs() - before;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AdFadeIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PrePromptFadeIn(benchmark::State& state)
+{
+    const bool fade = state.range(0) == 1;
+    state.SetLabel(fade ? "fade" : "jump");
+    App* app = launchedApp();
+    // Where the app lays its splash: over the root pages, beside the copy toast.
+    auto* copied = app->app->window()->findChild<CopiedView*>();
+    if (!copied) {
+        state.SkipWithError("no place for the splash");
+        return;
+    }
+    const auto previous = SplashView::setConsentCalls(
+        {[](bool, bool, std::function<void()>) {}, [](std::function<void()>) {}});
+    double cpu = 0;
+    for (auto _ : state) {
+        platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::NotDetermined);
+        animation::setEnabled(fade);
+        auto* splash = new SplashView(nullptr, nullptr, Binding<bool>::constant(true), copied->parentWidget());
+        splash->setGeometry(copied->parentWidget()->rect());
+        double before = 0;
+        QObject::connect(splash, &SplashView::showIDFAAlertChanged, splash, [&before](bool shown) {
+            if (shown)
+                before = threadCpuMs();
+        });
+        splash->show();
+        splash->raise();
+        runFor(int(SplashView::kStartDelay.count()) + 100);
+        if (before == 0) {
+            state.SkipWithError("the pre-prompt did not come");
+            return;
+        }
+        runFor(windowFor(Spring::standard()) - 100);
+        cpu += threadCpuMs() - before;
+        delete splash;
+        animation::setEnabled(true);
+        runFor(300);
+    }
+    SplashView::setConsentCalls(previous);
+    platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PrePromptFadeIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    platform::UserDefaults::setStandardPath(home.filePath(QStringLiteral("defaults.json")));
+    QApplication app(argc, argv);
+    sandbox::Sandbox server;
+    if (!server.start()) {
+        std::fprintf(stderr, "the sandbox did not start\n");
+        return 1;
+    }
+    if (!bench::useSandbox(server)) {
+        std::fprintf(stderr, "the sandbox's addresses were refused\n");
+        return 1;
+    }
+    bench::storeReturningUser(platform::UserDefaults::standard(), true);
+    platform::UserDefaults::standard().synchronize();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
