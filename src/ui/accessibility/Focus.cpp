@@ -408,6 +408,7 @@ private:
 
     HeldKeys m_held;
 
+public:
     void set(bool on)
     {
         if (on == keyboard)
