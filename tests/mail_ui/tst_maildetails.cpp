@@ -335,9 +335,11 @@ private Q_SLOTS:
         QTest::newRow("a deep newsletter") << deep << QStringLiteral("Your week in review")
                                            << QStringLiteral("Example Inc., 1 Main Street, Springfield");
         // Elements that draw nearly nothing, deep in tables; control characters after each letter.
-        for (const char* filler : {"<hr>", "<br>", "<img width=10 height=10>"})
-            QTest::newRow(qPrintable(QStringLiteral("8000 %1 in 8 tables").arg(QLatin1String(filler))))
-                << mailbodies::fillersInTables(QLatin1String(filler), 8, 8000) << QStringLiteral("Top") << QStringLiteral("Bottom");
+        // (Pictures 2,000 only: Qt's reader takes time that grows with the square of their number,
+        // off the main thread, 12 s for 8,000.)
+        for (const auto& [filler, count] : {std::pair{"<hr>", 8000}, std::pair{"<br>", 8000}, std::pair{"<img width=10 height=10>", 2000}})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2 in 8 tables").arg(count).arg(QLatin1String(filler))))
+                << mailbodies::fillersInTables(QLatin1String(filler), 8, count) << QStringLiteral("Top") << QStringLiteral("Bottom");
         QTest::newRow("controls after each letter") << mailbodies::wordsInCells(9500, QChar(0x0F)) << QStringLiteral("Your order ships")
                                                     << QStringLiteral("today from Springfield");
         // Markup hidden in style text, behind each way into it.
