@@ -270,7 +270,7 @@ private slots:
             // Its ring goes round the whole ad, over what the ad shows at its edges.
             const QImage shown = ad->grab().toImage();
             const QColor edge = shown.pixelColor(1, shown.height() / 2);
-            const QColor accent = themeColors().accentColor.resolved();
+            const QColor accent = a11y::focusRingEdgeColor(themeColors().accentColor.resolved());
             QVERIFY2(qAbs(edge.red() - accent.red()) + qAbs(edge.green() - accent.green()) + qAbs(edge.blue() - accent.blue()) < 60,
                      qPrintable(edge.name()));
         }

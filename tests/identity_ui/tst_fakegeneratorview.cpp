@@ -505,7 +505,7 @@ private Q_SLOTS:
         const QRect box(menu->face()->mapTo(f.window.get(), menu->face()->boxGeometry().topLeft()),
                         menu->face()->boxGeometry().size());
         const QImage shot = f.window->grab().toImage();
-        const QColor accent = themeColors().accentColor.resolved();
+        const QColor accent = a11y::focusRingEdgeColor(themeColors().accentColor.resolved());
         const QList<QPoint> sides{{box.center().x(), box.top() + 1}, {box.center().x(), box.bottom() - 1},
                                   {box.left() + 1, box.center().y()}, {box.right() - 1, box.center().y()}};
         QStringList off;

@@ -515,6 +515,11 @@ constexpr qreal kEdgeInset = 1;
 
 }  // namespace
 
+QColor focusRingEdgeColor(const QColor& color)
+{
+    return shadeTowards(color, Qt::black, kDarkBand);
+}
+
 void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color)
 {
     if (!showsFocusRing(widget))
@@ -534,7 +539,7 @@ void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect
         painter.setPen(QPen(shade, kBandWidth));
         painter.drawRoundedRect(line, corner, corner);
     };
-    band(shadeTowards(color, Qt::black, kDarkBand), kEdgeInset + kBandWidth / 2);
+    band(focusRingEdgeColor(color), kEdgeInset + kBandWidth / 2);
     band(shadeTowards(color, Qt::white, kLightBand), kEdgeInset + kBandWidth * 3 / 2);
     painter.restore();
 }

@@ -92,6 +92,8 @@ bool showsFocusRing(const QWidget* widget);
 // light one inside it, both of `color` (darkened and lightened as far as it takes).
 // Whatever the ring is drawn over, one band differs from it by 3:1 or more.
 void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, const QColor& color);
+// The colour of the ring's outer (dark) band, a point in from the edge, for a ring of `color`.
+QColor focusRingEdgeColor(const QColor& color);
 // For a control whose children cover its ring (a card that draws its own box and shadow): a layer
 // over everything `control` holds that paints its ring with paintFocusRing, just inside the
 // rectangle `rect()` gives in `control`'s coordinates, in `color()`. It takes no clicks and
