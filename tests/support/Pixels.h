@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QBackingStore>
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,18 @@ inline double contrast(const QColor& a, const QColor& b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What `window` shows on screen now: its backing store as the last paints left it, which may
+// differ from what the window draws afresh (grab()) where a paint left something stale. Null on a
+// platform whose backing store is not a picture in memory (the tests run offscreen, where it is).
+inline QImage onScreen(QWidget* window)
+{
+    QBackingStore* store = window ? window->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    return static_cast<const QImage*>(device)->copy();
 }
 
 }  // namespace pixels
