@@ -45,7 +45,7 @@ constexpr int kDismissPadding = 16;
 const QString kCloseAd = QStringLiteral("Close ad");
 
 // The faint dark disc under the close mark, drawn once per size, pressed state and pixel ratio:
-// the mark is repainted on every step of its spring.
+// the mark is repainted whenever what lies behind it is.
 QPixmap closeMarkDisc(int side, bool down, qreal dpr)
 {
     const QString key = QLatin1String("ferrow-close-disc:") + QString::number(side) + QLatin1Char(down ? 'd' : 'u') +
@@ -109,7 +109,7 @@ public:
 
     QSize sizeHint() const override
     {
-        // Asked on every step of the overlay's motion; the title is measured once.
+        // Asked on every layout of the overlay (its ad grows on a spring); the title is measured once.
         if (m_measured != text()) {
             m_measured = text();
             m_textWidth = fontMetrics().horizontalAdvance(text());
@@ -421,10 +421,8 @@ void NativeAdView_XMARK::updateInput()
     if (!m_arrival)
         return;
     m_arrival->setVisible(engaged);
-    if (engaged) {
-        m_arrival->setGeometry(m_closeMark->geometry());
+    if (engaged)
         a11y::alert(m_arrival);
-    }
 }
 
 void NativeAdView_XMARK::updatePolling()
