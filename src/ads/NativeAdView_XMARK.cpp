@@ -11,6 +11,7 @@
 #include "platform/Haptics.h"
 #include "ui/accessibility/Accessibility.h"
 #include "ui/motion/Animation.h"
+#include "ui/motion/Motion.h"
 #include "ui/assets/Assets.h"
 #include "ui/view/Geometry.h"
 #include "ui/view/Appearance.h"
@@ -41,9 +42,10 @@ constexpr int kGlyphPadding = 6;
 constexpr int kDismissTop = 10;
 constexpr int kDismissHeight = 30 + 2 * 4;
 constexpr int kDismissPadding = 16;
+const QString kCloseAd = QStringLiteral("Close ad");
 
 // The faint dark disc under the close mark, drawn once per size, pressed state and pixel ratio:
-// the mark is repainted on every step of its spring.
+// the mark is repainted whenever what lies behind it is.
 QPixmap closeMarkDisc(int side, bool down, qreal dpr)
 {
     const QString key = QLatin1String("ferrow-close-disc:") + QString::number(side) + QLatin1Char(down ? 'd' : 'u') +
@@ -73,7 +75,7 @@ public:
         setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(QStringLiteral("Close ad"));
+        a11y::name(this, kCloseAd);
     }
 
 protected:
@@ -103,7 +105,7 @@ public:
 
     QSize sizeHint() const override
     {
-        // Asked on every step of the overlay's motion; the title is measured once.
+        // Asked on every layout of the overlay (its ad grows on a spring); the title is measured once.
         if (m_measured != text()) {
             m_measured = text();
             m_textWidth = fontMetrics().horizontalAdvance(text());
@@ -222,6 +224,7 @@ void NativeAdView_XMARK::refresh()
         m_line = nullptr;
         m_adFrame = nullptr;
         m_dismiss = nullptr;
+        m_arrival = nullptr;
         m_contentFader = nullptr;
     } else {
         if (!m_content)
@@ -247,8 +250,23 @@ void NativeAdView_XMARK::buildContent()
     m_line = new Line(m_content);
     m_closeMark = new CloseMark(m_content);
     connect(m_closeMark, &QAbstractButton::clicked, this, &NativeAdView_XMARK::dismissAd);
+    // The safe control: the focus goes there when the overlay comes by itself, not to the ad.
+    a11y::setPreferredFocus(m_closeMark);
     m_dismiss = new DismissButton(m_content);
     connect(m_dismiss, &QAbstractButton::clicked, this, &NativeAdView_XMARK::dismissAd);
+    // The ad and the close mark fly to their new places when the close mark rises or drops.
+    motion::matchedGeometry(m_adFrame, QStringLiteral("ad"), m_content);
+    motion::matchedGeometry(m_closeMark, QStringLiteral("closeMark"), m_content);
+
+    m_arrival = new QWidget(m_content);
+    m_arrival->setAttribute(Qt::WA_TransparentForMouseEvents);
+    a11y::setRole(m_arrival, QAccessible::AlertMessage);
+    a11y::name(m_arrival, kCloseAd);
+    m_arrival->hide();  // shown as the overlay comes
+
+    // A fade from clear holds the controls back until its first step: the focus and readers come
+    // in then.
+    connect(m_contentFader, &Fader::transparencyChanged, this, [this] { updateInput(); });
     m_content->show();
 }
 
@@ -309,17 +327,14 @@ void NativeAdView_XMARK::revealAd(std::function<void()> step)
 {
     step();
     applyState(true);
-    platform::dispatch::after(milliseconds(kCloseMarkDelayMilliseconds), this, [this] {
-        m_showXMark = true;
-        applyState(true);
-    });
+    platform::dispatch::after(milliseconds(kCloseMarkDelayMilliseconds), this, [this] { moveCloseMark(true); });
 }
 
 void NativeAdView_XMARK::dismissAd()
 {
     platform::Haptics::impact(platform::Haptics::Impact::Soft);
     m_hideNativeAd = true;
-    m_showXMark = false;
+    moveCloseMark(false);
     applyState(true);
     platform::dispatch::after(milliseconds(kRemoveDelayMilliseconds), this, [this] {
         m_displayNativeAd = false;
@@ -343,43 +358,67 @@ void NativeAdView_XMARK::dismissKeyboard()
 void NativeAdView_XMARK::applyState(bool animated)
 {
     if (m_content) {
+        // The parts first: a fade that makes the content take input again hands the focus into it.
+        placeParts();
         const bool loaded = m_nativeAdState == NativeAdState::loaded;
         const QSize adTarget = !m_builtNative ? QSize(adWidth(), kBannerHeight)
                                               : (loaded ? m_nativeAdView.size : QSize(0, 0));
         const qreal opacity = m_hideNativeAd ? 0.0 : 1.0;
-        const qreal drop = m_showXMark ? 0.0 : double(kCloseMarkLowered);
         if (animated) {
-            m_contentFader->fadeTo(opacity, kOverlaySpring);
             animation::spring(this, "adSize", adTarget, kOverlaySpring);
-            animation::spring(this, "closeMarkDrop", drop, kOverlaySpring);
+            m_contentFader->fadeTo(opacity, kOverlaySpring);
         } else {
-            m_contentFader->setOpacity(opacity);
             setAdSize(adTarget);
-            setCloseMarkDrop(drop);
+            m_contentFader->setOpacity(opacity);
         }
-        m_blur->setVisible(loaded);
-        m_closeMark->setVisible(loaded);
-        m_dismiss->setVisible(loaded && m_showXMark);
-        m_adFrame->setVisible(m_builtNative ? loaded : true);
-        relayout();
     }
     updateInput();
     updatePolling();
+}
+
+void NativeAdView_XMARK::placeParts()
+{
+    if (!m_content)
+        return;
+    const bool loaded = m_nativeAdState == NativeAdState::loaded;
+    m_blur->setVisible(loaded);
+    m_closeMark->setVisible(loaded);
+    m_dismiss->setVisible(loaded && m_showXMark);
+    m_adFrame->setVisible(m_builtNative ? loaded : true);
+    relayout();
+}
+
+void NativeAdView_XMARK::moveCloseMark(bool shown)
+{
+    // The content's look before the change fades out over the new one on the overlay's spring:
+    // "Dismiss" fades in (or out) with it, and the ad and the close mark fly between their places.
+    motion::animate(
+        m_content,
+        [this, shown] {
+            m_showXMark = shown;
+            placeParts();
+        },
+        kOverlaySpring);
 }
 
 void NativeAdView_XMARK::updateInput()
 {
     const bool taking = isTakingInput();
     setAttribute(Qt::WA_TransparentForMouseEvents, !taking);
-    if (taking == m_wasTakingInput)
+    // Modal for the keyboard and for readers while it shows its ad, from the moment its controls
+    // can take the focus (the close mark gets it); otherwise readers meet the tabs under it and
+    // not the overlay.
+    const bool engaged = taking && m_contentFader && !m_contentFader->isTransparent();
+    if (engaged == m_engaged)
         return;
-    m_wasTakingInput = taking;
-    // Modal for the keyboard and for readers only while it shows its ad, the keyboard starting at
-    // the close mark; otherwise readers meet the tabs under it and not the overlay.
-    if (m_closeMark)
-        a11y::setPreferredFocus(m_closeMark);
-    a11y::setHidden(this, !taking);
-    a11y::setModalEngaged(this, taking);
+    m_engaged = engaged;
+    a11y::setHidden(this, !engaged);
+    a11y::setModalEngaged(this, engaged);
+    if (!m_arrival)
+        return;
+    m_arrival->setVisible(engaged);
+    if (engaged)
+        a11y::alert(m_arrival);
 }
 
 void NativeAdView_XMARK::updatePolling()
@@ -395,14 +434,6 @@ void NativeAdView_XMARK::setAdSize(const QSize& size)
     if (size == m_adSize)
         return;
     m_adSize = size;
-    relayout();
-}
-
-void NativeAdView_XMARK::setCloseMarkDrop(qreal drop)
-{
-    if (drop == m_drop)
-        return;
-    m_drop = drop;
     relayout();
 }
 
@@ -422,7 +453,7 @@ void NativeAdView_XMARK::relayout()
     const int rowLeft = (width() - adW) / 2;
 
     const int markX = rowLeft + adW - kCloseMarkInset - m_closeMark->width();
-    const int markY = top + qRound(m_drop);
+    const int markY = top + qRound(closeMarkDrop());
     m_closeMark->move(markX, markY);
     const int lineTop = markY + m_closeMark->height();
     const int lineBottom = top + kCloseMarkRowHeight;
@@ -433,9 +464,9 @@ void NativeAdView_XMARK::relayout()
     const QSize button = m_dismiss->sizeHint();
     m_dismiss->setGeometry((width() - button.width()) / 2, top + kCloseMarkRowHeight + ad.height() + kDismissTop,
                            button.width(), button.height());
-    // The close mark hangs over the ad until it springs up.
-    m_line->raise();
-    m_closeMark->raise();
+    // The close mark, made after the ad's frame, hangs over the ad until it rises.
+    if (m_arrival)
+        m_arrival->setGeometry(m_closeMark->geometry());
 }
 
 void NativeAdView_XMARK::resizeEvent(QResizeEvent* event)
@@ -465,10 +496,9 @@ void NativeAdView_XMARK::mousePressEvent(QMouseEvent* event)
 
 void NativeAdView_XMARK::keyPressEvent(QKeyEvent* event)
 {
-    // A dialog's keys while the ad shows: Return and Enter press the focused control, Escape
-    // "Dismiss" once it shows.
-    QAbstractButton* cancel = m_dismiss && m_dismiss->isVisible() ? m_dismiss : nullptr;
-    if (!isTakingInput() || !modal::pressDialogKey(this, event, nullptr, cancel))
+    // A dialog's keys while the ad shows: Return and Enter press the focused control, Escape the
+    // close mark, which closes it as "Dismiss" does, from the moment the ad shows.
+    if (!isTakingInput() || !modal::pressDialogKey(this, event, nullptr, m_closeMark))
         QWidget::keyPressEvent(event);
 }
 

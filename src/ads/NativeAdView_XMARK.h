@@ -28,14 +28,21 @@ class VisualEffectView;
 // until that leaves `none` (a failure starts the reveal too, which then shows nothing). Nothing is
 // there, and nothing polls, until ads may load (canLoadAd) and while `displayNativeAd` is false.
 //
+// The fade in and out, the ad's growth, and the close mark's rise and drop with "Dismiss" coming
+// and going all move on one spring (response 1.5, damping 0.8). The rise and the drop are a
+// transition of the content (ui/motion/Motion.h): the ad and the close mark fly as pictures of
+// themselves while "Dismiss" and its room fade in (or out), so nothing jumps and what lies under
+// them is not drawn again on every frame.
+//
 // Input: the overlay takes clicks and the keyboard only while it shows a loaded ad (then it is
 // modal: clicks on the backdrop end any text editing and go no further, and Tab keeps to its close
-// mark, the ad and "Dismiss"). Waiting, showing nothing after a failure, fading out or gone, it
-// lets every click through to the tabs under it. The host sizes it to cover the tabs.
+// mark, the ad and "Dismiss"). Coming by itself, it puts the focus on its close mark, never on the
+// ad, and tells readers that "Close ad" has come; Escape closes it from the first moment, as the
+// close mark does. Waiting, showing nothing after a failure, fading out or gone, it lets every
+// click through to the tabs under it. The host sizes it to cover the tabs.
 class NativeAdView_XMARK : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QSize adSize READ adSize WRITE setAdSize)
-    Q_PROPERTY(qreal closeMarkDrop READ closeMarkDrop WRITE setCloseMarkDrop)
 public:
     static constexpr int kTickMilliseconds = 1000;
     static constexpr int kRevealDelayMilliseconds = 3000;
@@ -76,10 +83,13 @@ public:
     InlineBannerView* fallbackBanner() const { return m_banner; }
     QWidget* adFrame() const { return m_adFrame; }
 
+    // What readers are told when the overlay comes: an alert named as the close mark.
+    QWidget* arrivalAlert() const { return m_arrival; }
+
     QSize adSize() const { return m_adSize; }
     void setAdSize(const QSize& size);
-    qreal closeMarkDrop() const { return m_drop; }
-    void setCloseMarkDrop(qreal drop);
+    // How far the close mark hangs below its place: 120 until it rises, 0 after.
+    qreal closeMarkDrop() const { return m_showXMark ? 0.0 : double(kCloseMarkLowered); }
 
     // Builds or takes down the content to match canLoadAd, displayNativeAd and the path, and
     // re-applies the state and the colours of the appearance.
@@ -103,7 +113,14 @@ private:
 
     void buildContent();
     void buildAdRow();
+    // Fades the content, sizes the ad and places the parts as the state says; `animated` on the
+    // overlay's spring.
     void applyState(bool animated);
+    // Shows, hides and places the parts for the state, at once.
+    void placeParts();
+    // Moves the close mark into its place with "Dismiss" below the ad (`shown`), or back, inside a
+    // transition of the content.
+    void moveCloseMark(bool shown);
     void updateInput();
     void updatePolling();
     void relayout();
@@ -128,9 +145,9 @@ private:
     QPointer<NativeAdController> m_controller;
     QPointer<InlineBannerView> m_banner;
     bool m_builtNative = false;
+    QWidget* m_arrival = nullptr;
     QSize m_adSize;
-    qreal m_drop = kCloseMarkLowered;
-    bool m_wasTakingInput = false;
+    bool m_engaged = false;  // modal for the keyboard and readers
 };
 
 // Keeps the full-screen native ad over `host` (the tab view) while the published configuration

@@ -1,19 +1,26 @@
 // The full-screen native overlay: its timeline from the tick that sees the ad to the app-open ad
-// offered after it is gone, the banner path, what it does with clicks and the keyboard, and how it
-// is placed over a host while the configuration allows it.
+// offered after it is gone, how it moves on its spring, the light/dark switch under it, the banner
+// path, what it does with clicks, the keyboard and readers, and how it is placed over a host while
+// the configuration allows it.
 
 #include "AdViewFixture.h"
 
 #include "ads/NativeAdView_XMARK.h"
 #include "ui/accessibility/Accessibility.h"
+#include "support/AnimationClock.h"
+#include "support/Pixels.h"
+#include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "platform/Haptics.h"
+#include "ui/motion/Fader.h"
+#include "ui/motion/Motion.h"
 #include "ui/view/Geometry.h"
 #include "ui/effects/VisualEffectView.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +61,18 @@ struct Stage {
         return overlay;
     }
 
+    // A text field at the top of the page, under the overlay made after it, holding the focus.
+    QLineEdit* focusedField()
+    {
+        auto* field = new QLineEdit(fixture.page);
+        fixture.page->column->insertWidget(0, field);
+        field->show();
+        if (!QTest::qWaitForWindowActive(&fixture.window))
+            return nullptr;
+        field->setFocus();
+        return field;
+    }
+
     // Clicks the tab through the window, the way a person's click finds its widget.
     bool clickReachesTheTab()
     {
@@ -68,16 +87,36 @@ struct Stage {
     NativeAdView_XMARK* overlay = nullptr;
 };
 
-// The contrast ratio of two colours, from their relative luminance (1 to 21).
-double contrast(const QColor& a, const QColor& b)
+// The overlay's content fader: how far the content is faded in.
+qreal contentOpacity(NativeAdView_XMARK* overlay)
 {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    const Fader* fader = overlay->content()->findChild<Fader*>(QString(), Qt::FindDirectChildrenOnly);
+    return fader ? fader->opacity() : -1;
+}
+
+// Where `widget` stands in the overlay's content, the space its transitions fly in.
+QRectF frameInContent(const QWidget* widget, NativeAdView_XMARK* overlay)
+{
+    return QRectF(QRect(widget->mapTo(overlay->content(), QPoint(0, 0)), widget->size()));
+}
+
+// The mean grey of a band of rows of `image`, across its whole width.
+int meanGrey(const QImage& image, int top, int bottom)
+{
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x, ++count)
+            sum += qGray(image.pixel(x, y));
+    return count ? int(sum / count) : -1;
+}
+
+// Lets what is posted and due now run: the repaint a change asks for, and the timers that follow
+// it at once.
+void deliver()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
 }
 
 // The next home ad: the catalogue's first (the one with the world map) after `delay`, or a failure.
@@ -86,6 +125,22 @@ void queueHomeAd(std::chrono::milliseconds delay, LoadOutcome::Kind kind = LoadO
     ads::script::queueLoad(ads::units::nativeHome(), LoadOutcome{kind, QStringLiteral("Timed out."), delay,
                                                                  ads::MobileAds::shared().catalogue().first()});
 }
+
+// A stage with animations on, moved frame by frame on the test clock, the home ad coming at once.
+struct Animated {
+    Animated()
+    {
+        animation::setEnabled(true);
+        queueHomeAd(0ms);
+    }
+    ~Animated() { animation::setEnabled(false); }
+    Animated(const Animated&) = delete;
+    Animated& operator=(const Animated&) = delete;
+
+    ViewFixture f{nativePath()};
+    AnimationClock frames;
+    Stage stage{f};
+};
 
 }  // namespace
 
@@ -188,7 +243,7 @@ private slots:
     }
 
     // "Dismiss" is drawn in the gradient's dark colour over the blurred backdrop: in either
-    // appearance its text reads at 4.5 : 1 or better against what stands behind it.
+    // appearance its text, as drawn, reads at 4.5 : 1 or better against what stands behind it.
     void dismissReadsInEitherAppearance_data()
     {
         QTest::addColumn<Appearance>("appearance");
@@ -206,15 +261,179 @@ private slots:
         f.advance(8000ms);  // seen, revealed 3 s later, "Dismiss" 4 s after that
         QWidget* dismiss = overlay->dismissButton();
         QVERIFY(dismiss->isVisible());
-        const QImage window = f.window.grab().toImage();
-        const qreal dpr = window.devicePixelRatio();
+        // At a phone's density, where a light stroke of the title has pixels of its full colour.
+        const qreal dpr = 2;
+        QImage window(f.window.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        window.setDevicePixelRatio(dpr);
+        f.window.render(&window, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        const auto at = [&](QPoint point) { return window.pixelColor((QPointF(point) * dpr).toPoint()); };
         // Behind the text: inside the button's outline, by its leading edge, where no letter is.
-        const QPoint behind = dismiss->mapTo(&f.window, QPoint(4, dismiss->height() / 2));
-        const QColor backdrop = window.pixelColor((QPointF(behind) * dpr).toPoint());
-        const QColor text = themeColors().mainDarkColor.resolved();
-        qInfo("\"Dismiss\": %.2f : 1", contrast(text, backdrop));
-        QVERIFY2(contrast(text, backdrop) >= 4.5,
-                 qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), backdrop.name()).arg(contrast(text, backdrop))));
+        const QColor backdrop = at(dismiss->mapTo(&f.window, QPoint(4, dismiss->height() / 2)));
+        // The text: what stands out most from the backdrop inside the outline.
+        const QRect inside = QRect(dismiss->mapTo(&f.window, QPoint(0, 0)), dismiss->size()).adjusted(3, 3, -3, -3);
+        QColor text = backdrop;
+        for (int y = int(inside.top() * dpr); y < int((inside.bottom() + 1) * dpr); ++y)
+            for (int x = int(inside.left() * dpr); x < int((inside.right() + 1) * dpr); ++x)
+                if (pixels::contrast(window.pixelColor(x, y), backdrop) > pixels::contrast(text, backdrop))
+                    text = window.pixelColor(x, y);
+        qInfo("\"Dismiss\": %.2f : 1", pixels::contrast(text, backdrop));
+        QVERIFY2(pixels::contrast(text, backdrop) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), backdrop.name()).arg(pixels::contrast(text, backdrop))));
+    }
+
+    // The close mark's rise with "Dismiss" coming, and the way back when it is dismissed, move on
+    // the overlay's spring: the first frame shows what the last one before it did (nothing jumps),
+    // mid-way the ad and the close mark stand between their places and "Dismiss" is part-way in
+    // (or out) with its room, and at rest they stand in their new places as themselves. The reveal
+    // before it fades the overlay in and grows the ad on the same spring.
+    void theOverlayMovesOnItsSpring()
+    {
+        Animated a;
+        auto& [f, frames, stage] = a;
+        NativeAdView_XMARK* overlay = stage.makeOverlay();
+        f.advance(1000ms + 3000ms);  // revealed
+        const QSize bound = f.state.native.view(NativeAdType::IN_HOME_SCREEN).size;
+        QCOMPARE(contentOpacity(overlay), 0.0);
+        QCOMPARE(overlay->adSize(), QSize(0, 0));
+        frames.advance(300ms);
+        QVERIFY(strictlyBetween(0, contentOpacity(overlay), 1));
+        QVERIFY(strictlyBetween(0, overlay->adSize().height(), bound.height()));
+        frames.settle();
+        QCOMPARE(contentOpacity(overlay), 1.0);
+        QCOMPARE(overlay->adSize(), bound);
+
+        // The close mark rises, "Dismiss" comes.
+        QWidget* content = overlay->content();
+        QWidget* mark = overlay->closeMark();
+        QWidget* ad = overlay->adFrame();
+        const QRectF markLow = frameInContent(mark, overlay);
+        const QRectF adLow = frameInContent(ad, overlay);
+        const QImage low = f.window.grab().toImage();
+        f.advance(4000ms);
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(content);
+        QVERIFY(layer);
+        QVERIFY(pixels::largestDifference(f.window.grab().toImage(), low) <= 2);
+        const QRectF markUp = frameInContent(mark, overlay);
+        const QRectF adUp = frameInContent(ad, overlay);
+        QCOMPARE(markUp, markLow.translated(0, -120 - 24));  // its drop, and half the room "Dismiss" takes
+        QCOMPARE(adUp, adLow.translated(0, -24));
+        QVERIFY(overlay->dismissButton()->isVisible());
+        QCOMPARE(layer->flightFrame(QStringLiteral("closeMark")), markLow);
+        QCOMPARE(layer->flightFrame(QStringLiteral("ad")), adLow);
+        QCOMPARE(layer->oldLookOpacity(), 1.0);
+        frames.advance(300ms);
+        QVERIFY(strictlyBetween(markLow, layer->flightFrame(QStringLiteral("closeMark")), markUp));
+        QVERIFY(strictlyBetween(adLow, layer->flightFrame(QStringLiteral("ad")), adUp));
+        QVERIFY(strictlyBetween(0, layer->oldLookOpacity(), 1));
+        frames.settle();
+        QVERIFY(!layer);
+        QVERIFY(!motion::isConcealed(mark) && !motion::isConcealed(ad));
+        screenshot::save(&f.window, QStringLiteral("ad_overlay_risen"));
+
+        // Dismissed: it fades out while the close mark drops back and "Dismiss" goes with its room.
+        const QImage ready = f.window.grab().toImage();
+        overlay->dismissButton()->click();
+        layer = motion::runningTransition(content);
+        QVERIFY(layer);
+        QVERIFY(pixels::largestDifference(f.window.grab().toImage(), ready) <= 2);
+        QCOMPARE(frameInContent(mark, overlay), markLow);
+        QCOMPARE(frameInContent(ad, overlay), adLow);
+        QCOMPARE(layer->flightFrame(QStringLiteral("closeMark")), markUp);
+        QCOMPARE(layer->flightFrame(QStringLiteral("ad")), adUp);
+        frames.advance(300ms);
+        QVERIFY(strictlyBetween(markUp, layer->flightFrame(QStringLiteral("closeMark")), markLow));
+        QVERIFY(strictlyBetween(adUp, layer->flightFrame(QStringLiteral("ad")), adLow));
+        QVERIFY(strictlyBetween(0, layer->oldLookOpacity(), 1));
+        QVERIFY(strictlyBetween(0, contentOpacity(overlay), 1));
+        frames.advance(1700ms);
+        QVERIFY(contentOpacity(overlay) < Fader::kInputThreshold);
+        f.advance(2000ms);  // gone, the transition with it
+        QVERIFY(!overlay->content());
+        QVERIFY(!layer);
+        QVERIFY(stage.clickReachesTheTab());
+    }
+
+    // A light/dark switch while the overlay shows reaches all of its blurred backdrop, in either
+    // direction, with the close mark low and after it has risen: the screen shows what the window
+    // draws afresh, with no band of the old appearance round the close mark nor a square of it
+    // behind the mark.
+    void theBackdropFollowsTheAppearance_data()
+    {
+        QTest::addColumn<Appearance>("first");
+        QTest::addColumn<Appearance>("second");
+        QTest::newRow("light, dark, light") << Appearance::Light << Appearance::Dark;
+        QTest::newRow("dark, light, dark") << Appearance::Dark << Appearance::Light;
+    }
+    void theBackdropFollowsTheAppearance()
+    {
+        QFETCH(Appearance, first);
+        QFETCH(Appearance, second);
+        ViewFixture f(nativePath());
+        setAppearance(first);
+        Stage stage(f);
+        queueHomeAd(0ms);
+        NativeAdView_XMARK* overlay = stage.makeOverlay();
+        f.advance(1000ms + 3000ms);  // revealed, the close mark low
+        // What is wrong with the screen in `appearance`, or nothing.
+        const auto stale = [&](Appearance appearance) -> QString {
+            deliver();
+            const QImage shown = pixels::onScreen(&f.window).convertToFormat(QImage::Format_ARGB32);
+            if (shown.isNull())
+                return QStringLiteral("no picture of the screen");
+            const int off = pixels::largestDifference(shown, f.window.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+            if (off > 2)
+                return QStringLiteral("the screen is %1 off what the window draws").arg(off);
+            // Above the close mark's row, all backdrop.
+            const int grey = meanGrey(shown, 0, overlay->closeMark()->y() - 24);
+            if (appearance == Appearance::Dark ? grey > 90 : grey < 180)
+                return QStringLiteral("the backdrop above the ad is %1 grey").arg(grey);
+            return {};
+        };
+        QString problem = stale(first);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        setAppearance(second);
+        problem = stale(second);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("switched: ") + problem));
+        screenshot::save(&f.window, second == Appearance::Dark ? QStringLiteral("ad_overlay_switched_dark")
+                                                              : QStringLiteral("ad_overlay_switched_light"));
+        f.advance(4000ms);  // the close mark risen, "Dismiss" below the ad
+        problem = stale(second);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("risen: ") + problem));
+        setAppearance(first);
+        problem = stale(first);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("switched back: ") + problem));
+    }
+
+    // Coming by itself, the overlay puts the focus on its close mark, a named control, as soon as
+    // its fade-in can be seen, never on the ad, and readers are told that "Close ad" has come;
+    // Escape then closes it as the close mark does, and the focus goes back to where it was.
+    void itComesWithTheFocusOnItsCloseMark()
+    {
+        Animated a;
+        auto& [f, frames, stage] = a;
+        QLineEdit* field = stage.focusedField();
+        QVERIFY(field);
+        NativeAdView_XMARK* overlay = stage.makeOverlay();
+        const auto said = [&f] { return reader::find(&f.window, QAccessible::AlertMessage, QStringLiteral("Close ad")); };
+        f.advance(1000ms + 3000ms);  // the reveal starts
+        QVERIFY(said().isEmpty());
+        frames.advance(100ms);  // a few frames into the fade-in
+        QVERIFY(strictlyBetween(0, contentOpacity(overlay), 0.5));
+
+        QAbstractButton* mark = overlay->closeMark();
+        QCOMPARE(QApplication::focusWidget(), mark);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(mark);
+        QCOMPARE(named->role(), QAccessible::Button);
+        QCOMPARE(named->text(QAccessible::Name), QStringLiteral("Close ad"));
+        QCOMPARE(said().size(), 1);
+        QCOMPARE(said().first().widget(), overlay->arrivalAlert());
+        frames.settle();
+        QCOMPARE(QApplication::focusWidget(), mark);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(overlay->hideNativeAd());
+        QVERIFY(said().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     // The close mark can be tapped while it still hangs low, before "Dismiss" shows.
@@ -346,14 +565,10 @@ private slots:
     {
         ViewFixture f(nativePath());
         Stage stage(f);
-        auto* field = new QLineEdit(f.page);
-        f.page->column->insertWidget(0, field);
-        field->show();
         queueHomeAd(0ms);
+        QLineEdit* field = stage.focusedField();
+        QVERIFY(field && field->hasFocus());
         NativeAdView_XMARK* overlay = stage.makeOverlay();
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        field->setFocus();
-        QVERIFY(field->hasFocus());
         f.advance(1000ms + 3000ms + 4000ms);
         QCOMPARE(QApplication::focusWidget(), overlay->closeMark());
         QList<QWidget*> visited;
@@ -371,27 +586,31 @@ private slots:
     }
 
     // While it shows its ad it answers a dialog's keys: Return and Enter press the focused control,
-    // Escape "Dismiss".
+    // Escape closes it, from the first moment on, while only the close mark shows too.
     void theRevealedOverlayAnswersTheKeys_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("onDismiss");  // the focus on "Dismiss", or on the close mark
-        QTest::newRow("Return on Dismiss") << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter on Dismiss") << int(Qt::Key_Enter) << true;
-        QTest::newRow("Return on the close mark") << int(Qt::Key_Return) << false;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::addColumn<bool>("ready");      // "Dismiss" shows, or only the close mark, still low
+        QTest::newRow("Return on Dismiss") << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Enter on Dismiss") << int(Qt::Key_Enter) << true << true;
+        QTest::newRow("Return on the close mark") << int(Qt::Key_Return) << false << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("Return on the low close mark") << int(Qt::Key_Return) << false << false;
+        QTest::newRow("Escape while only the close mark shows") << int(Qt::Key_Escape) << false << false;
     }
     void theRevealedOverlayAnswersTheKeys()
     {
         QFETCH(int, key);
         QFETCH(bool, onDismiss);
+        QFETCH(bool, ready);
         ViewFixture f(nativePath());
         Stage stage(f);
         queueHomeAd(0ms);
         NativeAdView_XMARK* overlay = stage.makeOverlay();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        f.advance(1000ms + 3000ms + 4000ms);
-        QVERIFY(overlay->dismissButton()->isVisible());
+        f.advance(1000ms + 3000ms + (ready ? 4000ms : 0ms));
+        QCOMPARE(overlay->dismissButton()->isVisible(), ready);
         (onDismiss ? overlay->dismissButton() : overlay->closeMark())->setFocus(Qt::TabFocusReason);
         QVERIFY(!overlay->hideNativeAd());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));

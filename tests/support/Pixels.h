@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QBackingStore>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -108,6 +109,18 @@ inline double changeContrast(const QImage& before, const QImage& after, qsizetyp
         return 1;
     std::nth_element(changes.begin(), changes.begin() + (count - 1), changes.end(), std::greater<double>());
     return changes.at(count - 1);
+}
+
+// What `window` shows on screen now: its backing store as the last paints left it, which may
+// differ from what the window draws afresh (grab()) where a paint left something stale. Null on a
+// platform whose backing store is not a picture in memory (the tests run offscreen, where it is).
+inline QImage onScreen(QWidget* window)
+{
+    QBackingStore* store = window ? window->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    return static_cast<const QImage*>(device)->copy();
 }
 
 }  // namespace pixels

@@ -3,14 +3,18 @@
 // and the rule that what is not on screen does not animate. Everything runs on the test clock.
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
 
+#include "core/Theme.h"
 #include "support/AnimationClock.h"
+#include "support/Pixels.h"
 #include "ui/motion/Animation.h"
 #include "ui/motion/Motion.h"
 
@@ -39,6 +43,18 @@ private:
     QPoint m_spot;
     QColor m_tint = Qt::white;
     QRectF m_box;
+};
+
+// A card of one colour.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QColor color) : m_color(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
 };
 
 // The numbers a value is made of, to tell "strictly between" for every kind.
@@ -95,6 +111,16 @@ struct Screen {
     {
         window.show();
         QCoreApplication::sendPostedEvents();
+    }
+    // A namespace holding `element`, tagged `id`, at `frame`.
+    template <class W>
+    std::pair<QWidget*, W*> tagged(W* element, const QString& id, const QRect& frame)
+    {
+        auto* space = add(new QWidget);
+        element->setParent(space);
+        element->setGeometry(frame);
+        motion::matchedGeometry(element, id, space);
+        return {space, element};
     }
     // A namespace holding two elements tagged `id`, the second one hidden.
     struct Pair {
@@ -441,10 +467,8 @@ private slots:
     {
         AnimationClock clock;
         Screen screen;
-        auto* space = screen.add(new QWidget);
-        auto* button = new QLabel(QStringLiteral("Generate"), space);
-        button->setGeometry(16, 300, 358, 50);
-        motion::matchedGeometry(button, QStringLiteral("generate"), space);
+        const auto [space, button] =
+            screen.tagged(new QLabel(QStringLiteral("Generate")), QStringLiteral("generate"), QRect(16, 300, 358, 50));
         screen.show();
 
         motion::animate(space, [&] { button->setGeometry(334, 36, 40, 40); });
@@ -457,6 +481,27 @@ private slots:
         clock.settle();
         QVERIFY(!layer);
         QVERIFY(!motion::isConcealed(button) && button->mask().isEmpty());
+    }
+
+    // A flying element is drawn whole all the way: mid-way, while its look before and its look
+    // after blend, nothing of what it flies over shows through it.
+    void flightIsDrawnWholeMidWay()
+    {
+        AnimationClock clock;
+        Screen screen;
+        const QColor color(96, 108, 225);
+        const auto [space, card] = screen.tagged(new Swatch(color), QStringLiteral("card"), QRect(20, 300, 100, 60));
+        screen.show();
+
+        motion::animate(space, [&] { card->move(20, 100); });
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(space);
+        QVERIFY(layer);
+        clock.advance(160ms);
+        QVERIFY(::strictlyBetween(0, layer->progress(), 1));
+        const QPoint middle = layer->flightFrame(QStringLiteral("card")).center().toPoint();
+        const QColor drawn = layer->grab().toImage().pixelColor(middle);
+        QVERIFY2(pixels::near(drawn, color, 3), qPrintable(drawn.name()));
+        clock.settle();
     }
 
     // A new transition of a region takes over from the one still running: that one lands at once
@@ -487,6 +532,28 @@ private slots:
         clock.settle();
         QVERIFY(!second);
         QVERIFY(!motion::isConcealed(a) && a->mask().isEmpty());
+    }
+
+    // The pictures a transition draws were taken in the appearance of the moment: a light/dark
+    // switch lands it at once, its flying element seen again in its place.
+    void appearanceSwitchLandsTheTransition()
+    {
+        AnimationClock clock;
+        Screen screen;
+        const auto [space, button] =
+            screen.tagged(new QLabel(QStringLiteral("Dismiss")), QStringLiteral("dismiss"), QRect(16, 300, 120, 30));
+        screen.show();
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::Light); });
+
+        motion::animate(space, [&] { button->move(16, 200); });
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(space);
+        QVERIFY(layer);
+        clock.advance(160ms);
+        QVERIFY(motion::isConcealed(button));
+        setAppearance(appearance() == Appearance::Dark ? Appearance::Light : Appearance::Dark);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!layer);
+        QVERIFY(!motion::isConcealed(button));
     }
 
     // Transitions opened inside an open one (of the same region or one around it) join it.

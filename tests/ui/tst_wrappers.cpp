@@ -40,6 +40,7 @@
 #include "platform/Application.h"
 #include "ui/effects/VisualEffectView.h"
 #include "ui/motion/Fader.h"
+#include "ui/view/Appearance.h"
 
 namespace {
 
@@ -1001,6 +1002,33 @@ private slots:
         QVERIFY2(pixels::largestDifference(snapshot(pane), changed) <= 1,
                  qPrintable(QString::number(pixels::largestDifference(snapshot(pane), changed))));
         screenshot::save(host.get(), QStringLiteral("blur-took-a-change"));
+    }
+
+    // On a light/dark switch the whole pane shows its new backdrop on screen, in either direction,
+    // though only a control over it is repainted by itself (it follows the appearance too).
+    void blurFollowsTheAppearanceWhole()
+    {
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::Light); });
+        QWidget host;
+        host.resize(300, 300);
+        (new Stripes(Qt::red, Qt::blue, 6, &host))->setGeometry(host.rect());
+        auto* pane = new VisualEffectView(std::nullopt, &host);
+        pane->setGeometry(host.rect());
+        auto* control = new Fill(themeColors().labelColor.resolved(), &host);
+        control->setGeometry(130, 130, 40, 40);
+        view::followAppearance(control, [control] { control->setColor(themeColors().labelColor.resolved()); });
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(pane->isOpaqueCover());
+        for (const Appearance a : {Appearance::Dark, Appearance::Light}) {
+            setAppearance(a);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();  // the repaints and the take that follow the switch
+            const QImage shown = pixels::onScreen(&host).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!shown.isNull());
+            const QImage drawn = snapshot(&host);
+            QVERIFY2(pixels::largestDifference(shown, drawn) <= 2, a == Appearance::Dark ? "dark" : "light");
+        }
     }
 
     // A square pane over an opaque backdrop keeps what lies under it from being painted on screen;

@@ -227,10 +227,14 @@ VisualEffectView::VisualEffectView(std::optional<BlurStyle> style, QWidget* pare
     connect(&m_frameTimer, &QTimer::timeout, this, &VisualEffectView::takeReportedChanges);
     m_checkTimer.setSingleShot(true);
     connect(&m_checkTimer, &QTimer::timeout, this, [this] { takeAll(true); });
-    // The tint changes at once; what lies behind is taken again once it has changed too.
+    // The tint changes at once; what lies behind is taken again once it has changed too. All of the
+    // pane is painted again with it: a paint of only what changed over it (a control, the card
+    // above it) would take the new backdrop and show it there alone, the old one staying around.
     view::followAppearance(this, [this] {
-        if (isVisible())
+        if (isVisible()) {
             refreshSoon();
+            update();
+        }
     });
 }
 

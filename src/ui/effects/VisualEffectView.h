@@ -36,7 +36,8 @@ public:
 //
 // The pane keeps what lies behind it at a quarter of a pixel per point (drawn at half a pixel per
 // point and averaged down), blurred and tinted there, and scales that up when it paints. It takes
-// all of it when it is shown, moved or resized, on refresh() and on a light/dark switch. After
+// all of it when it is shown, moved or resized, on refresh() and on a light/dark switch (and then
+// paints all of itself again, whatever else is repainted over it). After
 // that only what changes is taken and blurred again:
 //   - a view whose picture changes on its own (an animation, a video) reports each change through
 //     contentChanged(); the pane draws that view again between what lies under and over it (kept

@@ -8,6 +8,7 @@
 #include <QRegion>
 
 #include "ui/effects/SoftShadow.h"
+#include "ui/view/Appearance.h"
 
 #include <algorithm>
 
@@ -450,6 +451,9 @@ TransitionLayer::TransitionLayer(QWidget* region, QWidget* host, const QRect& re
     for (const Flight& flight : std::as_const(m_flights))
         if (flight.element)
             conceal(flight.element);
+    // Its pictures were taken in the appearance of the moment: on a light/dark switch it lands, so
+    // nothing of the old appearance fades out over the new one.
+    view::followAppearance(this, [this] { finish(); });
     raise();
     show();
 }
@@ -522,21 +526,25 @@ void TransitionLayer::paintEvent(QPaintEvent*)
         const QSize pixels = (frame.size() * dpr).toSize();
         if (pixels.isEmpty())
             continue;
-        // The two looks blended (their opacities add up to one), then drawn in the frame.
-        QImage blend(pixels, QImage::Format_ARGB32_Premultiplied);
-        blend.setDevicePixelRatio(dpr);
-        blend.fill(Qt::transparent);
-        {
-            QPainter b(&blend);
+        // The two looks blended (their opacities add up to one), then drawn in the frame. Each is
+        // faded on its own and the two are added at full strength: an addition drawn with an
+        // opacity clips the sum before it fades it, which would leave the blend see-through.
+        const QRectF box(QPointF(0, 0), frame.size());
+        const auto faded = [&](const QPixmap& look, qreal opacity) {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter b(&image);
             b.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF box(QPointF(0, 0), frame.size());
-            b.setOpacity(1 - t);
-            b.drawPixmap(box, flight.fromLook, QRectF(flight.fromLook.rect()));
-            if (!flight.toLook.isNull()) {
-                b.setCompositionMode(QPainter::CompositionMode_Plus);
-                b.setOpacity(t);
-                b.drawPixmap(box, flight.toLook, QRectF(flight.toLook.rect()));
-            }
+            b.setOpacity(opacity);
+            b.drawPixmap(box, look, QRectF(look.rect()));
+            return image;
+        };
+        QImage blend = faded(flight.fromLook, 1 - t);
+        if (!flight.toLook.isNull()) {
+            QPainter b(&blend);
+            b.setCompositionMode(QPainter::CompositionMode_Plus);
+            b.drawImage(QPointF(0, 0), faded(flight.toLook, t));
         }
         p.drawImage(frame, blend);
     }
