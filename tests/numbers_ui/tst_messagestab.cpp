@@ -419,6 +419,7 @@ private slots:
         setAppearance(appearance);
         QWidget* window = home->window();
         QVERIFY(home->houseAd()->isVisible());
+        screenshot::save(window, QStringLiteral("messages_header_house_ad_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         for (PlainLabel* label : {home->houseAd()->titleLabel(), home->houseAd()->descriptionLabel()}) {
             QVERIFY(!label->text().isEmpty());
             const QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
