@@ -12,6 +12,12 @@
 //   - BM_PrePromptFadeIn/0: the tracking pre-prompt appears at once over a splash laid over the
 //     app; BM_PrePromptFadeIn/1: it fades in, as it does at a first launch.
 // BM_Idle is the same window with nothing shown: what the app spends anyway.
+//
+// Figures (GUI-thread ms, a shared 8-core machine under heavy load, 3 iterations each):
+//                           jump    fade
+//   ad, opacity effect       8.0   415.6   (the whole screen under the ad painted every frame)
+//   ad, picture on a layer   0.7    76.3   (the layer's rectangle only; the pictures taken once)
+//   pre-prompt               9.2   151-176 (motion::fadeIn, unchanged: a see-through layer)
 
 #include "BenchReturningUser.h"
 #include "BenchSandbox.h"

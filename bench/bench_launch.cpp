@@ -20,6 +20,11 @@
 // stored number names no website, so the hub reads the second one, which does not list it: the
 // Messages tab stays on its loader under the full-screen ad. "tabs_with_messages_settled" is the
 // same settled window for a number of the first website that has messages: the list shows.
+//
+// The first 10 s with ads hold the full-screen ad's fade-in (bench_fades measures it apart). On a
+// shared, heavily loaded 8-core machine, A B B A: "tabs_with_ads" 8.7 / 16.4 / 10.7 % while the
+// fade painted everything under the ad each frame, 6.5 / 6.6 % with the fade drawn from pictures;
+// "first_run" (the pre-prompt's fade, unchanged) 3.1-4.2 % either way.
 
 #include "BenchReturningUser.h"
 #include "Sandbox.h"

@@ -18,6 +18,7 @@
 #include "support/ReaderTree.h"
 #include "support/Screenshot.h"
 #include "ui/accessibility/Accessibility.h"
+#include "ui/accessibility/Focus.h"
 #include "ui/view/Geometry.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,9 @@ QList<QWidget*> controls(QWidget* view)
     }
     if (view->isVisible() && (view->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
         out << view;
+    // A view faded out to nothing keeps its controls enabled; Tab passes them by.
+    const QList<QWidget*> stops = view::tabStops(view->window());
+    out.removeIf([&stops](QWidget* w) { return !stops.contains(w); });
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/view/Appearance.h"
 #include "ui/view/Geometry.h"
 
+#include <QBackingStore>
 #include <QChildEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -61,6 +62,33 @@ void drawUnder(QPainter& painter, QWidget* view, const QList<QPointer<QWidget>>&
         origin += next->pos();
         level = next;
     }
+}
+
+// What the window shows over `view` now, from its backing store, `pixels` large: null when the
+// store is no picture to copy from, or when something stands above the view there (what the
+// store holds is then not all under the view).
+QImage shownAt(const QWidget* view, QSize pixels)
+{
+    QWidget* top = view->window();
+    QBackingStore* store = top->backingStore();
+    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
+        return {};
+    const QRect area(view->mapTo(top, QPoint(0, 0)), view->size());
+    for (const QWidget* w = view; w != top; w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        const QRect inParent(w->parentWidget()->mapFrom(top, area.topLeft()), area.size());
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            auto* above = qobject_cast<QWidget*>(siblings.at(i));
+            if (above && !above->isWindow() && !qobject_cast<FadeLayer*>(above) && above->isVisible()
+                && above->geometry().intersects(inParent))
+                return {};
+        }
+    }
+    const auto* image = static_cast<const QImage*>(store->paintDevice());
+    const QRect part(QPoint(qRound(area.x() * image->devicePixelRatio()), qRound(area.y() * image->devicePixelRatio())), pixels);
+    if (!image->rect().contains(part))
+        return {};
+    return image->copy(part);
 }
 
 }  // namespace
@@ -155,6 +183,7 @@ void Fader::applyOpacity(qreal opacity)
 void Fader::updateDrawing()
 {
     const bool running = m_fade || m_startingFade;
+    const bool drewNothing = m_held && !m_layer;  // at rest at 0 until now
     // At 1 the view draws itself; at rest at 0 nothing is drawn; else its picture on the layer.
     const bool throughLayer = running || (m_opacity > 0 && m_opacity < 1);
     // A view with no parent (yet) has nothing to lay a picture on: it shows whole until it rests
@@ -168,6 +197,8 @@ void Fader::updateDrawing()
     if (!m_layer) {
         m_layer = new FadeLayer(m_view);
         m_layer->follow();
+        if (drewNothing && running)
+            m_layer->setUnderShown();
     }
     m_layer->setOpacity(m_opacity);
     m_layer->setDrawsUnder(running);
@@ -371,10 +402,16 @@ void FadeLayer::invalidateLook(const QRect& rect)
     update();
 }
 
+void FadeLayer::setUnderShown()
+{
+    m_underShown = true;
+}
+
 void FadeLayer::invalidate(bool under)
 {
     m_lookStale = true;
     m_underStale = m_underStale || under;
+    m_underShown = m_underShown && !under;
     update();
 }
 
@@ -407,14 +444,22 @@ void FadeLayer::take()
         ++m_takes;
     }
     if (m_drawsUnder && m_underStale) {
-        QPixmap under(pixels);
-        under.setDevicePixelRatio(dpr);
-        under.fill(m_view->window()->palette().window().color());
-        QPainter p(&under);
-        drawUnder(p, m_view, m_madeOpaque);
-        p.end();
-        m_under = under;
+        // Where the window shows just what lies under the view now, that is copied; else drawn.
+        const QImage shown = m_underShown ? shownAt(m_view, pixels) : QImage();
+        if (!shown.isNull()) {
+            m_under = QPixmap::fromImage(shown);
+            m_under.setDevicePixelRatio(dpr);
+        } else {
+            QPixmap under(pixels);
+            under.setDevicePixelRatio(dpr);
+            under.fill(m_view->window()->palette().window().color());
+            QPainter p(&under);
+            drawUnder(p, m_view, m_madeOpaque);
+            p.end();
+            m_under = under;
+        }
         m_underStale = false;
+        m_underShown = false;
     }
     m_taking = false;
 }

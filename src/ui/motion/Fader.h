@@ -102,6 +102,9 @@ public:
     void setDrawsUnder(bool drawsUnder);
     // Takes the view's picture (with `under`, also what lies under it) again before the next paint.
     void invalidate(bool under);
+    // The window shows what lies under the view now (it was drawing nothing): the picture of that
+    // may be copied from the window instead of drawn.
+    void setUnderShown();
     // Draws `rect` (the view's coordinates) of the view's picture again before the next paint.
     void invalidateLook(const QRect& rect);
     // Stands where the view stands, right above it, shown while it is.
@@ -125,6 +128,7 @@ private:
     qreal m_opacity = 1.0;
     bool m_drawsUnder = false;
     bool m_lookStale = true;
+    bool m_underShown = false;
     QRect m_lookDirty;
     bool m_underStale = true;
     bool m_taking = false;
