@@ -405,7 +405,8 @@ private slots:
     }
 
     // Coming by itself, the overlay puts the focus on its close mark, a named control, as soon as
-    // its fade-in can be seen, never on the ad, and readers are told that "Close ad" has come;
+    // its fade-in starts (input follows where a fade goes), never on the ad, and readers are told
+    // that "Close ad" has come;
     // Escape then closes it as the close mark does, and the focus goes back to where it was.
     void itComesWithTheFocusOnItsCloseMark()
     {
@@ -415,8 +416,9 @@ private slots:
         QVERIFY(field);
         NativeAdView_XMARK* overlay = stage.makeOverlay();
         const auto said = [&f] { return reader::find(&f.window, QAccessible::AlertMessage, QStringLiteral("Close ad")); };
-        f.advance(1000ms + 3000ms);  // the reveal starts
+        f.advance(1000ms + 2999ms);  // bound, waiting for its reveal: nothing said yet
         QVERIFY(said().isEmpty());
+        f.advance(1ms);  // the reveal starts
         frames.advance(100ms);  // a few frames into the fade-in
         QVERIFY(strictlyBetween(0, contentOpacity(overlay), 0.5));
 
