@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -81,6 +82,19 @@ QColor withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * std::clamp<qreal>(opacity, 0, 1)));
     return color;
+}
+
+double luminance(const QColor& color)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 const QList<ThemeColors::GradientPair>& ThemeColors::gradientPairs()

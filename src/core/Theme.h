@@ -50,6 +50,11 @@ struct AppearanceColor {
 
 // `color` with its opacity multiplied by `opacity` (0 to 1): the same colour, seen through.
 QColor withOpacity(QColor color, qreal opacity);
+// The relative luminance of `color` (its opacity left aside), from 0 (black) to 1 (white), as the
+// contrast of text and marks is judged.
+double luminance(const QColor& color);
+// The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
+double contrast(const QColor& a, const QColor& b);
 
 // The palette that nearly every view reads.
 struct ThemeColors {

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/Theme.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,18 +37,8 @@ inline bool near(const QColor& a, const QColor& b, int tolerance)
            std::abs(a.blue() - b.blue()) < tolerance;
 }
 
-// The contrast of two colours as readers of text judge it: the lighter's relative luminance to the
-// darker's, each plus 0.05 (1 for the same colour, 21 for black and white).
-inline double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+// The contrast of two colours as readers of text judge it (core/Theme.h).
+using ::contrast;
 
 
 // The contrast of a text as it is drawn: the lowest, over the text's pixels, between the text's

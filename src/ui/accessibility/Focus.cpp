@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Theme.h"
 #include "ui/accessibility/Overlays.h"
 #include "ui/view/Geometry.h"
 
@@ -475,13 +476,6 @@ bool showsFocusRing(const QWidget* widget)
 }
 
 namespace {
-
-// The relative luminance of `color`, from 0 (black) to 1 (white), as contrast is judged.
-double luminance(const QColor& color)
-{
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
 
 // `color` mixed with `end` (black or white) just far enough that its luminance passes `bound`:
 // at or below it towards black, at or above it towards white.

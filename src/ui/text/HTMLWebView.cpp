@@ -101,19 +101,6 @@ QColor over(const QBrush& top, const QColor& under)
     return paints(top) ? over(top.color(), under) : under;
 }
 
-double luminance(const QColor& colour)
-{
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // What the view draws text in and what lies under it: the colours of the appearance in force.
 struct Surroundings {
     QColor behind;  // the screen's background, seen where the page paints none
