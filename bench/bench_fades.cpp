@@ -11,13 +11,26 @@
 //     BM_AdFadeIn/1: it fades in on its spring, as the reveal does it.
 //   - BM_PrePromptFadeIn/0: the tracking pre-prompt appears at once over a splash laid over the
 //     app; BM_PrePromptFadeIn/1: it fades in, as it does at a first launch.
+//   - BM_Reveal: the full-screen ad's content changes as its reveal and its Dismiss change it, in
+//     a transition on the same spring: "Dismiss" comes or goes, the close mark rises or drops
+//     120 pt and the ad moves 24 pt, the two flying as pictures. "cpu_ms" is the GUI thread's
+//     time and "process_cpu_ms" that of every thread (a scaled picture may be drawn on several).
 // BM_Idle is the same window with nothing shown: what the app spends anyway.
 //
-// Figures (GUI-thread ms, a shared 8-core machine under heavy load, 3 iterations each):
-//                           jump    fade
-//   ad, opacity effect       8.0   415.6   (the whole screen under the ad painted every frame)
-//   ad, picture on a layer   0.7    76.3   (the layer's rectangle only; the pictures taken once)
-//   pre-prompt               9.2   151-176 (motion::fadeIn, unchanged: a see-through layer)
+// Figures (GUI-thread ms, 3 or 4 iterations each; the first two rows on a shared 8-core machine
+// under heavy load, the rest A B B A on an idle one):
+//                                        jump    fade/move
+//   ad, opacity effect                    8.0   415.6   (the whole screen under the ad painted every frame)
+//   ad, picture on a layer                0.7    76.3   (the layer's rectangle only; the pictures taken once)
+//   ad, the same, idle machine            1.9    57.6-59.2
+//   ad, the view over what lies under     1.7    53.0-53.9 (one opaque picture blended into another, only
+//     taken once, and the tail landed                         where the view draws; the spring's tail landed)
+//   reveal, see-through transition          -   201 (371 on every thread)
+//   reveal, transition drawn as pictures    -    39-43 (53-57 on every thread)
+//   pre-prompt, see-through transition    9.4   151.6-151.9 (the splash under it painted every frame)
+//   pre-prompt, drawn as pictures         8.7-9.1  32.1-32.8
+// A whole-screen fade draws some 60 frames of 390 x 844 points at 60 frames a second, each one
+// picture blended into another: about half a millisecond a frame, most of it moving memory.
 
 #include "BenchReturningUser.h"
 #include "BenchSandbox.h"
@@ -32,6 +45,7 @@
 #include "ui/indicators/CopyViewModel.h"
 #include "ui/motion/Animation.h"
 #include "ui/motion/Fader.h"
+#include "ui/motion/Motion.h"
 #include "ui/navigation/PhoneWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +64,13 @@ namespace {
 
 // The spring the full-screen ad reveals its content on.
 constexpr Spring kRevealSpring{1.5, 0.8};
+
+double processCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
+}
 
 double threadCpuMs()
 {
@@ -104,12 +125,16 @@ void BM_Idle(benchmark::State& state)
 {
     launchedApp();
     double cpu = 0;
+    double processCpu = 0;
     for (auto _ : state) {
         const double before = threadCpuMs();
+        const double processBefore = processCpuMs();
         runFor(windowFor(kRevealSpring));
         cpu += threadCpuMs() - before;
+        processCpu += processCpuMs() - processBefore;
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["process_cpu_ms"] = benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Idle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -137,6 +162,39 @@ void BM_AdFadeIn(benchmark::State& state)
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AdFadeIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Reveal(benchmark::State& state)
+{
+    App* app = launchedApp();
+    NativeAdView_XMARK* overlay = app->overlay;
+    if (!app->adFader || !overlay || !overlay->dismissButton() || !overlay->adFrame() || !overlay->closeMark()) {
+        state.SkipWithError("the full-screen ad did not come to rest");
+        return;
+    }
+    QWidget* dismiss = overlay->dismissButton();
+    double cpu = 0;
+    double processCpu = 0;
+    for (auto _ : state) {
+        const bool shown = dismiss->isVisible();
+        const double before = threadCpuMs();
+        const double processBefore = processCpuMs();
+        motion::animate(
+            overlay->content(),
+            [&] {
+                dismiss->setVisible(!shown);
+                const int rise = shown ? 1 : -1;
+                overlay->closeMark()->move(overlay->closeMark()->pos() + QPoint(0, 120 * rise));
+                overlay->adFrame()->move(overlay->adFrame()->pos() + QPoint(0, 24 * rise));
+            },
+            kRevealSpring);
+        runFor(windowFor(kRevealSpring));
+        cpu += threadCpuMs() - before;
+        processCpu += processCpuMs() - processBefore;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["process_cpu_ms"] = benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Reveal)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_PrePromptFadeIn(benchmark::State& state)
 {

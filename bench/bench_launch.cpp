@@ -21,10 +21,16 @@
 // Messages tab stays on its loader under the full-screen ad. "tabs_with_messages_settled" is the
 // same settled window for a number of the first website that has messages: the list shows.
 //
-// The first 10 s with ads hold the full-screen ad's fade-in (bench_fades measures it apart). On a
-// shared, heavily loaded 8-core machine, A B B A: "tabs_with_ads" 8.7 / 16.4 / 10.7 % while the
-// fade painted everything under the ad each frame, 6.5 / 6.6 % with the fade drawn from pictures;
-// "first_run" (the pre-prompt's fade, unchanged) 3.1-4.2 % either way.
+// "tabs_with_ads_without_motion" is "tabs_with_ads" with every change landing at once
+// (`--without-motion`): what the app's motion costs in those 10 s is the difference.
+//
+// The first 10 s with ads hold the full-screen ad's fade-in and its reveal (bench_fades measures
+// them apart). On a shared, heavily loaded 8-core machine, A B B A: "tabs_with_ads" 8.7 / 16.4 /
+// 10.7 % while the fade painted everything under the ad each frame, 6.5 / 6.6 % with the fade
+// drawn from pictures. On an idle one, with the reveal's transition and the pre-prompt's fade
+// drawn from pictures too (before -> after): "tabs_with_ads" 7.3 / 8.3 -> 6.0-6.6 % (4.7 % without
+// motion); "first_run" 1.9 -> 1.2 %; "tabs_with_messages_settled" 1.24 / 1.28 -> 0.18 %, the reveal's
+// transition no longer painting the whole screen into the settled window's first second.
 
 #include "BenchReturningUser.h"
 #include "Sandbox.h"
@@ -170,16 +176,20 @@ Setup returningUserWithSandbox(bool withMessages)
 void BM_IdleCpu(benchmark::State& state)
 {
     constexpr int kIdleMs = 10'000;
+    const bool withoutMotion = state.range(0) == 4;
     const bool withAds = state.range(0) >= 1;
-    const bool settled = state.range(0) >= 2;
+    const bool settled = state.range(0) == 2 || state.range(0) == 3;
     const bool withMessages = state.range(0) == 3;
-    state.SetLabel(withMessages ? "tabs_with_messages_settled"
-                   : settled    ? "tabs_with_ads_settled"
-                   : withAds    ? "tabs_with_ads"
-                                : "first_run");
+    state.SetLabel(withoutMotion  ? "tabs_with_ads_without_motion"
+                   : withMessages ? "tabs_with_messages_settled"
+                   : settled      ? "tabs_with_ads_settled"
+                   : withAds      ? "tabs_with_ads"
+                                  : "first_run");
     QStringList arguments{QStringLiteral("--report-cpu-after=%1").arg(kIdleMs)};
     if (settled)
         arguments << QStringLiteral("--report-cpu-settle=%1").arg(kIdleMs);
+    if (withoutMotion)
+        arguments << QStringLiteral("--without-motion");
     double cpuMs = 0;
     for (auto _ : state) {
         const Run run = launch(arguments, "cpu-ms", withAds ? returningUserWithSandbox(withMessages) : Setup{});
@@ -192,7 +202,7 @@ void BM_IdleCpu(benchmark::State& state)
     state.counters["cpu_percent"] =
         benchmark::Counter(cpuMs / kIdleMs * 100.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/RemoteAddresses.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "ui/motion/Animation.h"
 #include "ui/navigation/PhoneWindow.h"
 
 namespace {
@@ -29,7 +30,8 @@ double processCpuMs()
 // prints the resident memory MS milliseconds after the first frame and quits;
 // "--report-cpu-after=MS" prints the processor time used in the MS milliseconds after the first
 // frame ("cpu-ms") and quits; with "--report-cpu-settle=S" those MS milliseconds start S
-// milliseconds after the first frame instead.
+// milliseconds after the first frame instead; "--without-motion" lands every change at once, as
+// tests do, so that what the app's motion costs is measured against it.
 class FirstFrameProbe : public QObject {
 public:
     FirstFrameProbe(QWidget* window, QElapsedTimer clock, bool exitAfterFrame, int rssAfterMs, int cpuAfterMs,
@@ -134,6 +136,8 @@ int main(int argc, char* argv[])
     const int rssAfterMs = takeMilliseconds(arguments, QStringLiteral("report-rss-after"));
     const int cpuAfterMs = takeMilliseconds(arguments, QStringLiteral("report-cpu-after"));
     const int cpuSettleMs = takeMilliseconds(arguments, QStringLiteral("report-cpu-settle"));
+    if (arguments.removeAll(QStringLiteral("--without-motion")) > 0)
+        animation::setEnabled(false);
 
     FerrowApp ferrow(arguments);
     QObject::connect(&instance, &platform::SingleInstance::showRequested, &ferrow, &FerrowApp::bringToFront);

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "support/AnimationClock.h"
+#include "support/Painted.h"
 #include "ui/accessibility/Focus.h"
 #include "ui/motion/Animation.h"
 #include "ui/motion/Fader.h"
@@ -22,21 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A plain colour that counts how often it is painted.
-class Painted : public QWidget {
-public:
-    Painted(QColor fill, QWidget* parent) : QWidget(parent), color(fill) {}
-    QColor color;
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        ++paints;
-        QPainter(this).fillRect(rect(), color);
-    }
-};
 
 // A window of red with a green view on it; in the view a blue square, and over the view's corner
 // a yellow square standing above it.
@@ -187,6 +173,78 @@ private slots:
         QVERIFY2(near(s.shown(QPoint(120, 120)), QColor::fromRgbF(1 - now, 0, now)), qPrintable(describe(s.shown(QPoint(120, 120)))));
         QVERIFY2(near(s.shown(QPoint(65, 65)), greenOverRed(now)), qPrintable(describe(s.shown(QPoint(65, 65)))));
         clock.settle();
+    }
+
+    // A frame draws again only where the view draws anything: over the rest of its rectangle, what
+    // lies under it shows as it is, and nothing there is drawn on any frame.
+    void framesDrawWhereTheViewDraws()
+    {
+        AnimationClock clock;
+        QWidget window;
+        window.resize(200, 200);
+        auto* under = new Painted(Qt::red, &window);
+        under->setGeometry(window.rect());
+        auto* view = new QWidget(&window);  // draws nothing of its own
+        view->setGeometry(0, 0, 200, 200);
+        auto* square = new Painted(Qt::green, view);
+        square->setGeometry(80, 80, 40, 40);
+        auto* fader = new Fader(view, 0.0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        fader->fadeTo(1.0);
+        clock.advance(16ms);
+        FadeLayer* layer = fader->layer();
+        QVERIFY(layer);
+        auto* recorder = new PaintRecorder(layer);
+        QRegion& drawn = recorder->painted;
+        clock.advance(160ms);
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(drawn.boundingRect(), square->geometry());
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        QCOMPARE(shown.pixelColor(QPoint(20, 20) * shown.devicePixelRatio()), QColor(Qt::red));
+        QVERIFY2(near(shown.pixelColor(QPoint(100, 100) * shown.devicePixelRatio()), greenOverRed(fader->opacity())),
+                 qPrintable(describe(shown.pixelColor(QPoint(100, 100) * shown.devicePixelRatio()))));
+        clock.settle();
+    }
+
+    // A spring's long tail moves the opacity by less than a level of the 256 a picture is drawn
+    // with (and past 1 it is drawn as 1): once what is left of it draws nothing new, the fade lands
+    // and wakes nothing more. A fade that ends part-way, where the spring's swing past its end
+    // shows, runs as long as that shows.
+    void aFadeLandsOnceItsRestDrawsNothing_data()
+    {
+        QTest::addColumn<qreal>("to");
+        QTest::newRow("in, to 1") << 1.0;
+        QTest::newRow("out, to 0") << 0.0;
+        QTest::newRow("to part-way") << 0.5;
+    }
+    void aFadeLandsOnceItsRestDrawsNothing()
+    {
+        QFETCH(qreal, to);
+        AnimationClock clock;
+        Scene s;
+        auto* fader = new Fader(s.view, 1.0 - to > 0.5 ? 1.0 : 0.0);
+        QVERIFY(s.show());
+        const Spring spring{1.5, 0.8};
+        fader->fadeTo(to, spring);
+        const int target = qRound(to * 255);
+        int before = qRound(fader->opacity() * 255);  // the level drawn on the frame before
+        int ran = 0;
+        while (fader->isFading() && ran < 3000) {
+            before = qRound(fader->opacity() * 255);
+            clock.advance(16ms);
+            ran += 16;
+        }
+        QVERIFY(!fader->isFading());
+        QCOMPARE(fader->opacity(), to);
+        // Landing drew nothing that the spring would not have drawn: the frame before was at the
+        // end's level, or a level from it, as the spring's own next step would be.
+        QVERIFY2(std::abs(before - target) <= 1, qPrintable(QStringLiteral("%1 before landing").arg(before)));
+        if (to == 0.0 || to == 1.0) {
+            QVERIFY(!fader->layer());
+            QVERIFY2(ran < spring.settleMilliseconds() * 2 / 3, qPrintable(QString::number(ran)));
+        }
     }
 
     // A view at rest at 0 draws nothing, and neither does what comes into it later.

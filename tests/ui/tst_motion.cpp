@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "core/Theme.h"
 #include "support/AnimationClock.h"
+#include "support/Painted.h"
 #include "support/Pixels.h"
 #include "ui/motion/Animation.h"
 #include "ui/motion/Motion.h"
@@ -574,6 +576,108 @@ private slots:
         QVERIFY(!motion::runningTransition(inner));
         QCOMPARE(space->findChildren<motion::TransitionLayer*>().size(), 1);
         clock.settle();
+    }
+
+    // A transition draws pictures: the region, what is in it and what lies under it are painted
+    // once (for the new look), not on any frame; a frame draws only where the old look differs
+    // from the new one and where a flight was or is; what changed nowhere shows the new state all
+    // along, and the window shows the new state itself once the transition lands.
+    void framesDrawOnlyWhatChanges()
+    {
+        AnimationClock clock;
+        QWidget window;
+        window.resize(200, 300);
+        auto* under = new Painted(Qt::red, &window);
+        under->setGeometry(window.rect());
+        auto* region = new Painted(Qt::green, &window);
+        region->setGeometry(20, 20, 160, 260);
+        auto* card = new Painted(Qt::blue, region);
+        card->setGeometry(10, 10, 40, 40);
+        motion::matchedGeometry(card, QStringLiteral("card"), region);
+        auto* badge = new Painted(Qt::yellow, region);
+        badge->setGeometry(100, 100, 30, 30);
+        badge->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // What the window shows on screen at `at`.
+        const auto shown = [&window](QPoint at) {
+            QCoreApplication::sendPostedEvents();
+            const QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+            return image.pixelColor(at * image.devicePixelRatio());
+        };
+
+        motion::animate(region, [&] {
+            card->move(10, 200);
+            badge->show();
+        });
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(region);
+        QVERIFY(layer);
+        QCOMPARE(layer->fadingArea().boundingRect(), badge->geometry());
+        auto* recorder = new PaintRecorder(layer);
+        QRegion& drawn = recorder->painted;
+        // The first frame draws all of the layer, over the region's new state.
+        clock.advance(16ms);
+        QVERIFY(drawn.contains(layer->rect()));
+        drawn = QRegion();
+        for (Painted* p : {under, region, card, badge})
+            p->paints = 0;
+
+        clock.advance(160ms);
+        QVERIFY(::strictlyBetween(0, layer->progress(), 1));
+        for (Painted* p : {under, region, card, badge})
+            QCOMPARE(p->paints, 0);
+        // The badge fades in; the card is drawn whole where it flies; elsewhere the new state.
+        const QColor mid = shown(region->mapTo(&window, badge->geometry().center()));
+        QVERIFY2(::strictlyBetween(0, mid.red(), 255) && mid.green() == 255 && mid.blue() == 0, qPrintable(mid.name()));
+        const QRectF flying = layer->flightFrame(QStringLiteral("card"));
+        QVERIFY(::strictlyBetween(10, flying.y(), 200));
+        QCOMPARE(shown(region->mapTo(&window, flying.center().toPoint())), QColor(Qt::blue));
+        QCOMPARE(shown(region->mapTo(&window, QPoint(150, 250))), QColor(Qt::green));
+        QCOMPARE(shown(QPoint(5, 5)), QColor(Qt::red));
+        const QRegion changes = QRegion(badge->geometry()) | QRect(10, 10, 40, 230);
+        QVERIFY2((drawn - changes).isEmpty(), qPrintable(QStringLiteral("drawn beyond the changes: %1 rectangles")
+                                                            .arg((drawn - changes).rectCount())));
+
+        clock.settle();
+        QVERIFY(!layer);
+        QCOMPARE(shown(region->mapTo(&window, badge->geometry().center())), QColor(Qt::yellow));
+        QCOMPARE(shown(region->mapTo(&window, card->geometry().center())), QColor(Qt::blue));
+        QVERIFY(card->paints > 0 && badge->paints > 0);
+
+        // Its pictures fit the region as it stood: a resize lands it at once.
+        motion::animate(region, [&] { badge->hide(); });
+        layer = motion::runningTransition(region);
+        QVERIFY(layer);
+        region->resize(150, 250);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!layer);
+    }
+
+    // Once what is left of the spring would draw nothing new (the flight within half a pixel of its
+    // place for good, the old look below a level of opacity), the transition lands: a short move,
+    // whose swing past its place stays below a pixel, well before the spring settles. The element
+    // shows itself where its picture stood.
+    void aTransitionLandsOnceItsRestDrawsNothing()
+    {
+        AnimationClock clock;
+        Screen screen;
+        const auto [space, card] = screen.tagged(new Swatch(Qt::blue), QStringLiteral("card"), QRect(20, 300, 100, 60));
+        screen.show();
+        const Spring spring{1.5, 0.8};
+        motion::animate(space, [&] { card->move(20, 276); }, spring);
+        QPointer<motion::TransitionLayer> layer = motion::runningTransition(space);
+        QVERIFY(layer);
+        QRectF last;
+        int ran = 0;
+        while (layer && ran < 3000) {
+            last = layer->flightFrame(QStringLiteral("card"));
+            clock.advance(16ms);
+            ran += 16;
+        }
+        QVERIFY(!layer);
+        QVERIFY2(ran < spring.settleMilliseconds() * 0.6, qPrintable(QString::number(ran)));
+        QVERIFY2(std::abs(last.y() - 276) < 1.0, qPrintable(QString::number(last.y())));
+        QVERIFY(!motion::isConcealed(card));
     }
 
     // A fade keeps the widget's room in its layout; its look (or what lay under it) fades.

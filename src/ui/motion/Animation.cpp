@@ -126,17 +126,25 @@ void step(double& x, double& v, double dt, double omega, double zeta)
     v = v1;
 }
 
+// Puts the end value at once (`land`); the animation skips every later step and ends on the next
+// turn of the event loop (ending it from inside its own step would step it again).
+void landNow(QVariantAnimation* anim, bool& landed, const std::function<void()>& land);
+
 // Whether an animation of `widget` takes its step at `currentTime`. Once the widget is off screen,
 // `land` puts the end value at once, every later step is skipped, and the animation ends on the
 // next turn of the event loop (ending it from inside its own step would step it again).
+void landNow(QVariantAnimation* anim, bool& landed, const std::function<void()>& land)
+{
+    landed = true;
+    land();
+    QMetaObject::invokeMethod(anim, [anim] { anim->setCurrentTime(anim->totalDuration()); }, Qt::QueuedConnection);
+}
+
 bool stepsOnScreen(QVariantAnimation* anim, bool& offScreen, const QWidget* widget, const std::function<void()>& land,
                    int currentTime)
 {
-    if (!offScreen && anim->state() == QAbstractAnimation::Running && !animation::onScreen(widget)) {
-        offScreen = true;
-        land();
-        QMetaObject::invokeMethod(anim, [anim] { anim->setCurrentTime(anim->totalDuration()); }, Qt::QueuedConnection);
-    }
+    if (!offScreen && anim->state() == QAbstractAnimation::Running && !animation::onScreen(widget))
+        landNow(anim, offScreen, land);
     return !offScreen || currentTime >= anim->duration();
 }
 
@@ -186,6 +194,11 @@ void SpringTrack::takeOver(QList<double> velocity, std::optional<Spring> previou
     m_startVelocity = std::move(velocity);
     m_previous = m_spring.blendDuration > 0 && previous && *previous != m_spring ? previous : std::nullopt;
     m_seconds = -1;
+}
+
+bool SpringTrack::startsAtRest() const
+{
+    return !m_previous && std::all_of(m_startVelocity.cbegin(), m_startVelocity.cend(), [](double v) { return v == 0; });
 }
 
 int SpringTrack::durationMs() const
@@ -330,7 +343,9 @@ void PropertyAnimation::updateCurrentTime(int currentTime)
 {
     QObject* target = targetObject();
     const auto land = [this, target] { target->setProperty(propertyName().constData(), endValue()); };
-    if (!target || !stepsOnScreen(this, m_offScreen, animation::widgetOf(target), land, currentTime))
+    if (target && !m_landed && currentTime >= m_landFromMs && currentTime < duration())
+        landNow(this, m_landed, land);
+    if (!target || !stepsOnScreen(this, m_landed, animation::widgetOf(target), land, currentTime))
         return;
     QPropertyAnimation::updateCurrentTime(currentTime);
 }
@@ -347,6 +362,19 @@ SpringPropertyAnimation::SpringPropertyAnimation(QObject* target, const QByteArr
 void SpringPropertyAnimation::takeOver(const SpringPropertyAnimation& running)
 {
     takeOverSpring(*this, m_track, running);
+}
+
+void SpringPropertyAnimation::landOnceDrawnAsAtRest(const std::function<bool(double progress)>& drawsAsAtRest)
+{
+    if (!m_track.startsAtRest())
+        return;
+    // Back from the end in short steps, while every moment draws as the rest does.
+    constexpr int kStepMs = 4;
+    const Spring spring = m_track.spring();
+    int from = duration();
+    for (int ms = duration(); ms >= 0 && drawsAsAtRest(spring.value(ms / 1000.0)); ms -= kStepMs)
+        from = ms;
+    landFrom(from);
 }
 
 QList<double> SpringPropertyAnimation::velocity() const

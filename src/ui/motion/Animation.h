@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QWidget;
@@ -51,6 +52,8 @@ public:
     void takeOver(QList<double> velocity, std::optional<Spring> previous);
     // How long the path is, in milliseconds.
     int durationMs() const;
+    // Whether the path starts at rest on its own spring (it takes over no speed or spring).
+    bool startsAtRest() const;
     // The value at `seconds` on the way from `from` to `to`; `to` from the end on.
     QVariant valueAt(const QVariant& from, const QVariant& to, double seconds) const;
     // The speed there, one number per component (empty for a value the spring cannot split).
@@ -104,9 +107,12 @@ public:
 
 protected:
     void updateCurrentTime(int currentTime) override;
+    // From this moment on (ms from the start) the animation lands as it does off screen.
+    void landFrom(int milliseconds) { m_landFromMs = milliseconds; }
 
 private:
-    bool m_offScreen = false;
+    bool m_landed = false;
+    int m_landFromMs = std::numeric_limits<int>::max();
 };
 
 // A property animation that moves along a spring.
@@ -118,6 +124,13 @@ public:
     // Takes over from `running` (the same property): from its speed, blending from its spring.
     void takeOver(const SpringPropertyAnimation& running);
     QList<double> velocity() const;
+
+    // A spring's long tail moves its value by less than a drawing shows (a level of opacity, a
+    // pixel): this lands the animation (the end value at once, and it ends) from the first moment
+    // after which `drawsAsAtRest(progress)` holds all the way, where progress goes from 0 (the
+    // start value) to 1 (the end value) as the spring does. The tail then wakes nothing. Only a
+    // path that starts at rest is landed so: one that took over another's speed runs its length.
+    void landOnceDrawnAsAtRest(const std::function<bool(double progress)>& drawsAsAtRest);
 
 protected:
     QVariant interpolated(const QVariant& from, const QVariant& to, qreal progress) const override;

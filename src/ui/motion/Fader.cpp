@@ -9,6 +9,7 @@
 #include <QBackingStore>
 #include <QChildEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <QEvent>
 #include <QPainter>
@@ -28,7 +29,7 @@ QWidget::RenderFlags backgroundOf(const QWidget* widget, const QWidget* window)
 // Draws what the window paints under `view` (onto a painter in the view's coordinates): on the way
 // down from the window, each level's own drawing, then its children that come before the way on,
 // whole. The view, and everything painted after it, are left out.
-void drawUnder(QPainter& painter, QWidget* view, const QList<QPointer<QWidget>>& madeOpaque)
+void drawUnder(QPainter& painter, QWidget* view, const ParentCover& cover)
 {
     QWidget* top = view->window();
     const QPoint at = view->mapTo(top, QPoint(0, 0));
@@ -40,7 +41,7 @@ void drawUnder(QPainter& painter, QWidget* view, const QList<QPointer<QWidget>>&
         if (inLevel.isEmpty())
             return;
         // A parent the layer keeps opaque skips its own background, which is what lies under it.
-        if (level->autoFillBackground() && madeOpaque.contains(level))
+        if (level->autoFillBackground() && cover.madeOpaque(level))
             painter.fillRect(QRect(origin - at + inLevel.topLeft(), inLevel.size()), level->palette().brush(level->backgroundRole()));
         level->render(&painter, origin - at + inLevel.topLeft(), QRegion(inLevel), backgroundOf(level, top));
         QWidget* next = nullptr;
@@ -132,7 +133,16 @@ void Fader::fadeTo(qreal opacity, Spring spring)
     m_startingFade = true;
     updateClear();
     setInputOff(target < kInputThreshold);
+    const qreal from = m_opacity;
     QPropertyAnimation* fade = animation::spring(this, "opacity", target, spring);
+    // The picture is drawn with one of 256 levels of opacity: once the rest of the spring keeps
+    // to the level of its end (its overshoot past 0 or 1 is drawn as 0 or 1), the fade lands.
+    if (auto* springing = qobject_cast<SpringPropertyAnimation*>(fade)) {
+        springing->landOnceDrawnAsAtRest([from, target](double progress) {
+            const qreal drawn = std::clamp<qreal>(from + (target - from) * progress, 0, 1);
+            return qRound(drawn * 255) == qRound(target * 255);
+        });
+    }
     startFade(fade, target);
 }
 
@@ -318,10 +328,7 @@ FadeLayer::FadeLayer(QWidget* view) : QWidget(view->parentWidget()), m_view(view
     view::followAppearance(this, [this] { invalidate(true); });
 }
 
-FadeLayer::~FadeLayer()
-{
-    setCovering(false);
-}
+FadeLayer::~FadeLayer() = default;
 
 void FadeLayer::follow()
 {
@@ -341,32 +348,7 @@ void FadeLayer::follow()
     else
         raise();
     setVisible(m_view->isVisibleTo(parentWidget()));
-    setCovering(m_drawsUnder);
-}
-
-void FadeLayer::setCovering(bool covering)
-{
-    // Each parent the layer covers whole is painted as opaque meanwhile, so what lies under it is
-    // not painted either; the ones made so are given back as they were.
-    QList<QWidget*> chain;
-    if (covering && isVisible()) {
-        const QRect mine(mapTo(window(), QPoint(0, 0)), size());
-        for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-            if (!mine.contains(QRect(w->mapTo(window(), QPoint(0, 0)), w->size())))
-                break;
-            chain.append(w);
-        }
-    }
-    for (const QPointer<QWidget>& w : std::as_const(m_madeOpaque))
-        if (w && !chain.contains(w.data()))
-            w->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_madeOpaque.removeIf([&chain](const QPointer<QWidget>& w) { return !w || !chain.contains(w.data()); });
-    for (QWidget* w : std::as_const(chain)) {
-        if (!w->testAttribute(Qt::WA_OpaquePaintEvent)) {
-            w->setAttribute(Qt::WA_OpaquePaintEvent);
-            m_madeOpaque.append(w);
-        }
-    }
+    m_cover.set(m_drawsUnder);
 }
 
 void FadeLayer::setOpacity(qreal opacity)
@@ -377,8 +359,10 @@ void FadeLayer::setOpacity(qreal opacity)
     // with already (as a spring's long tail takes) draws nothing new.
     const bool sameLevel = qRound(opacity * 255) == qRound(m_opacity * 255);
     m_opacity = opacity;
+    // Where the look draws nothing, the frame shows what lies under it whatever the opacity.
+    const bool drawnKnown = !m_lookStale && m_lookDirty.isEmpty();
     if (!sameLevel)
-        update();
+        update(drawnKnown ? m_drawn : QRegion(rect()));
 }
 
 void FadeLayer::setDrawsUnder(bool drawsUnder)
@@ -389,10 +373,10 @@ void FadeLayer::setDrawsUnder(bool drawsUnder)
     // Opaque, nothing under the layer is painted for a frame; see-through, what lies under it
     // shows as it is now.
     setAttribute(Qt::WA_OpaquePaintEvent, drawsUnder);
-    setCovering(drawsUnder);
+    m_cover.set(drawsUnder);
     m_underStale = true;
     if (!drawsUnder)
-        m_under = QPixmap();
+        m_under = m_over = QPixmap();
     update();
 }
 
@@ -432,6 +416,8 @@ void FadeLayer::take()
         m_look = look;
         m_lookStale = false;
         m_lookDirty = QRect();
+        m_drawn = drawnArea(m_look.toImage());
+        m_overStale = true;
         ++m_takes;
     } else if (!m_lookDirty.isEmpty()) {
         // Only where something in it changed.
@@ -440,7 +426,9 @@ void FadeLayer::take()
         clear.fillRect(m_lookDirty, Qt::transparent);
         clear.end();
         m_view->render(&m_look, m_lookDirty.topLeft(), QRegion(m_lookDirty), flags);
+        m_drawn = drawnArea(m_look.toImage());
         m_lookDirty = QRect();
+        m_overStale = true;
         ++m_takes;
     }
     if (m_drawsUnder && m_underStale) {
@@ -454,25 +442,41 @@ void FadeLayer::take()
             under.setDevicePixelRatio(dpr);
             under.fill(m_view->window()->palette().window().color());
             QPainter p(&under);
-            drawUnder(p, m_view, m_madeOpaque);
+            drawUnder(p, m_view, m_cover);
             p.end();
             m_under = under;
         }
         m_underStale = false;
         m_underShown = false;
+        m_overStale = true;
+    }
+    if (m_drawsUnder && m_overStale) {
+        QPixmap over = m_under.copy();
+        QPainter p(&over);
+        p.drawPixmap(0, 0, m_look);
+        p.end();
+        m_over = over;
+        m_overStale = false;
     }
     m_taking = false;
 }
 
-void FadeLayer::paintEvent(QPaintEvent*)
+void FadeLayer::paintEvent(QPaintEvent* event)
 {
     if (m_taking)
         return;
-    if (m_lookStale || !m_lookDirty.isEmpty() || (m_drawsUnder && m_underStale))
+    if (m_lookStale || !m_lookDirty.isEmpty() || (m_drawsUnder && (m_underStale || m_overStale)))
         take();
     QPainter p(this);
-    if (m_drawsUnder)
-        p.drawPixmap(0, 0, m_under);
+    if (!m_drawsUnder) {
+        p.setOpacity(m_opacity);
+        p.drawPixmap(0, 0, m_look);
+        return;
+    }
+    // What lies under, and where the view draws, the view over it with the opacity: the two are
+    // opaque, so the one blends into the other.
+    p.drawPixmap(0, 0, m_under);
+    p.setClipRegion(m_drawn & event->region());
     p.setOpacity(m_opacity);
-    p.drawPixmap(0, 0, m_look);
+    p.drawPixmap(0, 0, m_over);
 }

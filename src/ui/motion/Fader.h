@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/motion/Animation.h"
+#include "ui/motion/Pictures.h"
 
 #include <QEasingCurve>
 #include <QObject>
@@ -81,8 +82,9 @@ private:
 // What a faded view is drawn as: a picture of it, taken once and drawn with the fader's opacity
 // on a layer laid over it (in the view's parent, right above the view, so what stood above the
 // view stays above). While a fade runs, the layer also holds a picture of what lies under the view
-// and is opaque, and so is each parent it covers whole: a frame repaints the layer's rectangle and
-// nothing under it. At rest part-way it is see-through, over what lies under as it is. The
+// and is opaque, and so is each parent it covers whole (ParentCover): a frame repaints where the
+// view draws anything and nothing under it. Under the view's picture drawn over what lies under
+// it (taken once, opaque), the frame is one opaque picture drawn with an opacity over another. At rest part-way it is see-through, over what lies under as it is. The
 // pictures are taken again when the view is resized, moved, shown or hidden, and on a light/dark
 // switch; where something in it moves, is resized, shown or hidden, that part of the view's
 // picture is drawn again.
@@ -119,12 +121,14 @@ protected:
 
 private:
     void take();
-    void setCovering(bool covering);
 
     QPointer<QWidget> m_view;
-    QList<QPointer<QWidget>> m_madeOpaque;
+    ParentCover m_cover{this};
     QPixmap m_look;
     QPixmap m_under;
+    QPixmap m_over;      // the look drawn over what lies under it, while a fade runs
+    QRegion m_drawn;     // where the look draws anything
+    bool m_overStale = true;
     qreal m_opacity = 1.0;
     bool m_drawsUnder = false;
     bool m_lookStale = true;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QPainter>
@@ -440,9 +441,22 @@ TransitionLayer* runningTransition(const QWidget* region)
 
 // ---- TransitionLayer ----
 
+namespace {
+
+bool samePicture(const QPixmap& a, const QPixmap& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.size() == b.size() && a.devicePixelRatio() == b.devicePixelRatio() &&
+           (a.cacheKey() == b.cacheKey() || a.toImage() == b.toImage());
+}
+
+}  // namespace
+
 TransitionLayer::TransitionLayer(QWidget* region, QWidget* host, const QRect& rect, QPixmap oldLook,
                                  QList<Flight> flights)
-    : QWidget(host), m_region(region), m_oldLook(std::move(oldLook)), m_flights(std::move(flights))
+    : QWidget(host), m_region(region), m_host(host), m_oldLook(std::move(oldLook)), m_flights(std::move(flights)),
+      m_dpr(host->devicePixelRatioF())
 {
     // Drawing only: the new state under it takes every click, and readers never meet it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -451,11 +465,22 @@ TransitionLayer::TransitionLayer(QWidget* region, QWidget* host, const QRect& re
     for (const Flight& flight : std::as_const(m_flights))
         if (flight.element)
             conceal(flight.element);
+    // The new look, as the window shows it now: drawn under the old one on every frame, it stands
+    // for the region and for what lies under it.
+    m_newLook = windowLook(host, rect);
+    m_fading = differenceOf(m_oldLook.toImage(), m_newLook.toImage(), QRect(QPoint(0, 0), rect.size()));
+    for (const Flight& flight : std::as_const(m_flights))
+        m_sameLooks.append(samePicture(flight.fromLook, flight.toLook));
+    for (qsizetype i = 0; i < m_flights.size(); ++i)
+        m_drawnFrames.append(drawnFrame(i, 0));
     // Its pictures were taken in the appearance of the moment: on a light/dark switch it lands, so
     // nothing of the old appearance fades out over the new one.
     view::followAppearance(this, [this] { finish(); });
+    host->installEventFilter(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     raise();
     show();
+    m_cover.set(true);
 }
 
 TransitionLayer::~TransitionLayer()
@@ -466,12 +491,77 @@ TransitionLayer::~TransitionLayer()
                 reveal(flight.element);
 }
 
+bool TransitionLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    // Its pictures fit the host as it stood: resized, the host shows its new state at once.
+    if (watched == m_host && event->type() == QEvent::Resize)
+        finish();
+    return QWidget::eventFilter(watched, event);
+}
+
+int TransitionLayer::oldLookLevel(qreal progress)
+{
+    return qRound((1.0 - std::clamp(progress, 0.0, 1.0)) * 255);
+}
+
+int TransitionLayer::blendLevel(qreal progress)
+{
+    return qRound(std::clamp(progress, 0.0, 1.0) * 255);
+}
+
+bool TransitionLayer::drawsAsAtRest(qreal progress) const
+{
+    if (oldLookLevel(progress) != oldLookLevel(1.0))
+        return false;
+    for (qsizetype i = 0; i < m_flights.size(); ++i) {
+        if (drawnFrame(i, progress) != drawnFrame(i, 1.0))
+            return false;
+        if (!m_sameLooks.at(i) && blendLevel(progress) != blendLevel(1.0))
+            return false;
+    }
+    return true;
+}
+
+QRectF TransitionLayer::drawnFrame(qsizetype index, qreal progress) const
+{
+    const Flight& flight = m_flights.at(index);
+    const QRectF frame = lerp(flight.from, flight.to, progress).marginsAdded(lerp(flight.fromMargins, flight.toMargins, progress));
+    const qreal dpr = m_dpr;
+    const auto onPixels = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const QPixmap& look = flight.toLook.isNull() ? flight.fromLook : flight.toLook;
+    const QSizeF lookSize = QSizeF(look.size()) / look.devicePixelRatio();
+    // A look that keeps its size moves whole pixels; one that grows or shrinks is scaled onto
+    // whole pixels.
+    QSizeF size(onPixels(frame.width()), onPixels(frame.height()));
+    if (m_sameLooks.at(index) && std::abs(frame.width() - lookSize.width()) < 0.5 / dpr &&
+        std::abs(frame.height() - lookSize.height()) < 0.5 / dpr)
+        size = lookSize;
+    return QRectF(QPointF(onPixels(frame.x()), onPixels(frame.y())), size);
+}
+
 void TransitionLayer::setProgress(qreal progress)
 {
-    if (progress == m_progress)
+    if (progress == m_progress || m_finished)
         return;
     m_progress = progress;
-    update();
+    // Only what is drawn otherwise is drawn again.
+    QRegion dirty;
+    const int level = oldLookLevel(m_progress);
+    if (level != m_drawnLevel) {
+        dirty += m_fading;
+        m_drawnLevel = level;
+    }
+    const int blend = blendLevel(m_progress);
+    const bool blendChanged = blend != m_drawnBlend;
+    m_drawnBlend = blend;
+    for (qsizetype i = 0; i < m_flights.size(); ++i) {
+        const QRectF frame = drawnFrame(i, m_progress);
+        if (frame != m_drawnFrames.at(i) || (blendChanged && !m_sameLooks.at(i)))
+            dirty += m_drawnFrames.at(i).toAlignedRect() | frame.toAlignedRect();
+        m_drawnFrames[i] = frame;
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 qreal TransitionLayer::oldLookOpacity() const
@@ -494,6 +584,9 @@ void TransitionLayer::run(Spring spring)
         finish();
         return;
     }
+    // Once every frame would draw what the rest draws, the transition lands.
+    if (auto* springing = qobject_cast<SpringPropertyAnimation*>(animation))
+        springing->landOnceDrawnAsAtRest([this](double progress) { return drawsAsAtRest(progress); });
     connect(animation, &QAbstractAnimation::finished, this, &TransitionLayer::finish);
 }
 
@@ -502,52 +595,74 @@ void TransitionLayer::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (m_host)
+        m_host->removeEventFilter(this);
     for (const Flight& flight : std::as_const(m_flights))
         if (flight.element)
             reveal(flight.element);
+    m_cover.set(false);
     hide();
     deleteLater();
 }
 
-void TransitionLayer::paintEvent(QPaintEvent*)
+void TransitionLayer::drawFlight(QPainter& p, qsizetype index) const
+{
+    const Flight& flight = m_flights.at(index);
+    const QRectF frame = m_drawnFrames.at(index);
+    const qreal t = std::clamp(m_progress, 0.0, 1.0);
+    if (flight.toLook.isNull() || t <= 0 || t >= 1 || m_sameLooks.at(index)) {
+        // One look: the new one once it is there whole (or the only one, fading out where it lands).
+        const QPixmap& look = flight.toLook.isNull() || t <= 0 ? flight.fromLook : flight.toLook;
+        if (flight.toLook.isNull())
+            p.setOpacity(1 - t);
+        p.drawPixmap(frame, look, QRectF(look.rect()));
+        p.setOpacity(1);
+        return;
+    }
+    // The two looks blended (their opacities add up to one), then drawn in the frame. Each is
+    // faded on its own and the two are added at full strength: an addition drawn with an opacity
+    // clips the sum before it fades it, which would leave the blend see-through.
+    const qreal dpr = m_dpr;
+    const QSize pixels = (frame.size() * dpr).toSize();
+    if (pixels.isEmpty())
+        return;
+    const QRectF box(QPointF(0, 0), frame.size());
+    const auto faded = [&](const QPixmap& look, qreal opacity) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter b(&image);
+        b.setRenderHint(QPainter::SmoothPixmapTransform);
+        b.setOpacity(opacity);
+        b.drawPixmap(box, look, QRectF(look.rect()));
+        return image;
+    };
+    QImage blend = faded(flight.fromLook, 1 - t);
+    {
+        QPainter b(&blend);
+        b.setCompositionMode(QPainter::CompositionMode_Plus);
+        b.drawImage(QPointF(0, 0), faded(flight.toLook, t));
+    }
+    p.drawImage(frame, blend);
+}
+
+void TransitionLayer::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    p.setClipRegion(event->region());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_oldLook.isNull()) {
+    p.drawPixmap(0, 0, m_newLook);
+    const QRegion fading = m_fading & event->region();
+    if (!m_oldLook.isNull() && !fading.isEmpty() && oldLookOpacity() > 0) {
+        p.save();
+        p.setClipRegion(fading);
         p.setOpacity(oldLookOpacity());
-        p.drawPixmap(rect(), m_oldLook);
+        p.drawPixmap(0, 0, m_oldLook);
+        p.restore();
     }
-    const qreal t = std::clamp(m_progress, 0.0, 1.0);
-    const qreal dpr = devicePixelRatioF();
-    p.setOpacity(1);
-    for (const Flight& flight : std::as_const(m_flights)) {
-        const QRectF frame = lerp(flight.from, flight.to, m_progress)
-                                 .marginsAdded(lerp(flight.fromMargins, flight.toMargins, m_progress));
-        const QSize pixels = (frame.size() * dpr).toSize();
-        if (pixels.isEmpty())
-            continue;
-        // The two looks blended (their opacities add up to one), then drawn in the frame. Each is
-        // faded on its own and the two are added at full strength: an addition drawn with an
-        // opacity clips the sum before it fades it, which would leave the blend see-through.
-        const QRectF box(QPointF(0, 0), frame.size());
-        const auto faded = [&](const QPixmap& look, qreal opacity) {
-            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter b(&image);
-            b.setRenderHint(QPainter::SmoothPixmapTransform);
-            b.setOpacity(opacity);
-            b.drawPixmap(box, look, QRectF(look.rect()));
-            return image;
-        };
-        QImage blend = faded(flight.fromLook, 1 - t);
-        if (!flight.toLook.isNull()) {
-            QPainter b(&blend);
-            b.setCompositionMode(QPainter::CompositionMode_Plus);
-            b.drawImage(QPointF(0, 0), faded(flight.toLook, t));
-        }
-        p.drawImage(frame, blend);
-    }
+    for (qsizetype i = 0; i < m_flights.size(); ++i)
+        if (event->region().intersects(m_drawnFrames.at(i).toAlignedRect()))
+            drawFlight(p, i);
 }
 
 }  // namespace motion

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -12,12 +13,13 @@
 #include <memory>
 
 #include "ui/motion/Animation.h"
+#include "ui/motion/Pictures.h"
 
 // State changes that move: a region cross-fades from its old look to its new one, and tagged
 // elements fly between the frames they stand in before and after. Everything is painted from
 // snapshots (grabbed pixmaps drawn with an opacity) on a layer laid over the region for the
-// length of the spring, so no widget gives up its graphics effect (its shadow) to be faded, and
-// the new state takes input from the first moment. What is not on screen (see
+// length of the spring, so no widget gives up its graphics effect (its shadow) to be faded, what
+// lies under is not drawn again on any frame, and the new state takes input from the first moment. What is not on screen (see
 // animation::onScreen) changes at once.
 namespace motion {
 
@@ -60,7 +62,12 @@ void fadeIn(QWidget* widget, Spring spring = Spring::standard());
 // input then.
 void fade(QWidget* widget, bool visible, Spring spring = Spring::standard());
 
-// What a transition draws over its region while it runs: the old look fading out, and the flights.
+// What a transition draws over its region while it runs: a picture of the region's new look (as
+// the window shows it, the flying elements left out), the old look fading out over it, and the
+// flights. Drawing everything there, it is opaque, and so is each parent it covers whole
+// (ParentCover): a frame repaints only what changes on it (where the two looks differ, and where
+// a flight was and is now), and nothing of the region or under it. What changes in the region
+// meanwhile shows when the transition lands; a resize of its host lands it at once.
 class TransitionLayer : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal progress READ progress WRITE setProgress)
@@ -88,6 +95,10 @@ public:
     // the opacity it is drawn with now.
     const QPixmap& oldLook() const { return m_oldLook; }
     qreal oldLookOpacity() const;
+    // The region's look after the change, as the window showed it when the transition began.
+    const QPixmap& newLook() const { return m_newLook; }
+    // Where the two looks differ (the layer's coordinates): only there does the old look fade.
+    const QRegion& fadingArea() const { return m_fading; }
     const QList<Flight>& flights() const { return m_flights; }
     // Where the flight of `id` stands now; empty when there is none.
     QRectF flightFrame(const QString& id) const;
@@ -98,13 +109,33 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where a flight is drawn at `progress`: its frame with its look's reach, on whole device
+    // pixels (a look that keeps its size is then copied, not scaled).
+    QRectF drawnFrame(qsizetype index, qreal progress) const;
+    // The opacity level (of 256) the old look is drawn with, and a flight's blend of its two looks.
+    static int oldLookLevel(qreal progress);
+    static int blendLevel(qreal progress);
+    // Whether the layer draws at `progress` what it draws at rest.
+    bool drawsAsAtRest(qreal progress) const;
+    void drawFlight(QPainter& p, qsizetype index) const;
+
     QPointer<QWidget> m_region;
+    QPointer<QWidget> m_host;
     QPixmap m_oldLook;
+    QPixmap m_newLook;
+    QRegion m_fading;
     QList<Flight> m_flights;
+    QList<bool> m_sameLooks;     // per flight: its two looks are one picture
+    QList<QRectF> m_drawnFrames;  // per flight: where it was last drawn
+    int m_drawnLevel = 256;      // the old look's level last drawn
+    int m_drawnBlend = -1;       // the flights' blend level last drawn
     qreal m_progress = 0;
+    qreal m_dpr = 1;
     bool m_finished = false;
+    ParentCover m_cover{this};
 };
 
 // Whether `widget` is unseen now while a snapshot flies to or from it (it still takes input).

@@ -1,13 +1,19 @@
 #include "ui/onscreen/OnScreen.h"
 
 #include <QEvent>
+#include <QHash>
 
 #include <utility>
 
 namespace {
 
-// The mark of a view drawn clear.
-constexpr char kClear[] = "_ferrow_clear";
+// The views drawn clear, each with the connection that forgets it when it goes. Asked on every
+// step of every animation (for each parent up to the window), so a lookup, not a property by name.
+QHash<const QWidget*, QMetaObject::Connection>& clearViews()
+{
+    static QHash<const QWidget*, QMetaObject::Connection> views;
+    return views;
+}
 
 }  // namespace
 
@@ -52,7 +58,11 @@ void OnScreen::setClear(QWidget* view, bool clear)
 {
     if (!view || isClear(view) == clear)
         return;
-    view->setProperty(kClear, clear ? QVariant(true) : QVariant());
+    if (clear) {
+        clearViews().insert(view, connect(view, &QObject::destroyed, [view] { clearViews().remove(view); }));
+    } else {
+        disconnect(clearViews().take(view));
+    }
     // Everything watched in the view follows, the view itself included.
     const QList<OnScreen*> watchers = view->findChildren<OnScreen*>();
     for (OnScreen* watcher : watchers)
@@ -61,7 +71,7 @@ void OnScreen::setClear(QWidget* view, bool clear)
 
 bool OnScreen::isClear(const QWidget* view)
 {
-    return view && view->property(kClear).toBool();
+    return view && !clearViews().isEmpty() && clearViews().contains(view);
 }
 
 void OnScreen::watchWindow()
