@@ -269,48 +269,6 @@ void scrollIntoView(QWidget* widget)
 
 namespace {
 
-// Keys held down, for the one key rule: one physical press is one press. A key held down repeats,
-// and the platform tells so in one of three ways: presses marked as repeats (isAutoRepeat()),
-// presses without a release between them, or a release and a press stamped (nearly) alike, left
-// unmarked when the window system hands them over apart (X11 under load, keys sent by a tool).
-// Each counts as the one press it is. Only what a window takes from the window system is judged,
-// before any widget sees it; events sent to a widget directly are left as they are.
-class HeldKeys {
-public:
-    // Takes every key press and release a window gets; true for a press that repeats a key held
-    // down.
-    bool isRepeat(const QKeyEvent* key)
-    {
-        Held& held = m_keys[key->key()];
-        const ulong at = key->timestamp();
-        if (key->type() == QEvent::KeyRelease) {
-            held.down = false;
-            held.releasedAt = at;
-            return key->isAutoRepeat();
-        }
-        const bool stampedAlike = at != 0 && held.releasedAt != 0 && at >= held.releasedAt
-                                  && at - held.releasedAt <= kRepeatGap;
-        const bool repeat = key->isAutoRepeat() || held.down || stampedAlike;
-        held.down = true;
-        return repeat;
-    }
-
-    // The application lost the keyboard: the releases of the keys held go elsewhere.
-    void forget() { m_keys.clear(); }
-
-private:
-    // A release and a press of one key this close (in the events' milliseconds) are one key held
-    // down: the window system stamps a repeat's release and press alike, and no finger lifts a key
-    // and presses it again that fast.
-    static constexpr ulong kRepeatGap = 10;
-
-    struct Held {
-        bool down = false;
-        ulong releasedAt = 0;  // the stamp of its last release; 0 when unknown
-    };
-    QHash<int, Held> m_keys;
-};
-
 // Follows which input moves the focus: the keyboard turns the focus rings on, a mouse press or a
 // touch turns them off (see a11y::keyboardFocusShown()). The reason a focus event gives is not
 // looked at: Qt gives the Tab reason also to focus it moves on from a widget being hidden.
@@ -318,6 +276,7 @@ class FocusRingRule : public QObject {
 public:
     bool keyboard = false;
     a11y::KeyRule keyRule = nullptr;
+    a11y::WindowKeyRule windowKeyRule = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -329,22 +288,18 @@ public:
             set(false);
             break;
         case QEvent::KeyRelease:
-            if (watched->isWindowType())
-                m_held.isRepeat(static_cast<QKeyEvent*>(event));
-            break;
-        case QEvent::ApplicationStateChange:
-            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
-                m_held.forget();
+            if (watched->isWindowType() && windowKeyRule)
+                windowKeyRule(static_cast<QKeyEvent*>(event));
             break;
         case QEvent::KeyPress:
-            // As the window takes it from the keyboard, before any widget: a held key acts once.
+            // As the window takes it from the keyboard, before any widget.
             if (watched->isWindowType())
-                return dropsRepeat(static_cast<QKeyEvent*>(event));
+                return windowKeyRule && windowKeyRule(static_cast<QKeyEvent*>(event));
             if (watched->isWidgetType()) {
                 auto* receiver = static_cast<QWidget*>(watched);
                 auto* key = static_cast<QKeyEvent*>(event);
                 const bool ringShown = keyboard;  // before this key
-                if (movesAbout(receiver, key))
+                if (a11y::movesAbout(receiver, key))
                     set(true);
                 return keyRule && keyRule(receiver, key, ringShown);
             }
@@ -357,57 +312,6 @@ public:
         }
         return false;
     }
-
-private:
-    // Whether `key` is a repeat of a key held down that acts (Return, Enter, Space, Escape) and
-    // that the focus does not type: it then reaches no control.
-    bool dropsRepeat(const QKeyEvent* key)
-    {
-        if (!m_held.isRepeat(key))
-            return false;
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-        case Qt::Key_Select:
-        case Qt::Key_Escape: {
-            const QWidget* focus = QApplication::focusWidget();
-            return !focus || movesAbout(focus, key);
-        }
-        default:
-            return false;
-        }
-    }
-
-    // Whether `key`, reaching `receiver`, moves about or acts, rather than typing into a field.
-    static bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
-    {
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Escape:
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // A line of text is sent off with Return; a text of many lines takes it as a new line.
-            return !qobject_cast<const QTextEdit*>(receiver) && !qobject_cast<const QPlainTextEdit*>(receiver);
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Space:
-        case Qt::Key_Select:
-            return !receiver->testAttribute(Qt::WA_InputMethodEnabled);  // not the caret or a blank
-        default:
-            return false;
-        }
-    }
-
-    HeldKeys m_held;
 
 public:
     void set(bool on)
@@ -546,6 +450,38 @@ void followFocusInput()
 void setKeyRule(KeyRule rule)
 {
     focusRingRule().keyRule = rule;
+}
+
+void setWindowKeyRule(WindowKeyRule rule)
+{
+    focusRingRule().windowKeyRule = rule;
+}
+
+bool movesAbout(const QWidget* receiver, const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A line of text is sent off with Return; a text of many lines takes it as a new line.
+        return !qobject_cast<const QTextEdit*>(receiver) && !qobject_cast<const QPlainTextEdit*>(receiver);
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        return !receiver->testAttribute(Qt::WA_InputMethodEnabled);  // not the caret or a blank
+    default:
+        return false;
+    }
 }
 
 namespace {

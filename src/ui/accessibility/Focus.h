@@ -108,6 +108,13 @@ void followFocusInput();
 // says whether it used the key. followKeys() sets it; none leaves every key to the widgets.
 using KeyRule = bool (*)(QWidget* receiver, QKeyEvent* key, bool ringShown);
 void setKeyRule(KeyRule rule);
+// And before any widget: `rule` is given every key press and release a window takes from the
+// window system, and says whether a press is to reach no control. followKeys() sets it.
+using WindowKeyRule = bool (*)(const QKeyEvent* key);
+void setWindowKeyRule(WindowKeyRule rule);
+// Whether `key`, reaching `receiver`, moves about or acts rather than typing into a field: such a
+// key turns the rings on.
+bool movesAbout(const QWidget* receiver, const QKeyEvent* key);
 
 // Handing the focus on. When what held the keyboard focus goes while the keyboard moves it (an
 // overlay closes, a screen is pushed over it or popped, a control is disabled while it works), the

@@ -1,6 +1,8 @@
 #include "ui/accessibility/Keys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -34,6 +36,75 @@ void setMark(QWidget* owner, QAbstractButton* button, const char* mark)
     delete markOf(owner, mark);
     if (button)
         new ButtonMark(owner, button, mark);
+}
+
+// Keys held down: one physical press is one press. A key held down repeats,
+// and the platform tells so in one of three ways: presses marked as repeats (isAutoRepeat()),
+// presses without a release between them, or a release and a press stamped (nearly) alike, left
+// unmarked when the window system hands them over apart (X11 under load, keys sent by a tool).
+// Each counts as the one press it is. Only what a window takes from the window system is judged,
+// before any widget sees it; events sent to a widget directly are left as they are.
+class HeldKeys {
+public:
+    // Takes every key press and release a window gets; true for a press that repeats a key held
+    // down.
+    bool isRepeat(const QKeyEvent* key)
+    {
+        Held& held = m_keys[key->key()];
+        const ulong at = key->timestamp();
+        if (key->type() == QEvent::KeyRelease) {
+            held.down = false;
+            held.releasedAt = at;
+            return key->isAutoRepeat();
+        }
+        const bool stampedAlike = at != 0 && held.releasedAt != 0 && at >= held.releasedAt
+                                  && at - held.releasedAt <= kRepeatGap;
+        const bool repeat = key->isAutoRepeat() || held.down || stampedAlike;
+        held.down = true;
+        return repeat;
+    }
+
+    // The application lost the keyboard: the releases of the keys held go elsewhere.
+    void forget() { m_keys.clear(); }
+
+private:
+    // A release and a press of one key this close (in the events' milliseconds) are one key held
+    // down: the window system stamps a repeat's release and press alike, and no finger lifts a key
+    // and presses it again that fast.
+    static constexpr ulong kRepeatGap = 10;
+
+    struct Held {
+        bool down = false;
+        ulong releasedAt = 0;  // the stamp of its last release; 0 when unknown
+    };
+    QHash<int, Held> m_keys;
+};
+
+HeldKeys& heldKeys()
+{
+    static HeldKeys held;
+    return held;
+}
+
+// As a window takes a key from the window system, before any widget: true for a repeat of a key
+// held down that acts (Return, Enter, Space, Escape) and that the focus does not type: it then
+// reaches no control. A release only updates what is held.
+bool dropsHeldRepeat(const QKeyEvent* key)
+{
+    if (!heldKeys().isRepeat(key) || key->type() != QEvent::KeyPress)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Escape: {
+        const QWidget* focus = QApplication::focusWidget();
+        return !focus || a11y::movesAbout(focus, key);
+    }
+    default:
+        return false;
+    }
 }
 
 // The keys that act (a11y::actOnKey), for the focus rings' filter.
@@ -108,6 +179,13 @@ void setDefaultButton(QWidget* dialog, QAbstractButton* button)
 void followKeys()
 {
     setKeyRule(actOnKey);
+    setWindowKeyRule(dropsHeldRepeat);
+    // The application lost the keyboard: the releases of the keys held go elsewhere.
+    static const QMetaObject::Connection forgetting = QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                heldKeys().forget();
+        });
     followFocusInput();
 }
 
