@@ -27,10 +27,14 @@
 // The first 10 s with ads hold the full-screen ad's fade-in and its reveal (bench_fades measures
 // them apart). On a shared, heavily loaded 8-core machine, A B B A: "tabs_with_ads" 8.7 / 16.4 /
 // 10.7 % while the fade painted everything under the ad each frame, 6.5 / 6.6 % with the fade
-// drawn from pictures. On an idle one, with the reveal's transition and the pre-prompt's fade
-// drawn from pictures too (before -> after): "tabs_with_ads" 7.3 / 8.3 -> 6.0-6.6 % (4.7 % without
-// motion); "first_run" 1.9 -> 1.2 %; "tabs_with_messages_settled" 1.24 / 1.28 -> 0.18 %, the reveal's
-// transition no longer painting the whole screen into the settled window's first second.
+// drawn from pictures. On an idle one, A B B A, with the reveal's transition and the pre-prompt's
+// fade drawn from pictures too (before / after):
+//   first_run                        3.82 / 3.33   ->  1.15 / 1.20 %
+//   tabs_with_ads                    7.47 / 6.77   ->  5.36 / 6.19 %  (without motion 4.44 / 4.05 %)
+//   tabs_with_ads_settled            3.42 / 3.36   ->  1.55 / 1.55 %
+//   tabs_with_messages_settled       2.07 / 1.88   ->  0.14 / 0.14 %
+// The settled windows had held the last second of the reveal's transition, which painted the
+// whole screen under its layer on every frame.
 
 #include "BenchReturningUser.h"
 #include "Sandbox.h"
