@@ -19,6 +19,7 @@
 #include "support/Pixels.h"
 #include "ui/motion/Animation.h"
 #include "ui/motion/Motion.h"
+#include "ui/motion/Pictures.h"
 
 using namespace std::chrono_literals;
 
@@ -576,6 +577,43 @@ private slots:
         QVERIFY(!motion::runningTransition(inner));
         QCOMPARE(space->findChildren<motion::TransitionLayer*>().size(), 1);
         clock.settle();
+    }
+
+    // The areas a picture layer draws again, at any pixel ratio: at 2 pixels a point, rows whose
+    // spans differ from pixel row to pixel row make one valid region, and every point where a
+    // pixel draws (or where two pictures differ) is in it, and nothing else is.
+    void pictureAreasHoldEveryPointThatChanges_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1 pixel a point") << 1.0;
+        QTest::newRow("2 pixels a point") << 2.0;
+        QTest::newRow("1.5 pixels a point") << 1.5;
+    }
+    void pictureAreasHoldEveryPointThatChanges()
+    {
+        QFETCH(qreal, ratio);
+        QImage picture(24, 24, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        // A staircase: row y draws from pixel y to pixel y + 3.
+        for (int y = 0; y < 20; ++y)
+            for (int x = y; x < y + 4; ++x)
+                picture.setPixelColor(x, y, Qt::black);
+        picture.setDevicePixelRatio(ratio);
+        QImage clear(picture.size(), picture.format());
+        clear.fill(Qt::transparent);
+        clear.setDevicePixelRatio(ratio);
+        const QRect whole(QPoint(0, 0), (QSizeF(picture.size()) / ratio).toSize());
+        for (const QRegion& area : {drawnArea(picture), differenceOf(picture, clear, whole)}) {
+            QRegion rebuilt;
+            for (const QRect& r : area)
+                rebuilt += r;
+            QCOMPARE(rebuilt, area);  // a region made of overlapping bands would not be its own union
+            for (int y = 0; y < 20; ++y)
+                for (int x = y; x < y + 4; ++x)
+                    QVERIFY2(area.contains(QPoint(int(x / ratio), int(y / ratio))), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            QVERIFY(!area.contains(QPoint(whole.right(), 0)));
+            QVERIFY(!area.contains(QPoint(0, whole.bottom())));
+        }
     }
 
     // A transition draws pictures: the region, what is in it and what lies under it are painted

@@ -7,16 +7,17 @@ namespace {
 
 // A region of spans of rows of pixels, in points: `spanOf(y)` gives the first and the last pixel
 // of row y that belong (left > right for none); runs of rows with one span are one rectangle.
+// Off one pixel a point, the points two runs cover can overlap: the region is their union.
 template <class SpanOf>
 QRegion rowSpans(QSize pixels, qreal dpr, SpanOf spanOf)
 {
-    QList<QRect> rects;
+    QRegion region;
     int runTop = 0;
     std::pair<int, int> run{0, -1};
     const auto close = [&](int bottom) {
         if (run.second >= run.first)
-            rects.append(QRectF(run.first / dpr, runTop / dpr, (run.second + 1 - run.first) / dpr, (bottom - runTop) / dpr)
-                             .toAlignedRect());
+            region += QRectF(run.first / dpr, runTop / dpr, (run.second + 1 - run.first) / dpr, (bottom - runTop) / dpr)
+                          .toAlignedRect();
     };
     for (int y = 0; y < pixels.height(); ++y) {
         std::pair<int, int> span = spanOf(y);
@@ -29,9 +30,6 @@ QRegion rowSpans(QSize pixels, qreal dpr, SpanOf spanOf)
         }
     }
     close(pixels.height());
-    QRegion region;
-    if (!rects.isEmpty())
-        region.setRects(rects.constData(), int(rects.size()));
     return region;
 }
 
