@@ -107,7 +107,6 @@ bool dropsHeldRepeat(const QKeyEvent* key)
     }
 }
 
-// The keys that act (a11y::actOnKey), for the focus rings' filter.
 // The default button of the alert or sheet that holds `widget`, when it has a usable one.
 QAbstractButton* dialogDefault(const QWidget* widget)
 {

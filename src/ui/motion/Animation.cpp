@@ -128,11 +128,6 @@ void step(double& x, double& v, double dt, double omega, double zeta)
 
 // Puts the end value at once (`land`); the animation skips every later step and ends on the next
 // turn of the event loop (ending it from inside its own step would step it again).
-void landNow(QVariantAnimation* anim, bool& landed, const std::function<void()>& land);
-
-// Whether an animation of `widget` takes its step at `currentTime`. Once the widget is off screen,
-// `land` puts the end value at once, every later step is skipped, and the animation ends on the
-// next turn of the event loop (ending it from inside its own step would step it again).
 void landNow(QVariantAnimation* anim, bool& landed, const std::function<void()>& land)
 {
     landed = true;
@@ -140,6 +135,8 @@ void landNow(QVariantAnimation* anim, bool& landed, const std::function<void()>&
     QMetaObject::invokeMethod(anim, [anim] { anim->setCurrentTime(anim->totalDuration()); }, Qt::QueuedConnection);
 }
 
+// Whether an animation of `widget` takes its step at `currentTime`. Once the widget is off screen,
+// it lands (landNow).
 bool stepsOnScreen(QVariantAnimation* anim, bool& offScreen, const QWidget* widget, const std::function<void()>& land,
                    int currentTime)
 {

@@ -139,8 +139,7 @@ void Fader::fadeTo(qreal opacity, Spring spring)
     // to the level of its end (its overshoot past 0 or 1 is drawn as 0 or 1), the fade lands.
     if (auto* springing = qobject_cast<SpringPropertyAnimation*>(fade)) {
         springing->landOnceDrawnAsAtRest([from, target](double progress) {
-            const qreal drawn = std::clamp<qreal>(from + (target - from) * progress, 0, 1);
-            return qRound(drawn * 255) == qRound(target * 255);
+            return opacityLevel(from + (target - from) * progress) == opacityLevel(target);
         });
     }
     startFade(fade, target);
@@ -357,7 +356,7 @@ void FadeLayer::setOpacity(qreal opacity)
         return;
     // A picture is drawn with one of 256 levels of opacity: a step within the level it is drawn
     // with already (as a spring's long tail takes) draws nothing new.
-    const bool sameLevel = qRound(opacity * 255) == qRound(m_opacity * 255);
+    const bool sameLevel = opacityLevel(opacity) == opacityLevel(m_opacity);
     m_opacity = opacity;
     // Where the look draws nothing, the frame shows what lies under it whatever the opacity.
     const bool drawnKnown = !m_lookStale && m_lookDirty.isEmpty();

@@ -499,26 +499,19 @@ bool TransitionLayer::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-int TransitionLayer::oldLookLevel(qreal progress)
+int TransitionLayer::levelAt(qreal progress)
 {
-    return qRound((1.0 - std::clamp(progress, 0.0, 1.0)) * 255);
-}
-
-int TransitionLayer::blendLevel(qreal progress)
-{
-    return qRound(std::clamp(progress, 0.0, 1.0) * 255);
+    return opacityLevel(1.0 - progress);
 }
 
 bool TransitionLayer::drawsAsAtRest(qreal progress) const
 {
-    if (oldLookLevel(progress) != oldLookLevel(1.0))
+    // The level moves the old look's opacity and a flight's blend of its two looks alike.
+    if (levelAt(progress) != levelAt(1.0))
         return false;
-    for (qsizetype i = 0; i < m_flights.size(); ++i) {
+    for (qsizetype i = 0; i < m_flights.size(); ++i)
         if (drawnFrame(i, progress) != drawnFrame(i, 1.0))
             return false;
-        if (!m_sameLooks.at(i) && blendLevel(progress) != blendLevel(1.0))
-            return false;
-    }
     return true;
 }
 
@@ -546,17 +539,14 @@ void TransitionLayer::setProgress(qreal progress)
     m_progress = progress;
     // Only what is drawn otherwise is drawn again.
     QRegion dirty;
-    const int level = oldLookLevel(m_progress);
-    if (level != m_drawnLevel) {
+    const int level = levelAt(m_progress);
+    const bool levelChanged = level != m_drawnLevel;
+    m_drawnLevel = level;
+    if (levelChanged)
         dirty += m_fading;
-        m_drawnLevel = level;
-    }
-    const int blend = blendLevel(m_progress);
-    const bool blendChanged = blend != m_drawnBlend;
-    m_drawnBlend = blend;
     for (qsizetype i = 0; i < m_flights.size(); ++i) {
         const QRectF frame = drawnFrame(i, m_progress);
-        if (frame != m_drawnFrames.at(i) || (blendChanged && !m_sameLooks.at(i)))
+        if (frame != m_drawnFrames.at(i) || (levelChanged && !m_sameLooks.at(i)))
             dirty += m_drawnFrames.at(i).toAlignedRect() | frame.toAlignedRect();
         m_drawnFrames[i] = frame;
     }

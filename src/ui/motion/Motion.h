@@ -115,9 +115,9 @@ private:
     // Where a flight is drawn at `progress`: its frame with its look's reach, on whole device
     // pixels (a look that keeps its size is then copied, not scaled).
     QRectF drawnFrame(qsizetype index, qreal progress) const;
-    // The opacity level (of 256) the old look is drawn with, and a flight's blend of its two looks.
-    static int oldLookLevel(qreal progress);
-    static int blendLevel(qreal progress);
+    // The opacity level (of 256) the old look is drawn with at `progress`; a flight's blend of its
+    // two looks moves with it.
+    static int levelAt(qreal progress);
     // Whether the layer draws at `progress` what it draws at rest.
     bool drawsAsAtRest(qreal progress) const;
     void drawFlight(QPainter& p, qsizetype index) const;
@@ -130,8 +130,7 @@ private:
     QList<Flight> m_flights;
     QList<bool> m_sameLooks;     // per flight: its two looks are one picture
     QList<QRectF> m_drawnFrames;  // per flight: where it was last drawn
-    int m_drawnLevel = 256;      // the old look's level last drawn
-    int m_drawnBlend = -1;       // the flights' blend level last drawn
+    int m_drawnLevel = 256;      // the level last drawn
     qreal m_progress = 0;
     qreal m_dpr = 1;
     bool m_finished = false;

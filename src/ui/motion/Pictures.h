@@ -6,9 +6,18 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
+
 // What the kit's picture layers share: a fade's (FadeLayer, ui/motion/Fader.h) and a
 // transition's (motion::TransitionLayer, ui/motion/Motion.h) draw pictures of what they stand
 // for, and a frame draws again only where it changes.
+
+// The level (of 256) a picture is drawn with at `opacity` (clamped to 0...1): two opacities of one
+// level draw alike, so a step within a level draws nothing new.
+inline int opacityLevel(qreal opacity)
+{
+    return qRound(std::clamp<qreal>(opacity, 0, 1) * 255);
+}
 
 // Where `picture` draws anything (a pixel not fully clear), in points: per row of pixels, the span
 // from the first such pixel to the last.
