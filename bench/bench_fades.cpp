@@ -4,7 +4,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_fades --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
-// Each case reports the processor time of the GUI thread ("cpu_ms") over one fixed window that
+// Each case reports the processor time of the GUI thread ("cpu_ms"), and of every thread
+// ("process_cpu_ms": a scaled picture may be drawn on several), over one fixed window that
 // starts when the view comes and lasts until its spring has settled (and a little more), so the
 // two ways of showing a view are measured alike:
 //   - BM_AdFadeIn/0: the full-screen ad's content appears at once (the jump it used to be);
@@ -13,8 +14,7 @@
 //     app; BM_PrePromptFadeIn/1: it fades in, as it does at a first launch.
 //   - BM_Reveal: the full-screen ad's content changes as its reveal and its Dismiss change it, in
 //     a transition on the same spring: "Dismiss" comes or goes, the close mark rises or drops
-//     120 pt and the ad moves 24 pt, the two flying as pictures. "cpu_ms" is the GUI thread's
-//     time and "process_cpu_ms" that of every thread (a scaled picture may be drawn on several).
+//     120 pt and the ad moves 24 pt, the two flying as pictures.
 // BM_Idle is the same window with nothing shown: what the app spends anyway.
 //
 // Figures (GUI-thread ms, 3 or 4 iterations each; the first two rows on a shared 8-core machine
@@ -79,6 +79,35 @@ double threadCpuMs()
     return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
 }
 
+// The processor time of the measured windows, added up: the GUI thread's ("cpu_ms") and every
+// thread's ("process_cpu_ms"), per iteration.
+class CpuTally {
+public:
+    void start()
+    {
+        m_thread = threadCpuMs();
+        m_process = processCpuMs();
+    }
+    bool started() const { return m_thread >= 0; }
+    void stop()
+    {
+        m_threadTotal += threadCpuMs() - m_thread;
+        m_processTotal += processCpuMs() - m_process;
+        m_thread = -1;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["cpu_ms"] = benchmark::Counter(m_threadTotal, benchmark::Counter::kAvgIterations);
+        state.counters["process_cpu_ms"] = benchmark::Counter(m_processTotal, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    double m_thread = -1;
+    double m_process = 0;
+    double m_threadTotal = 0;
+    double m_processTotal = 0;
+};
+
 void runFor(int ms)
 {
     QEventLoop loop;
@@ -124,17 +153,13 @@ App* launchedApp()
 void BM_Idle(benchmark::State& state)
 {
     launchedApp();
-    double cpu = 0;
-    double processCpu = 0;
+    CpuTally tally;
     for (auto _ : state) {
-        const double before = threadCpuMs();
-        const double processBefore = processCpuMs();
+        tally.start();
         runFor(windowFor(kRevealSpring));
-        cpu += threadCpuMs() - before;
-        processCpu += processCpuMs() - processBefore;
+        tally.stop();
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    state.counters["process_cpu_ms"] = benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
+    tally.report(state);
 }
 BENCHMARK(BM_Idle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -147,19 +172,19 @@ void BM_AdFadeIn(benchmark::State& state)
         state.SkipWithError("the full-screen ad did not come to rest");
         return;
     }
-    double cpu = 0;
+    CpuTally tally;
     for (auto _ : state) {
         app->adFader->setOpacity(0);
         runFor(500);
-        const double before = threadCpuMs();
+        tally.start();
         if (fade)
             app->adFader->fadeTo(1.0, kRevealSpring);
         else
             app->adFader->setOpacity(1.0);
         runFor(windowFor(kRevealSpring));
-        cpu += threadCpuMs() - before;
+        tally.stop();
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    tally.report(state);
 }
 BENCHMARK(BM_AdFadeIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -172,12 +197,10 @@ void BM_Reveal(benchmark::State& state)
         return;
     }
     QWidget* dismiss = overlay->dismissButton();
-    double cpu = 0;
-    double processCpu = 0;
+    CpuTally tally;
     for (auto _ : state) {
         const bool shown = dismiss->isVisible();
-        const double before = threadCpuMs();
-        const double processBefore = processCpuMs();
+        tally.start();
         motion::animate(
             overlay->content(),
             [&] {
@@ -188,11 +211,9 @@ void BM_Reveal(benchmark::State& state)
             },
             kRevealSpring);
         runFor(windowFor(kRevealSpring));
-        cpu += threadCpuMs() - before;
-        processCpu += processCpuMs() - processBefore;
+        tally.stop();
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    state.counters["process_cpu_ms"] = benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
+    tally.report(state);
 }
 BENCHMARK(BM_Reveal)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -209,33 +230,32 @@ void BM_PrePromptFadeIn(benchmark::State& state)
     }
     const auto previous = SplashView::setConsentCalls(
         {[](bool, bool, std::function<void()>) {}, [](std::function<void()>) {}});
-    double cpu = 0;
+    CpuTally tally;
     for (auto _ : state) {
         platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::NotDetermined);
         animation::setEnabled(fade);
         auto* splash = new SplashView(nullptr, nullptr, Binding<bool>::constant(true), copied->parentWidget());
         splash->setGeometry(copied->parentWidget()->rect());
-        double before = 0;
-        QObject::connect(splash, &SplashView::showIDFAAlertChanged, splash, [&before](bool shown) {
+        QObject::connect(splash, &SplashView::showIDFAAlertChanged, splash, [&tally](bool shown) {
             if (shown)
-                before = threadCpuMs();
+                tally.start();
         });
         splash->show();
         splash->raise();
         runFor(int(SplashView::kStartDelay.count()) + 100);
-        if (before == 0) {
+        if (!tally.started()) {
             state.SkipWithError("the pre-prompt did not come");
             return;
         }
         runFor(windowFor(Spring::standard()) - 100);
-        cpu += threadCpuMs() - before;
+        tally.stop();
         delete splash;
         animation::setEnabled(true);
         runFor(300);
     }
     SplashView::setConsentCalls(previous);
     platform::TrackingPermission::shared().setStatus(platform::TrackingPermission::Status::Authorized);
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    tally.report(state);
 }
 BENCHMARK(BM_PrePromptFadeIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
