@@ -531,8 +531,12 @@ void FakeGeneratorView::handleGeneratedIdentity(std::optional<FakeIdentity> iden
 void FakeGeneratorView::presentInterlude(bool shown)
 {
     if (!shown) {
-        if (m_interlude)
+        // Hidden now, as every overlay goes: the focus it holds goes back at once to what opened
+        // it, not when the view is deleted (the focus would then die with it).
+        if (m_interlude) {
+            m_interlude->hide();
             m_interlude->deleteLater();
+        }
         m_interlude = nullptr;
         return;
     }
