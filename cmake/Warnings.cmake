@@ -6,9 +6,17 @@ function(ferrow_warnings target)
 endfunction()
 
 # A library of ours: sources plus public include root at src/.
+# Shared, so that the hundred programs of the suite hold only their own code: linked statically,
+# each held the whole app with its debug information, some 15 GB over both builds. The fuzz
+# build stays static, for libFuzzer's coverage of every library.
+if(FERROW_FUZZ)
+  set(FERROW_LIBRARY_TYPE STATIC)
+else()
+  set(FERROW_LIBRARY_TYPE SHARED)
+endif()
 function(ferrow_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${FERROW_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   ferrow_warnings(${name})
