@@ -82,12 +82,12 @@ private:
 // What a faded view is drawn as: a picture of it, taken once and drawn with the fader's opacity
 // on a layer laid over it (in the view's parent, right above the view, so what stood above the
 // view stays above). While a fade runs, the layer also holds a picture of what lies under the view
-// and is opaque, and so is each parent it covers whole (ParentCover): a frame repaints where the
-// view draws anything and nothing under it. Under the view's picture drawn over what lies under
-// it (taken once, opaque), the frame is one opaque picture drawn with an opacity over another. At rest part-way it is see-through, over what lies under as it is. The
-// pictures are taken again when the view is resized, moved, shown or hidden, and on a light/dark
-// switch; where something in it moves, is resized, shown or hidden, that part of the view's
-// picture is drawn again.
+// and one of the view drawn over it (both opaque), and is opaque itself, and so is each parent it
+// covers whole (ParentCover): a frame repaints only where the view draws anything, blending the
+// one picture into the other with the opacity, and nothing under it. At rest part-way it is
+// see-through, over what lies under as it is. The pictures are taken again when the view is
+// resized, moved, shown or hidden, and on a light/dark switch; where something in it moves, is
+// resized, shown or hidden, that part of the view's picture is drawn again.
 class FadeLayer : public QWidget {
     Q_OBJECT
 public:

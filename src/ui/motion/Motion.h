@@ -19,8 +19,8 @@
 // elements fly between the frames they stand in before and after. Everything is painted from
 // snapshots (grabbed pixmaps drawn with an opacity) on a layer laid over the region for the
 // length of the spring, so no widget gives up its graphics effect (its shadow) to be faded, what
-// lies under is not drawn again on any frame, and the new state takes input from the first moment. What is not on screen (see
-// animation::onScreen) changes at once.
+// lies under is not drawn again on any frame, and the new state takes input from the first
+// moment. What is not on screen (see animation::onScreen) changes at once.
 namespace motion {
 
 // Tags `element` as the element `id` of the namespace `space` (an ancestor of it). In a transition
@@ -130,7 +130,7 @@ private:
     QList<Flight> m_flights;
     QList<bool> m_sameLooks;     // per flight: its two looks are one picture
     QList<QRectF> m_drawnFrames;  // per flight: where it was last drawn
-    int m_drawnLevel = 256;      // the level last drawn
+    int m_drawnLevel = levelAt(0);  // the level last drawn (the first paint's, at the start)
     qreal m_progress = 0;
     qreal m_dpr = 1;
     bool m_finished = false;

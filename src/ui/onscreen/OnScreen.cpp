@@ -71,7 +71,7 @@ void OnScreen::setClear(QWidget* view, bool clear)
 
 bool OnScreen::isClear(const QWidget* view)
 {
-    return view && !clearViews().isEmpty() && clearViews().contains(view);
+    return view && clearViews().contains(view);
 }
 
 void OnScreen::watchWindow()
